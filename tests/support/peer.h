@@ -1,0 +1,120 @@
+// Runtime peer harness for end-to-end tests: serves a named pipe the way an app
+// runtime does, starts the real launcher as a separate process, and speaks wire
+// lines with deadlines.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/win_handles.h"
+
+namespace peer {
+
+using namespace std::chrono_literals;
+using duration = std::chrono::milliseconds;
+
+std::wstring widen(const std::string& utf8);
+std::string narrow(const std::wstring& utf16);
+
+// Windows form of a path given by the test environment (Unix paths become Z:\...).
+std::wstring windows_path(const std::string& path);
+
+// Path from an environment variable set by the test runner; empty when unset.
+std::wstring path_from_env(const char* name);
+std::wstring launcher_exe();
+std::wstring probe_exe();
+
+// A fresh scratch folder under the Wine temp folder, with a trailing backslash.
+std::wstring scratch_folder(const std::string& label);
+
+// A pipe name no other test uses.
+std::string unique_pipe_name(const std::string& label);
+
+std::string read_file(const std::wstring& path);
+bool write_file(const std::wstring& path, const std::string& bytes);
+bool file_exists(const std::wstring& path);
+
+// Polls `done` until it holds or the deadline passes.
+template <typename Pred> bool wait_until(Pred done, duration limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        Sleep(10);
+    }
+}
+
+// The server end of a duplex, overlapped, byte-mode pipe.
+class pipe_server {
+  public:
+    explicit pipe_server(const std::string& name, DWORD instances = 1, DWORD extra_open_mode = 0);
+    bool valid() const { return static_cast<bool>(pipe_); }
+    HANDLE handle() const { return pipe_.get(); }
+    const std::string& name() const { return name_; }
+
+    bool accept(duration limit = 10s);
+    void disconnect();
+    bool write(const std::string& bytes, duration limit = 10s);
+    bool write_line(const std::string& line) { return write(line + "\n"); }
+    // The next line without its LF, or nothing at the deadline or end of pipe.
+    std::optional<std::string> read_line(duration limit = 10s);
+    // True when the client closed its end (no further data) before the deadline.
+    bool wait_closed(duration limit = 10s);
+
+  private:
+    bool fill(duration limit);
+
+    std::string name_;
+    zelkor::unique_file pipe_;
+    zelkor::unique_handle read_event_;
+    OVERLAPPED read_ov_{};
+    bool read_pending_ = false;
+    bool closed_ = false;
+    char read_buf_[4096];
+    std::string pending_;
+};
+
+struct launch_options {
+    std::map<std::string, std::string> set_env;
+    std::vector<std::string> unset_env;
+    std::wstring folder; // working folder, or the test's own
+};
+
+// A started program with its standard output and error captured into files.
+class process {
+  public:
+    // `command_line` is the complete wide command line, program included.
+    process(const std::wstring& command_line, const launch_options& options = {});
+    ~process();
+    process(const process&) = delete;
+    process& operator=(const process&) = delete;
+
+    bool started() const { return static_cast<bool>(process_); }
+    DWORD pid() const { return pid_; }
+    HANDLE handle() const { return process_.get(); }
+    std::optional<DWORD> wait(duration limit = 30s);
+    std::string stderr_text() const;
+    std::string stdout_text() const;
+    void kill();
+
+  private:
+    zelkor::unique_handle process_;
+    DWORD pid_ = 0;
+    std::wstring out_path_, err_path_;
+};
+
+// Quote one argument for a command line (the rules CommandLineToArgvW undoes).
+std::wstring quoted(const std::wstring& arg);
+
+// The launcher's command line with these arguments.
+std::wstring launcher_command(const std::vector<std::wstring>& args);
+
+// Reads another process's environment block (NAME=value strings).
+std::optional<std::vector<std::string>> environment_of(HANDLE process);
+
+} // namespace peer

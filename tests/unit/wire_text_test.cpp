@@ -1,0 +1,115 @@
+#include "wire/wire_text.h"
+#include "wire/line_assembler.h"
+
+#include <gtest/gtest.h>
+
+namespace zelkor::wire {
+namespace {
+
+TEST(JsonString, EscapesExactlyTheControlBytesQuoteAndBackslash) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"", "\"\""},
+        {"a\tb", "\"a\\tb\""},
+        {"\n\r", "\"\\n\\r\""},
+        {std::string("\x1f"), "\"\\u001f\""},
+        {std::string("\x01\x7f", 2), "\"\\u0001\x7f\""},
+        {std::string("a\0b", 3), "\"a\\u0000b\""},
+        {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\""},
+        {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\""},
+        {"\xff\xfe", "\"\xff\xfe\""}, // no UTF-8 validation
+    };
+    for (const auto& c : cases) EXPECT_EQ(json_string(c.in), c.out) << c.in;
+}
+
+TEST(WireUnescape, PairsAndLoneBackslash) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"a\\nb", "a\nb"},   {"\\r\\t", "\r\t"}, {"x\\", "x\\"}, {"\\q", "q"},
+        {"\\\\n", "\\n"},    {"\\\"", "\""},     {"", ""},       {"plain text", "plain text"},
+        {"\\\\\\", "\\\\"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wire_unescape(c.in), c.out) << c.in;
+}
+
+TEST(SplitTabs, KeepsEmptyFieldsAndSpaces) {
+    using v = std::vector<std::string>;
+    EXPECT_EQ(split_tabs("a\t\tb\t"), (v{"a", "", "b", ""}));
+    EXPECT_EQ(split_tabs(""), (v{""}));
+    EXPECT_EQ(split_tabs("\t"), (v{"", ""}));
+    EXPECT_EQ(split_tabs(" a b "), (v{" a b "}));
+    const auto fields = split_tabs("x\ty");
+    EXPECT_EQ(field_or_empty(fields, 1), "y");
+    EXPECT_EQ(field_or_empty(fields, 5), "");
+}
+
+TEST(NextWord, StopsAtSpaceOrEnd) {
+    EXPECT_EQ(next_word("RET q1 0 {}", 4), "q1");
+    EXPECT_EQ(next_word("RET q1", 4), "q1");
+    EXPECT_EQ(next_word("RET  x", 4), "");
+    EXPECT_EQ(next_word("RET", 3), "");
+    EXPECT_EQ(next_word("RET", 10), "");
+}
+
+TEST(LineShapes, CutOrDrop) {
+    EXPECT_EQ(cut_simple("TITLE hello world", "TITLE "), "hello world");
+    EXPECT_EQ(cut_simple("TITLE ", "TITLE "), "");
+    EXPECT_FALSE(cut_simple("title x", "TITLE "));
+
+    auto w = cut_window_form("TITLE@w1 My\tTitle", "TITLE@");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->window_id, "w1");
+    EXPECT_EQ(w->rest, "My\tTitle");
+    EXPECT_FALSE(cut_window_form("TITLE@w1", "TITLE@")); // no space after the id: dropped
+    auto empty_id = cut_window_form("TITLE@ x", "TITLE@");
+    ASSERT_TRUE(empty_id);
+    EXPECT_EQ(empty_id->window_id, "");
+
+    EXPECT_EQ(cut_window_only("MENURESET@w 2", "MENURESET@"), "w 2");
+
+    auto r = cut_request("DLG r7 open\tx", "DLG ");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->reply_id, "r7");
+    EXPECT_EQ(r->rest, "open\tx");
+    auto r_empty = cut_request("GET r8 ", "GET ");
+    ASSERT_TRUE(r_empty);
+    EXPECT_EQ(r_empty->rest, "");
+    EXPECT_FALSE(cut_request("GET r9", "GET "));
+}
+
+TEST(GotLine, ReplyIdAndJsonAsGiven) {
+    EXPECT_EQ(got_line("q 1", "{\"ok\":true}"), "GOT q 1 {\"ok\":true}");
+    EXPECT_TRUE(has_line_break(got_line("q", "{\n}")));
+    EXPECT_TRUE(has_line_break("a\rb"));
+    EXPECT_FALSE(has_line_break(kUnsupportedJson));
+}
+
+std::vector<std::string> feed_all(const std::vector<std::string>& chunks, std::string* rest) {
+    line_assembler assembler;
+    std::vector<std::string> lines;
+    for (const auto& chunk : chunks)
+        assembler.feed(chunk, [&](std::string_view line) { lines.emplace_back(line); });
+    if (rest) *rest = std::string(assembler.pending());
+    return lines;
+}
+
+TEST(LineAssembler, LinesAcrossAndWithinReads) {
+    using v = std::vector<std::string>;
+    std::string rest;
+    EXPECT_EQ(feed_all({"A 1\nB 2\n"}, &rest), (v{"A 1", "B 2"}));
+    EXPECT_EQ(rest, "");
+    EXPECT_EQ(feed_all({"PI", "PE 1", "2\n"}, &rest), (v{"PIPE 12"}));
+    EXPECT_EQ(feed_all({"\n\nX\n\n"}, &rest), (v{"X"}));                  // empty lines dropped
+    EXPECT_EQ(feed_all({"QUIT\r\n"}, &rest), (v{"QUIT\r"}));              // CR kept
+    EXPECT_EQ(feed_all({"done\npartial"}, &rest), (v{"done"}));
+    EXPECT_EQ(rest, "partial");
+    const std::string big(10000, 'x');
+    EXPECT_EQ(feed_all({big.substr(0, 4096), big.substr(4096, 4096), big.substr(8192) + "\n"},
+                       &rest),
+              (v{big}));
+}
+
+} // namespace
+} // namespace zelkor::wire

@@ -1,0 +1,24 @@
+#include "wire/diagnostics.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace zelkor::wire {
+
+bool debug_enabled() { return GetEnvironmentVariableA("ZELKOR_LAUNCHER_DEBUG", nullptr, 0) != 0; }
+
+void write_stderr(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void debug_log(std::string_view text) {
+    if (!debug_enabled()) return;
+    std::string line = "dragdbg: ";
+    line.append(text).push_back('\n');
+    write_stderr(line);
+}
+
+} // namespace zelkor::wire

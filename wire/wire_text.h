@@ -1,0 +1,56 @@
+// Plain text helpers for wire lines: quoting, unescaping, field splitting and
+// the cutting of a line into its parts. No platform code; used on every thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelkor::wire {
+
+inline constexpr std::string_view kUnsupportedJson =
+    "{\"ok\":false,\"error\":\"unsupported on windows\"}";
+inline constexpr std::string_view kMainWindowId = "main";
+
+// JSON string literal with its quotes. Bytes >= 0x20 (UTF-8 included) pass unchanged.
+std::string json_string(std::string_view text);
+
+// Undo the runtime's escapes: \n \r \t, and backslash + any other character gives
+// that character. A final lone backslash stays.
+std::string wire_unescape(std::string_view text);
+
+// Split at every TAB; empty fields are kept, nothing is trimmed.
+std::vector<std::string> split_tabs(std::string_view text);
+
+// The text from `pos` up to the next space, or to the end of the line.
+std::string_view next_word(std::string_view line, std::size_t pos);
+
+// True when the text contains a raw CR or LF (such a line is never sent).
+bool has_line_break(std::string_view text);
+
+// The field at `index`, or empty when the line has fewer fields.
+std::string_view field_or_empty(const std::vector<std::string>& fields, std::size_t index);
+
+// "GOT " + reply id + " " + JSON text.
+std::string got_line(std::string_view reply_id, std::string_view json);
+
+// Line shapes. Each takes the keyword as the exact bytes it must start with
+// ("TITLE ", "TITLE@", "DLG ") and returns nothing when the line does not have
+// the shape; ids are taken as they are.
+struct window_form {
+    std::string_view window_id;
+    std::string_view rest;
+};
+struct request_form {
+    std::string_view reply_id;
+    std::string_view rest;
+};
+
+std::optional<std::string_view> cut_simple(std::string_view line, std::string_view keyword);
+std::optional<window_form> cut_window_form(std::string_view line, std::string_view keyword_at);
+std::optional<std::string_view> cut_window_only(std::string_view line,
+                                                std::string_view keyword_at);
+std::optional<request_form> cut_request(std::string_view line, std::string_view keyword);
+
+} // namespace zelkor::wire
