@@ -85,6 +85,14 @@ struct launch_options {
     std::wstring folder; // working folder, or the test's own
 };
 
+inline launch_options with_env(std::map<std::string, std::string> set,
+                               std::vector<std::string> unset = {}) {
+    launch_options options;
+    options.set_env = std::move(set);
+    options.unset_env = std::move(unset);
+    return options;
+}
+
 // A started program with its standard output and error captured into files.
 class process {
   public:

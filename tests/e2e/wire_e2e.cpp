@@ -1,0 +1,208 @@
+// The wire transport of the normal mode: connecting, HELLO, line framing, the
+// end of the connection and PIPELOCK, against the real launcher under Wine.
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "peer.h"
+
+using namespace peer;
+
+namespace {
+
+// A runtime: serves the wire pipe and starts the launcher in normal mode on it.
+struct runtime {
+    pipe_server wire{unique_pipe_name("wire")};
+    std::unique_ptr<process> launcher;
+
+    void start(launch_options options = {}) {
+        ASSERT_TRUE(wire.valid());
+        options.set_env.emplace("ZELKOR_TEST_MARK", "present");
+        launcher = std::make_unique<process>(
+            launcher_command({L"page.html", widen(wire.name()), L"Wire test"}), options);
+        ASSERT_TRUE(launcher->started());
+    }
+    void connect(launch_options options = {}) {
+        start(std::move(options));
+        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
+    }
+    bool stderr_has(const std::string& text, duration limit = 10s) {
+        return wait_until([&] { return launcher->stderr_text().find(text) != std::string::npos; },
+                          limit);
+    }
+    // Lines are handled in order, so once a PIPELOCK failure for `marker` shows up on
+    // standard error every earlier line has been through the reader.
+    void sync(const std::string& marker) {
+        const std::string name = "\\\\.\\pipe\\zelkor-absent-" + marker;
+        ASSERT_TRUE(wire.write_line("PIPELOCK " + name));
+        ASSERT_TRUE(stderr_has("launcher: PIPELOCK " + name + " failed ("))
+            << "stderr: " << launcher->stderr_text();
+    }
+    std::optional<std::string> env_value(const std::string& name) {
+        auto env = environment_of(launcher->handle());
+        EXPECT_TRUE(env) << "cannot read the launcher's environment";
+        for (const auto& entry : env.value_or(std::vector<std::string>{}))
+            if (entry.starts_with(name + "=")) return entry.substr(name.size() + 1);
+        return std::nullopt;
+    }
+};
+
+TEST(Hello, TokenOf127BytesIsSentThenRemovedFromTheEnvironment) {
+    const std::string token(127, 't');
+    runtime rt;
+    rt.connect(with_env({{"ZELKOR_PIPE_TOKEN", token}}));
+    EXPECT_EQ(rt.wire.read_line(), "HELLO " + token);
+    rt.sync("hello-127");
+    EXPECT_EQ(rt.env_value("ZELKOR_TEST_MARK"), "present"); // the reading works
+    EXPECT_EQ(rt.env_value("ZELKOR_PIPE_TOKEN"), std::nullopt);
+    ASSERT_TRUE(rt.wire.write_line("QUIT"));
+    EXPECT_EQ(rt.launcher->wait(), 0u);
+    EXPECT_EQ(rt.launcher->stderr_text().find(token), std::string::npos);
+}
+
+TEST(Hello, TokenOf128BytesIsNeitherSentNorRemoved) {
+    const std::string token(128, 'u');
+    runtime rt;
+    rt.connect(with_env({{"ZELKOR_PIPE_TOKEN", token}, {"ZELKOR_LAUNCHER_DEBUG", "1"}}));
+    rt.sync("hello-128");
+    EXPECT_EQ(rt.wire.read_line(200ms), std::nullopt) << "no HELLO without a valid token";
+    EXPECT_EQ(rt.env_value("ZELKOR_PIPE_TOKEN"), token);
+    EXPECT_EQ(rt.launcher->stderr_text().find(token), std::string::npos);
+}
+
+TEST(Hello, NoTokenNoHello) {
+    runtime rt;
+    rt.connect(with_env({}, {"ZELKOR_PIPE_TOKEN"}));
+    rt.sync("hello-none");
+    EXPECT_EQ(rt.wire.read_line(200ms), std::nullopt);
+}
+
+TEST(Framing, LinesInOneReadAndOneLineOverSeveralReads) {
+    runtime rt;
+    rt.connect();
+    ASSERT_TRUE(rt.wire.write("PIPELOCK \\\\.\\pipe\\zelkor-absent-a\nPIPELOCK "
+                              "\\\\.\\pipe\\zelkor-absent-b\n"));
+    // The pauses let each piece arrive in its own read.
+    for (const char* piece : {"PIPE", "LOCK \\\\.\\pipe\\zelkor-absent-spl", "it\n"}) {
+        ASSERT_TRUE(rt.wire.write(piece));
+        Sleep(100);
+    }
+    const std::string long_name = "\\\\.\\pipe\\zelkor-absent-" + std::string(9000, 'L');
+    ASSERT_TRUE(rt.wire.write_line("PIPELOCK " + long_name));
+    rt.sync("framing-end");
+
+    const std::string err = rt.launcher->stderr_text();
+    const auto a = err.find("zelkor-absent-a failed");
+    const auto b = err.find("zelkor-absent-b failed");
+    ASSERT_NE(a, std::string::npos) << err;
+    ASSERT_NE(b, std::string::npos) << err;
+    EXPECT_LT(a, b);
+    EXPECT_NE(err.find("launcher: PIPELOCK \\\\.\\pipe\\zelkor-absent-split failed ("),
+              std::string::npos);
+    EXPECT_EQ(err.find("zelkor-absent-spl failed"), std::string::npos);
+    EXPECT_NE(err.find("PIPELOCK " + long_name + " failed ("), std::string::npos);
+}
+
+TEST(Framing, CarriageReturnAndEmptyLinesAreNotCommands) {
+    runtime rt;
+    rt.connect();
+    ASSERT_TRUE(rt.wire.write("QUIT\r\n\n\nquit\nQUIT \n"));
+    rt.sync("still-alive");
+    EXPECT_EQ(rt.launcher->wait(0ms), std::nullopt) << "the launcher quit on a non-QUIT line";
+    ASSERT_TRUE(rt.wire.write_line("QUIT"));
+    EXPECT_EQ(rt.launcher->wait(), 0u);
+}
+
+TEST(Connection, RuntimeClosingItsEndExits0) {
+    runtime rt;
+    rt.connect();
+    ASSERT_TRUE(rt.wire.write("PIPELOCK \\\\.\\pipe\\zelkor-partial")); // no LF: discarded
+    rt.wire.disconnect();
+    EXPECT_EQ(rt.launcher->wait(), 0u);
+    EXPECT_EQ(rt.launcher->stderr_text().find("zelkor-partial"), std::string::npos);
+}
+
+TEST(Connection, BusyServerIsWaitedFor) {
+    runtime rt;
+    const std::wstring name = widen(rt.wire.name());
+    zelkor::unique_file squatter(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                             nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(squatter);
+    ASSERT_TRUE(rt.wire.accept());
+    rt.start(with_env({{"ZELKOR_PIPE_TOKEN", "after-busy"}}));
+    Sleep(1500); // the launcher meets the busy pipe a few times meanwhile
+    EXPECT_EQ(rt.launcher->wait(0ms), std::nullopt);
+    squatter.reset();
+    rt.wire.disconnect();
+    ASSERT_TRUE(rt.wire.accept(20s));
+    EXPECT_EQ(rt.wire.read_line(), "HELLO after-busy");
+}
+
+TEST(Connection, NobodyServingExits1AfterTheRetries) {
+    const std::string name = unique_pipe_name("unserved");
+    process launcher(launcher_command({L"page.html", widen(name)}));
+    EXPECT_EQ(launcher.wait(60s), 1u);
+    EXPECT_EQ(launcher.stderr_text(), "launcher: cannot connect to " + name + "\n");
+}
+
+std::string dacl_text(HANDLE pipe) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                        nullptr, nullptr, &sd) != ERROR_SUCCESS)
+        return "<unreadable>";
+    LPWSTR text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1,
+                                                         DACL_SECURITY_INFORMATION, &text, nullptr);
+    std::string out = text ? narrow(text) : "<unconvertible>";
+    LocalFree(text);
+    LocalFree(sd);
+    return out;
+}
+
+std::string own_sid_text() {
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    zelkor::unique_handle owned(token);
+    char buf[256];
+    DWORD size = sizeof buf;
+    GetTokenInformation(token, TokenUser, buf, size, &size);
+    LPWSTR text = nullptr;
+    ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf)->User.Sid, &text);
+    std::string out = text ? narrow(text) : "";
+    LocalFree(text);
+    return out;
+}
+
+TEST(PipeLock, LocksDownAPipeOfTheSameUser) {
+    runtime rt;
+    rt.connect();
+    pipe_server locked(unique_pipe_name("locked"), 1, WRITE_DAC | READ_CONTROL);
+    ASSERT_TRUE(locked.valid());
+    const std::string before = dacl_text(locked.handle());
+    ASSERT_TRUE(rt.wire.write_line("PIPELOCK " + locked.name()));
+    ASSERT_TRUE(locked.accept(20s)) << "the launcher did not open the pipe";
+    ASSERT_TRUE(locked.wait_closed()) << "the launcher kept the pipe open";
+    rt.sync("after-lock");
+
+    const std::string after = dacl_text(locked.handle());
+    EXPECT_NE(after, before);
+    EXPECT_NE(after.find("(D;;GA;;;NU)"), std::string::npos) << after;
+    EXPECT_NE(after.find("(A;;GA;;;" + own_sid_text() + ")"), std::string::npos) << after;
+    EXPECT_NE(after.find("(A;;GA;;;SY)"), std::string::npos) << after;
+    EXPECT_EQ(rt.launcher->stderr_text().find(locked.name()), std::string::npos)
+        << rt.launcher->stderr_text();
+}
+
+TEST(PipeLock, MissingPipeReportsTheWindowsError) {
+    runtime rt;
+    rt.connect();
+    ASSERT_TRUE(rt.wire.write_line("PIPELOCK \\\\.\\pipe\\zelkor-never-there"));
+    EXPECT_TRUE(rt.stderr_has("launcher: PIPELOCK \\\\.\\pipe\\zelkor-never-there failed (2)\n"))
+        << rt.launcher->stderr_text();
+}
+
+} // namespace
