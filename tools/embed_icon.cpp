@@ -1,12 +1,85 @@
+// The --embed-icon mode: one image becomes a seven-size icon written into the
+// resources of another executable, all or nothing.
 #include "tools/embed_icon.h"
 
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/icon_group.h"
+#include "tools/icon_images.h"
 #include "wire/diagnostics.h"
+#include "wire/text_encoding.h"
 
 namespace zelkor::tools {
+namespace {
 
-int embed_icon(const std::string&, const std::string&) {
-    wire::write_stderr("embed-icon: not available in this build\n");
+constexpr WORD neutral_language = 0;
+
+// An open resource update that is discarded unless it is committed.
+struct resource_update_traits {
+    static HANDLE invalid() noexcept { return nullptr; }
+    static void close(HANDLE update) noexcept { EndUpdateResourceW(update, TRUE); }
+};
+using unique_resource_update = unique_resource<resource_update_traits>;
+
+bool commit(unique_resource_update& update) {
+    return EndUpdateResourceW(update.release(), FALSE);
+}
+
+bool write_resource(HANDLE update, LPCWSTR type, WORD name, const std::vector<std::uint8_t>& data) {
+    return UpdateResourceW(update, type, MAKEINTRESOURCEW(name), neutral_language,
+                           const_cast<std::uint8_t*>(data.data()), static_cast<DWORD>(data.size()));
+}
+
+int update_failed() {
+    wire::write_stderr("embed-icon: resource update failed\n");
     return 1;
+}
+
+} // namespace
+
+int embed_icon(const std::string& exe_path, const std::string& png_path) {
+    if (!start_gdiplus()) return 1;
+    const CLSID* encoder = png_encoder();
+    if (!encoder) return 1;
+
+    std::vector<std::vector<std::uint8_t>> images;
+    {
+        const unique_gdip_image source = load_image(wire::to_utf16(png_path));
+        // A file whose header decodes can still fail when its pixels are drawn.
+        for (std::size_t i = 0; source && i < icon_sizes.size(); ++i) {
+            auto png = render_square_png(source.get(), icon_sizes[i], *encoder);
+            if (!png) break;
+            images.push_back(std::move(*png));
+        }
+        if (images.size() != icon_sizes.size()) {
+            wire::write_stderr("embed-icon: cannot read " + png_path + "\n");
+            return 1;
+        }
+    }
+
+    unique_resource_update update(BeginUpdateResourceW(wire::to_utf16(exe_path).c_str(), FALSE));
+    if (!update) {
+        wire::write_stderr("embed-icon: cannot open " + exe_path + " for update\n");
+        return 1;
+    }
+
+    std::vector<icon_image_entry> entries;
+    for (std::size_t i = 0; i < images.size(); ++i)
+        entries.push_back({icon_sizes[i], static_cast<std::uint32_t>(images[i].size()),
+                           static_cast<std::uint16_t>(i + 1)});
+    const auto group = build_icon_group(entries);
+    if (!group) return update_failed();
+
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (!write_resource(update.get(), RT_ICON, entries[i].id, images[i]))
+            return update_failed();
+    }
+    if (!write_resource(update.get(), RT_GROUP_ICON, 1, *group)) return update_failed();
+    if (!commit(update)) return update_failed();
+    return 0;
 }
 
 } // namespace zelkor::tools

@@ -1,0 +1,54 @@
+// The GDI+ side of the icon tool: starting GDI+, finding the PNG encoder, loading
+// an image and turning it into square PNG images. Used by the one-shot icon
+// mode and the icon generator, both single-threaded.
+#pragma once
+
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/unique_resource.h"
+
+namespace zelkor::tools {
+
+struct gdip_image_traits {
+    static Gdiplus::GpImage* invalid() noexcept { return nullptr; }
+    static void close(Gdiplus::GpImage* image) noexcept {
+        Gdiplus::DllExports::GdipDisposeImage(image);
+    }
+};
+struct gdip_graphics_traits {
+    static Gdiplus::GpGraphics* invalid() noexcept { return nullptr; }
+    static void close(Gdiplus::GpGraphics* graphics) noexcept {
+        Gdiplus::DllExports::GdipDeleteGraphics(graphics);
+    }
+};
+using unique_gdip_image = unique_resource<gdip_image_traits>;
+using unique_gdip_graphics = unique_resource<gdip_graphics_traits>;
+
+// Starts GDI+ on the first call; it stays up for the rest of the process.
+bool start_gdiplus();
+
+// The encoder for "image/png", looked up once; null when GDI+ has none.
+const CLSID* png_encoder();
+
+// Any format GDI+ decodes; empty on failure.
+unique_gdip_image load_image(const std::wstring& path);
+
+// An empty size x size 32-bit ARGB bitmap.
+unique_gdip_image new_argb_bitmap(int size);
+
+// The complete PNG file of the image.
+std::optional<std::vector<std::uint8_t>> encode_png(Gdiplus::GpImage* image, const CLSID& encoder);
+
+// The whole source drawn into a size x size ARGB square with high-quality bicubic
+// interpolation (the aspect ratio is not kept), as a PNG file.
+std::optional<std::vector<std::uint8_t>> render_square_png(Gdiplus::GpImage* source, int size,
+                                                           const CLSID& encoder);
+
+} // namespace zelkor::tools
