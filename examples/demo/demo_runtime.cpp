@@ -1,0 +1,250 @@
+// A small app runtime for the demo: serves the wire pipe, starts the launcher on
+// it, and prints every line that crosses the pipe. It also plays an application
+// instance with an instance pipe, so the one-shot hand-off modes have someone to
+// talk to.
+//   demo_runtime.exe <path of zelkor-launcher.exe> [page]
+#define _CRT_RAND_S
+#include <stdlib.h>
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring widen(const std::string& s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
+    std::wstring out(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), out.data(), n);
+    return out;
+}
+
+std::string narrow(const std::wstring& s) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0, nullptr, nullptr);
+    std::string out(n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, s.data(), (int)s.size(), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// Unix paths (as the build gives them) in their Windows form under Wine.
+std::wstring windows_path(std::wstring p) {
+    if (!p.empty() && p[0] == L'/') {
+        p = L"Z:" + p;
+        for (auto& c : p)
+            if (c == L'/') c = L'\\';
+    }
+    return p;
+}
+
+void say(const std::string& who, const std::string& text) {
+    std::printf("%-9s %s\n", who.c_str(), text.c_str());
+    std::fflush(stdout);
+}
+
+// The runtime's end of the wire: overlapped, so a read can wait with a deadline.
+class wire_end {
+  public:
+    explicit wire_end(const std::wstring& name)
+        : pipe_(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 65536, 65536,
+                                 0, nullptr)),
+          event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~wire_end() { CloseHandle(pipe_); CloseHandle(event_); }
+    bool valid() const { return pipe_ != INVALID_HANDLE_VALUE; }
+
+    bool accept(DWORD ms) {
+        OVERLAPPED ov{};
+        ov.hEvent = event_;
+        ResetEvent(event_);
+        if (ConnectNamedPipe(pipe_, &ov) || GetLastError() == ERROR_PIPE_CONNECTED) return true;
+        if (GetLastError() != ERROR_IO_PENDING) return false;
+        return complete(ov, ms);
+    }
+    void send(const std::string& line) {
+        say("runtime>", line);
+        std::string framed = line + "\n";
+        OVERLAPPED ov{};
+        ov.hEvent = event_;
+        ResetEvent(event_);
+        if (!WriteFile(pipe_, framed.data(), (DWORD)framed.size(), nullptr, &ov) &&
+            GetLastError() != ERROR_IO_PENDING)
+            return;
+        complete(ov, 5000);
+    }
+    // The next line, or nothing after `ms` of silence or at the end of the pipe.
+    bool read_line(std::string& line, DWORD ms) {
+        for (;;) {
+            auto lf = buffered_.find('\n');
+            if (lf != std::string::npos) {
+                line = buffered_.substr(0, lf);
+                buffered_.erase(0, lf + 1);
+                return true;
+            }
+            char buf[4096];
+            OVERLAPPED ov{};
+            ov.hEvent = event_;
+            ResetEvent(event_);
+            if (!ReadFile(pipe_, buf, sizeof buf, nullptr, &ov) && GetLastError() != ERROR_IO_PENDING)
+                return false;
+            if (WaitForSingleObject(event_, ms) != WAIT_OBJECT_0) {
+                CancelIo(pipe_);
+                DWORD n = 0;
+                GetOverlappedResult(pipe_, &ov, &n, TRUE);
+                if (n) buffered_.append(buf, n);
+                return false;
+            }
+            DWORD n = 0;
+            if (!GetOverlappedResult(pipe_, &ov, &n, FALSE) || n == 0) return false;
+            buffered_.append(buf, n);
+        }
+    }
+
+  private:
+    bool complete(OVERLAPPED& ov, DWORD ms) {
+        DWORD n = 0;
+        if (WaitForSingleObject(event_, ms) != WAIT_OBJECT_0) {
+            CancelIo(pipe_);
+            GetOverlappedResult(pipe_, &ov, &n, TRUE);
+            return false;
+        }
+        return GetOverlappedResult(pipe_, &ov, &n, FALSE) != FALSE;
+    }
+    HANDLE pipe_;
+    HANDLE event_;
+    std::string buffered_;
+};
+
+HANDLE start(const std::wstring& command, const std::vector<std::pair<std::wstring, std::wstring>>& env = {}) {
+    for (const auto& [k, v] : env) SetEnvironmentVariableW(k.c_str(), v.c_str());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring cmd = command;
+    BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    for (const auto& [k, v] : env) SetEnvironmentVariableW(k.c_str(), nullptr);
+    if (!ok) return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+DWORD finish(HANDLE process) {
+    WaitForSingleObject(process, 60000);
+    DWORD code = 99;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    return code;
+}
+
+std::string random_token() {
+    std::string token;
+    for (int i = 0; i < 16; ++i) {
+        unsigned int r = 0;
+        rand_s(&r);
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", r & 0xff);
+        token += hex;
+    }
+    return token;
+}
+
+std::string dacl_of(HANDLE pipe) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                        nullptr, &sd) != ERROR_SUCCESS)
+        return "(unreadable)";
+    LPWSTR text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                         &text, nullptr);
+    std::string out = text && *text ? narrow(text) : "(empty)";
+    LocalFree(text);
+    LocalFree(sd);
+    return out;
+}
+
+// One client of the instance pipe: the line it hands over.
+std::string receive_instance_line(HANDLE pipe) {
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!ConnectNamedPipe(pipe, &ov) && GetLastError() == ERROR_IO_PENDING)
+        WaitForSingleObject(ov.hEvent, 20000);
+    std::string line;
+    char buf[1024];
+    for (;;) {
+        DWORD n = 0;
+        ResetEvent(ov.hEvent);
+        if (!ReadFile(pipe, buf, sizeof buf, nullptr, &ov) && GetLastError() != ERROR_IO_PENDING) break;
+        if (WaitForSingleObject(ov.hEvent, 5000) != WAIT_OBJECT_0 ||
+            !GetOverlappedResult(pipe, &ov, &n, FALSE) || n == 0)
+            break;
+        line.append(buf, n);
+    }
+    DisconnectNamedPipe(pipe);
+    CloseHandle(ov.hEvent);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: demo_runtime <zelkor-launcher.exe> [page]\n");
+        return 2;
+    }
+    const std::wstring launcher = windows_path(argv[1]);
+    const std::wstring page = argc > 2 ? windows_path(argv[2]) : L"index.html";
+    const std::wstring tag = std::to_wstring(GetCurrentProcessId());
+    const std::wstring wire_name = L"\\\\.\\pipe\\zelkor-demo-wire-" + tag;
+    const std::wstring instance_name = L"\\\\.\\pipe\\zelkor-demo-instance-" + tag;
+
+    say("demo", "app runtime serving " + narrow(wire_name));
+    wire_end wire(wire_name);
+    if (!wire.valid()) return 1;
+    const std::string token = random_token();
+    HANDLE host = start(L"\"" + launcher + L"\" \"" + page + L"\" " + wire_name +
+                            L" \"Zelkor demo\" 800x600 0.1.0",
+                        {{L"ZELKOR_PIPE_TOKEN", widen(token)}});
+    if (!host || !wire.accept(20000)) {
+        say("demo", "the launcher did not connect");
+        return 1;
+    }
+    say("demo", "launcher connected");
+
+    std::string line;
+    if (wire.read_line(line, 10000)) {
+        // The start-up token is a secret: show that it matched, never the token itself.
+        say("launcher>", line == "HELLO " + token ? "HELLO <token matches>" : line);
+    }
+
+    // An instance pipe of this app: PIPELOCK locks it to this user, then the
+    // launcher's one-shot modes hand lines to it.
+    HANDLE instance = CreateNamedPipeW(instance_name.c_str(),
+                                       PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | WRITE_DAC | READ_CONTROL,
+                                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    say("demo", "instance pipe DACL before PIPELOCK: " + dacl_of(instance));
+    wire.send("PIPELOCK " + narrow(instance_name));
+    receive_instance_line(instance); // PIPELOCK connects once and leaves
+    say("demo", "instance pipe DACL after PIPELOCK:  " + dacl_of(instance));
+    wire.send("TITLE Zelkor demo");
+
+    HANDLE handoff = start(L"\"" + launcher + L"\" --handoff " + instance_name + L" \"hello from --handoff\"");
+    say("instance", "received: " + receive_instance_line(instance));
+    say("demo", "--handoff exit code " + std::to_string(finish(handoff)));
+
+    HANDLE open = start(L"\"" + launcher + L"\" --open " + instance_name + L" C:\\app\\app.exe https://example.test/doc");
+    say("instance", "received: " + receive_instance_line(instance));
+    say("demo", "--open exit code " + std::to_string(finish(open)));
+
+    HANDLE run = start(L"\"" + launcher + L"\" --run \"" + launcher + L"\"");
+    say("demo", "--run of the launcher with no operands (usage) exit code " + std::to_string(finish(run)));
+
+    wire.send("QUIT");
+    while (wire.read_line(line, 2000)) say("launcher>", line);
+    const DWORD code = finish(host);
+    say("demo", "launcher exited with code " + std::to_string(code));
+    CloseHandle(instance);
+    return code == 0 ? 0 : 1;
+}
