@@ -1,0 +1,131 @@
+#include "webview/detail/backends/webview2_com_handler.h"
+
+#include "webview/detail/page_messages.h"
+#include "webview/detail/utf.h"
+
+namespace webview::detail {
+
+namespace {
+
+// HRESULT_FROM_WIN32(ERROR_INVALID_STATE): creation is already under way.
+constexpr HRESULT invalid_state = static_cast<HRESULT>(0x8007139F);
+
+std::wstring take_task_string(LPWSTR text) {
+    std::wstring copy = text ? text : L"";
+    if (text) CoTaskMemFree(text);
+    return copy;
+}
+
+} // namespace
+
+webview2_com_handler::webview2_com_handler(HWND parent, message_fn on_message,
+                                           completion_fn on_complete, attempt_fn attempt)
+    : parent_(parent), on_message_(std::move(on_message)), on_complete_(std::move(on_complete)),
+      attempt_(std::move(attempt)) {}
+
+void webview2_com_handler::try_create_environment() {
+    while (attempt_ && attempts_ < max_attempts) {
+        ++attempts_;
+        const HRESULT hr = attempt_(this);
+        if (SUCCEEDED(hr) || hr == invalid_state) return;
+        Sleep(retry_delay_ms);
+    }
+    complete(nullptr, nullptr);
+}
+
+void webview2_com_handler::detach() noexcept {
+    if (webview_) {
+        webview_->remove_WebMessageReceived(message_token_);
+        webview_->remove_PermissionRequested(permission_token_);
+        webview_.reset();
+    }
+    on_message_ = nullptr;
+    on_complete_ = nullptr;
+    attempt_ = nullptr;
+}
+
+void webview2_com_handler::complete(ICoreWebView2Controller* controller, ICoreWebView2* webview) {
+    if (auto done = std::exchange(on_complete_, nullptr)) done(controller, webview);
+}
+
+HRESULT STDMETHODCALLTYPE webview2_com_handler::Invoke(HRESULT result,
+                                                       ICoreWebView2Environment* env) {
+    try {
+        if (!on_complete_) return S_OK;
+        if (SUCCEEDED(result) && env && SUCCEEDED(env->CreateCoreWebView2Controller(parent_, this)))
+            return S_OK;
+        try_create_environment();
+    } catch (...) {
+        complete(nullptr, nullptr);
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE webview2_com_handler::Invoke(HRESULT result,
+                                                       ICoreWebView2Controller* controller) {
+    try {
+        if (!on_complete_) return S_OK;
+        if (FAILED(result) || controller == nullptr) {
+            // The parent window is gone, or creation is already under way.
+            if (result == E_ABORT || result == invalid_state) return S_OK;
+            try_create_environment();
+            return S_OK;
+        }
+        com_ptr<ICoreWebView2> webview;
+        controller->get_CoreWebView2(webview.put());
+        if (webview) {
+            webview->add_WebMessageReceived(this, &message_token_);
+            webview->add_PermissionRequested(this, &permission_token_);
+            webview_ = webview;
+        }
+        complete(controller, webview.get());
+    } catch (...) {
+        complete(nullptr, nullptr);
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE
+webview2_com_handler::Invoke(ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+    try {
+        if (!on_message_ || args == nullptr) return S_OK;
+        LPWSTR raw = nullptr;
+        if (FAILED(args->TryGetWebMessageAsString(&raw))) {
+            if (raw) CoTaskMemFree(raw);
+            return S_OK;
+        }
+        std::string text = narrow_or_empty(take_task_string(raw));
+        LPWSTR raw_source = nullptr;
+        std::wstring source;
+        if (SUCCEEDED(args->get_Source(&raw_source))) {
+            source = take_task_string(raw_source);
+        } else if (raw_source) {
+            CoTaskMemFree(raw_source);
+        }
+        page_messages().push(text, std::move(source));
+        on_message_(text);
+    } catch (...) {
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE
+webview2_com_handler::Invoke(ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+    if (args == nullptr) return S_OK;
+    COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+    if (SUCCEEDED(args->get_PermissionKind(&kind)) &&
+        kind == COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ)
+        args->put_State(COREWEBVIEW2_PERMISSION_STATE_ALLOW);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE webview2_user_script_added_handler::Invoke(HRESULT result, LPCWSTR id) {
+    try {
+        if (SUCCEEDED(result) && id) out_->id = id;
+    } catch (...) {
+    }
+    out_->done = true;
+    return S_OK;
+}
+
+} // namespace webview::detail

@@ -1,0 +1,150 @@
+#include "webview/detail/win32_support.h"
+
+#include <vector>
+
+namespace webview::detail {
+
+namespace {
+
+// user32 is loaded for each lookup and released again, as the system keeps it
+// mapped for every GUI process anyway.
+template <typename Fn> Fn* user32_export(HMODULE& module, const char* name) {
+    module = LoadLibraryW(L"user32.dll");
+    if (!module) return nullptr;
+    return proc_address<Fn>(module, name);
+}
+
+struct module_release {
+    HMODULE& module;
+    ~module_release() {
+        if (module) FreeLibrary(module);
+    }
+};
+
+using get_dpi_for_window_fn = UINT WINAPI(HWND);
+using adjust_for_dpi_fn = BOOL WINAPI(LPRECT, DWORD, BOOL, DWORD, UINT);
+using get_awareness_fn = DPI_AWARENESS_CONTEXT WINAPI(HWND);
+using contexts_equal_fn = BOOL WINAPI(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT);
+using enable_nc_scaling_fn = BOOL WINAPI(HWND);
+using set_awareness_context_fn = BOOL WINAPI(DPI_AWARENESS_CONTEXT);
+using set_process_dpi_aware_fn = BOOL WINAPI();
+using shcore_set_awareness_fn = HRESULT WINAPI(int);
+using rtl_get_version_fn = LONG WINAPI(OSVERSIONINFOW*);
+using dwm_set_attribute_fn = HRESULT WINAPI(HWND, DWORD, LPCVOID, DWORD);
+
+bool before_creators_update() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    auto get_version = ntdll ? proc_address<rtl_get_version_fn>(ntdll, "RtlGetVersion") : nullptr;
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof(info);
+    if (!get_version || get_version(&info) != 0) return false;
+    if (info.dwMajorVersion != 10) return info.dwMajorVersion < 10;
+    return info.dwMinorVersion == 0 && info.dwBuildNumber < 15063;
+}
+
+} // namespace
+
+UINT window_dpi(HWND window) {
+    HMODULE user32 = nullptr;
+    module_release release{user32};
+    auto get_dpi = user32_export<get_dpi_for_window_fn>(user32, "GetDpiForWindow");
+    const UINT dpi = get_dpi ? get_dpi(window) : 0;
+    return dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+SIZE frame_size(HWND window, int client_width, int client_height, UINT dpi) {
+    RECT r{0, 0, client_width, client_height};
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    HMODULE user32 = nullptr;
+    module_release release{user32};
+    if (auto adjust = user32_export<adjust_for_dpi_fn>(user32, "AdjustWindowRectExForDpi")) {
+        adjust(&r, style, FALSE, 0, dpi);
+    } else {
+        AdjustWindowRect(&r, style, FALSE);
+    }
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+SIZE scaled_client_size(HWND window, UINT to, UINT from) {
+    RECT client{};
+    GetClientRect(window, &client);
+    if (from == 0) from = USER_DEFAULT_SCREEN_DPI;
+    return SIZE{static_cast<LONG>(static_cast<long long>(client.right - client.left) * to / from),
+                static_cast<LONG>(static_cast<long long>(client.bottom - client.top) * to / from)};
+}
+
+void enable_per_monitor_dpi() {
+    HMODULE user32 = nullptr;
+    module_release release{user32};
+    if (auto set_context =
+            user32_export<set_awareness_context_fn>(user32, "SetProcessDpiAwarenessContext")) {
+        set_context(before_creators_update() ? DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE
+                                             : DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+        return;
+    }
+    if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+        auto set_awareness =
+            proc_address<shcore_set_awareness_fn>(shcore, "SetProcessDpiAwareness");
+        if (set_awareness) set_awareness(2);
+        FreeLibrary(shcore);
+        if (set_awareness) return;
+    }
+    if (user32) {
+        if (auto aware = proc_address<set_process_dpi_aware_fn>(user32, "SetProcessDPIAware"))
+            aware();
+    }
+}
+
+void enable_non_client_dpi_scaling(HWND window) {
+    HMODULE user32 = nullptr;
+    module_release release{user32};
+    auto get_context = user32_export<get_awareness_fn>(user32, "GetWindowDpiAwarenessContext");
+    if (!get_context || !user32) return;
+    auto equal = proc_address<contexts_equal_fn>(user32, "AreDpiAwarenessContextsEqual");
+    auto enable = proc_address<enable_nc_scaling_fn>(user32, "EnableNonClientDpiScaling");
+    if (equal && enable && equal(get_context(window), DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE))
+        enable(window);
+}
+
+void apply_title_bar_theme(HWND window) {
+    DWORD light = 1;
+    DWORD size = sizeof(light);
+    DWORD type = 0;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER,
+                      L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", 0,
+                      KEY_READ, &key) == ERROR_SUCCESS) {
+        DWORD value = 1;
+        if (RegQueryValueExW(key, L"AppsUseLightTheme", nullptr, &type,
+                             reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+            type == REG_DWORD && size >= sizeof(value))
+            light = value;
+        RegCloseKey(key);
+    }
+    const BOOL dark = light == 0 ? TRUE : FALSE;
+
+    static HMODULE dwmapi = LoadLibraryW(L"dwmapi.dll");
+    if (!dwmapi) return;
+    static auto set_attribute = proc_address<dwm_set_attribute_fn>(dwmapi, "DwmSetWindowAttribute");
+    if (!set_attribute) return;
+    // 20 is the attribute's number since Windows 10 20H1; older builds used 19.
+    if (FAILED(set_attribute(window, 20, &dark, sizeof(dark))))
+        set_attribute(window, 19, &dark, sizeof(dark));
+}
+
+bool environment_has(const wchar_t* name) {
+    wchar_t probe[1];
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length = GetEnvironmentVariableW(name, probe, 1);
+    return length != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+}
+
+std::wstring environment_value(const wchar_t* name, std::size_t limit) {
+    std::vector<wchar_t> buffer(limit + 1);
+    const DWORD length =
+        GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length >= limit) return {};
+    return std::wstring(buffer.data(), length);
+}
+
+} // namespace webview::detail

@@ -1,0 +1,1 @@
+window.__zelkorPost = window.chrome.webview.postMessage.bind(window.chrome.webview);
