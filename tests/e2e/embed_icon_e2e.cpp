@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -51,6 +52,9 @@ bool write_png(const std::wstring& path, int width, int height,
 
 std::wstring copy_of_fixture(const std::wstring& folder, const std::wstring& name) {
     const std::wstring exe = folder + name;
+    // Scratch names can repeat across runs (Wine reuses process ids): clear a
+    // read-only copy left by an earlier run so that it can be replaced.
+    SetFileAttributesW(exe.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_TRUE(CopyFileW(fixture_exe().c_str(), exe.c_str(), FALSE)) << peer::narrow(exe);
     return exe;
 }
@@ -283,7 +287,8 @@ TEST(EmbedIcon, SquareImageBecomesSevenPngSizesAndOtherResourcesStay) {
 
 TEST(EmbedIcon, OtherShapesAreStretchedToSquaresReplacingAnEarlierIcon) {
     const std::wstring folder = peer::scratch_folder("icon") + L"\u00e9t\u00e9 \u4e2d\\";
-    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
     const std::wstring exe = copy_of_fixture(folder, L"b\u00e9ta.exe");
     const std::wstring square = folder + L"square.png", wide = folder + L"wide \u00fc.png";
     ASSERT_TRUE(write_png(square, 512, 512, [](int, int) { return teal; }));
@@ -350,7 +355,7 @@ TEST(EmbedIcon, ExecutableThatCannotBeUpdatedIsLeftAsItWas) {
     ASSERT_TRUE(write_png(png, 64, 64, [](int, int) { return teal; }));
 
     const std::wstring missing = folder + L"no such folder\\app.exe";
-    tool_run run = embed(missing, png);
+    const tool_run run = embed(missing, png);
     EXPECT_EQ(run.exit_code, std::optional<DWORD>(1));
     EXPECT_EQ(run.err, "embed-icon: cannot open " + peer::narrow(missing) + " for update\n");
 
