@@ -45,6 +45,7 @@ int run_message_loop() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    wire::begin_shutdown();
     return 0;
 }
 

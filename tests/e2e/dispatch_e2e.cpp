@@ -1,0 +1,112 @@
+// The dispatcher of the normal mode against the real launcher under Wine: the
+// answers given on the reader thread, lines that must be ignored, and QUIT.
+#include <gtest/gtest.h>
+
+#include "peer.h"
+
+using namespace peer;
+
+namespace {
+
+const std::string kUnsupported = "{\"ok\":false,\"error\":\"unsupported on windows\"}";
+
+struct runtime {
+    pipe_server wire{unique_pipe_name("dispatch")};
+    std::unique_ptr<process> launcher;
+
+    void connect() {
+        ASSERT_TRUE(wire.valid());
+        launch_options options;
+        options.unset_env.push_back("ZELKOR_PIPE_TOKEN");
+        launcher = std::make_unique<process>(
+            launcher_command({L"page.html", widen(wire.name()), L"Dispatch test"}), options);
+        ASSERT_TRUE(launcher->started());
+        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
+    }
+    void send(const std::string& line) { ASSERT_TRUE(wire.write_line(line)) << line; }
+    std::string next_line() {
+        auto line = wire.read_line(10s);
+        return line ? *line : "<no line within 10 s; stderr: " + launcher->stderr_text() + ">";
+    }
+};
+
+TEST(ReaderAnswers, UnsupportedAiAndLoginAreAnsweredAtOnce) {
+    const struct {
+        std::string line, reply;
+    } cases[] = {
+        {"OSA r1 x", "GOT r1 " + kUnsupported},
+        {"OSA ", "GOT  " + kUnsupported},
+        {"OCR r2", "GOT r2 " + kUnsupported},
+        {"RECORD r3 start now", "GOT r3 " + kUnsupported},
+        {"WINCTRL r4 list", "GOT r4 " + kUnsupported},
+        {"PICKCOLOR r5", "GOT r5 " + kUnsupported},
+        {"SPOTLIGHT r6 query", "GOT r6 " + kUnsupported},
+        {"AI available q2", "GOT q2 {\"status\":\"unsupported\"}"},
+        {"AI summarize q3 some text", "GOT q3 {\"ok\":false,\"error\":\"not built in\"}"},
+        {"LOGIN l1", "GOT l1 {\"status\":\"unsupported\"}"},
+        {"OSA caf\xc3\xa9 x", "GOT caf\xc3\xa9 " + kUnsupported},
+    };
+    runtime rt;
+    ASSERT_NO_FATAL_FAILURE(rt.connect());
+    for (const auto& c : cases) {
+        rt.send(c.line);
+        EXPECT_EQ(rt.next_line(), c.reply) << "for " << c.line;
+    }
+    rt.send("QUIT");
+    EXPECT_EQ(rt.launcher->wait(20s), 0u);
+}
+
+// Nothing answers an ignored line, so the first reply after them must be the
+// one for the marker request; the launcher must also still be running.
+TEST(ReaderAnswers, UnknownMalformedAndUnbuiltLinesGetNoReply) {
+    const std::string ignored[] = {
+        "HELLO x",   "osa r0 lower case",     "QUIT\r",
+        "QUIT ",     "AI available",          "TITLE@w",
+        "RET c1 0",  "ITEM outside\ta block", "SEP",
+        "MENU File", "LOGIN l2 enable",       "GET g1",
+        "DLG d1",    std::string(20000, 'A'), "\xff\xfe\x01",
+        "GOT r1 {}", "TITLE hello",
+    };
+    runtime rt;
+    ASSERT_NO_FATAL_FAILURE(rt.connect());
+    for (const auto& line : ignored)
+        rt.send(line);
+    rt.send("OSA marker1");
+    EXPECT_EQ(rt.next_line(), "GOT marker1 " + kUnsupported);
+
+    // Inside a builder block every other command still works.
+    rt.send("MENUBEGIN");
+    rt.send("MENU File");
+    rt.send("AI available inblock");
+    EXPECT_EQ(rt.next_line(), "GOT inblock {\"status\":\"unsupported\"}");
+    rt.send("MENUEND");
+    rt.send("QUIT");
+    EXPECT_EQ(rt.launcher->wait(20s), 0u);
+    EXPECT_EQ(rt.launcher->stderr_text(), "");
+}
+
+TEST(Quit, QuitEndsTheLauncherWithCode0AndNoMoreReplies) {
+    runtime rt;
+    ASSERT_NO_FATAL_FAILURE(rt.connect());
+    rt.send("QUIT");
+    EXPECT_EQ(rt.launcher->wait(20s), 0u);
+    EXPECT_TRUE(rt.wire.wait_closed(10s)) << "the launcher's end of the pipe stayed open";
+}
+
+TEST(PipeLock, FailureIsReportedOnStandardErrorWithoutAReply) {
+    runtime rt;
+    ASSERT_NO_FATAL_FAILURE(rt.connect());
+    const std::string name = "\\\\.\\pipe\\zelkor-dispatch-absent";
+    rt.send("PIPELOCK " + name);
+    rt.send("OSA after");
+    EXPECT_EQ(rt.next_line(), "GOT after " + kUnsupported); // PIPELOCK itself sent nothing
+    EXPECT_TRUE(wait_until([&] {
+        return rt.launcher->stderr_text().find("launcher: PIPELOCK " + name + " failed (2)\n") !=
+               std::string::npos;
+    })) << "stderr: "
+        << rt.launcher->stderr_text();
+    rt.send("QUIT");
+    EXPECT_EQ(rt.launcher->wait(20s), 0u);
+}
+
+} // namespace

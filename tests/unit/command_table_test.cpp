@@ -1,0 +1,454 @@
+#include "wire/command_table.h"
+#include "wire/menu_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace zelkor::wire {
+namespace {
+
+using id = command_id;
+
+// The members a cut filled, compactly: "@" window form, w= window, r= reply,
+// "+" optional part present, t= text, f=[fields], n= m= numbers, x= fraction.
+std::string summary(const command_args& a) {
+    std::ostringstream out;
+    auto part = [&](const std::string& s) { out << (out.tellp() > 0 ? ";" : "") << s; };
+    if (a.window_form) part("@");
+    if (!a.window_id.empty()) part("w=" + a.window_id);
+    if (!a.reply_id.empty() || a.has_reply) part("r=" + a.reply_id);
+    if (a.has_rest) part("+");
+    if (!a.text.empty()) part("t=" + a.text);
+    if (!a.fields.empty()) {
+        std::string f = "f=[";
+        for (std::size_t i = 0; i < a.fields.size(); ++i)
+            f += (i ? "|" : "") + a.fields[i];
+        part(f + "]");
+    }
+    if (a.number) part("n=" + std::to_string(a.number));
+    if (a.number2) part("m=" + std::to_string(a.number2));
+    if (a.fraction != 0) {
+        std::ostringstream x;
+        x << a.fraction;
+        part("x=" + x.str());
+    }
+    if (a.flag) part("flag");
+    return out.str();
+}
+
+enum block { none_open, menu_open, tray_open, ctx_open };
+
+MenuBuilder builder_in(block b) {
+    MenuBuilder m;
+    m.in_menu = b == menu_open;
+    m.in_tray = b == tray_open;
+    m.in_ctx = b == ctx_open;
+    return m;
+}
+
+struct cut_case {
+    std::string line;
+    std::optional<command_id> expected; // nothing: not matched, or dropped
+    std::string fields = "";
+    block in = none_open;
+};
+
+const std::vector<cut_case>& cut_cases() {
+    static const std::vector<cut_case> cases = {
+        {"RET c1 0 {\"a\":1}", id::ret, "r=c1;t={\"a\":1}"},
+        {"RET c1 -2 null", id::ret, "r=c1;t=null;n=-2"},
+        {"RET c1 7x {}", id::ret, "r=c1;t={};n=7"},
+        {"RET c1 0 ", id::ret, "r=c1"},
+        {"RET c1 0", std::nullopt},
+        {"RET c1", std::nullopt},
+        {"RET", std::nullopt},
+        {"EVAL a\\nb", id::eval, "w=main;t=a\nb"},
+        {"EVAL@w2 x\\ty", id::eval, "@;w=w2;t=x\ty"},
+        {"EVAL@* go()", id::eval, "@;w=*;t=go()"},
+        {"EVAL@w2", std::nullopt},
+        {"EVAL", std::nullopt},
+        {"EVALx y", std::nullopt},
+        {"TITLE@w hello  world", id::title_at, "@;w=w;t=hello  world"},
+        {"TITLE@w", std::nullopt},
+        {"TITLE x", id::title, "w=main;t=x"},
+        {"TITLE ", id::title, "w=main"},
+        {"TITLEx", std::nullopt},
+        {"SIZE@w 300 200", id::size_at, "@;w=w;n=300;m=200"},
+        {"SIZE@w 300", id::size_at, "@;w=w;n=300;m=400"},
+        {"SIZE@w junk", id::size_at, "@;w=w;n=600;m=400"},
+        {"SIZE@w", std::nullopt},
+        {"SIZE 800 600", id::size, "w=main;n=800;m=600"},
+        {"SIZE  -5\t+7px", id::size, "w=main;n=-5;m=7"},
+        {"SIZE x 5", id::size, "w=main;n=960;m=640"},
+        {"SIZE 99999999999 1", id::size, "w=main;n=2147483647;m=1"},
+        {"WINOPEN a\t\tb\t", id::winopen, "f=[a||b|]"},
+        {"PIPELOCK \\\\.\\pipe\\x y", id::pipelock, "t=\\\\.\\pipe\\x y"},
+        {"WINCLOSE w3", id::winclose, "w=w3"},
+        {"DLG d1 open\tPick one", id::dlg, "r=d1;f=[open|Pick one]"},
+        {"DLG d1", std::nullopt},
+        {"MENUBEGIN", id::menubegin, "w=main"},
+        {"MENUBEGIN@w2", id::menubegin, "@;w=w2"},
+        {"MENUBEGIN ", std::nullopt},
+        {"MENURESET@w2", id::menureset, "@;w=w2"},
+        {"MENU File", std::nullopt},
+        {"MENU File", id::menu_top, "t=File", menu_open},
+        {"MENUROLE window", id::menu_top, "t=window", menu_open},
+        {"MENU File", std::nullopt, "", tray_open},
+        {"ITEM a\tb", std::nullopt},
+        {"ITEM a\tb", id::item, "f=[a|b]", menu_open},
+        {"ITEM a\tb", id::item, "f=[a|b]", tray_open},
+        {"ITEM a\tb", id::item, "f=[a|b]", ctx_open},
+        {"SEP", std::nullopt},
+        {"SEP", id::sep, "", tray_open},
+        {"SEP ", std::nullopt, "", tray_open},
+        {"ROLEITEM quit", std::nullopt},
+        {"ROLEITEM quit", id::roleitem, "t=quit", ctx_open},
+        {"SUB Edit", std::nullopt},
+        {"SUB Edit\tx", id::sub, "f=[Edit|x]", menu_open},
+        {"SUBEND", std::nullopt},
+        {"SUBEND", id::subend, "", menu_open},
+        {"MENUEND", id::menuend, ""},
+        {"MENUEND", id::menuend, "", menu_open},
+        {"TRAYBEGIN", id::traybegin, ""},
+        {"TRAYBEGIN|icon.png\ttip", id::traybegin, "+;f=[icon.png|tip]"},
+        {"TRAYEND", id::trayend, ""},
+        {"TRAYREMOVE", id::trayremove, ""},
+        {"WINOP maximize", id::winop, "w=main;t=maximize"},
+        {"WINOP@w2 hide now", id::winop, "@;w=w2;t=hide now"},
+        {"WINOPEN x", id::winopen, "f=[x]"},
+        {"WINOPx", std::nullopt},
+        {"CTXBEGIN", id::ctxbegin, ""},
+        {"CTXEND", id::ctxend, ""},
+        {"CTXCLEAR", id::ctxclear, ""},
+        {"CTXSUPPRESS 1", id::ctxsuppress, "flag"},
+        {"CTXSUPPRESS 1 ", id::ctxsuppress, ""},
+        {"CTXSUPPRESS 0", id::ctxsuppress, ""},
+        {"HKREG h1 save\tCtrl+S", id::hkreg, "r=h1;f=[save|Ctrl+S]"},
+        {"HKREG h1 save", std::nullopt},
+        {"HKREG h1", std::nullopt},
+        {"HKUNREG save all", id::hkunreg, "t=save all"},
+        {"MENUUPD id\t1", id::menuupd, "f=[id|1]"},
+        {"MENUUPD@w2 id\t0", id::menuupd, "@;w=w2;f=[id|0]"},
+        {"MENUUPD@w2", std::nullopt},
+        {"GET g1 screens", id::get, "r=g1;t=screens"},
+        {"GET g1 ", id::get, "r=g1"},
+        {"GET g1", std::nullopt},
+        {"NOTIFY t\tb", id::notify, "f=[t|b]"},
+        {"CHROME hidden", id::chrome, "w=main;f=[hidden]"},
+        {"CHROME@w x\ty", id::chrome, "@;w=w;f=[x|y]"},
+        {"DRAGWIN", id::dragwin, "w=main"},
+        {"DRAGWIN@", id::dragwin, "@;w=main"},
+        {"DRAGWIN@w2", id::dragwin, "@;w=w2"},
+        {"DRAGWIN x", std::nullopt},
+        {"RESIZEWIN left", id::resizewin, "w=main;t=left"},
+        {"RESIZEWIN@w top", id::resizewin, "@;w=w;t=top"},
+        {"CLIPWRITE a\\tb\tc\\\\", id::clipwrite, "f=[a\tb|c\\]"},
+        {"CLIPWATCH 250", id::clipwatch, "n=250"},
+        {"CLIPWATCH -1", id::clipwatch, "n=-1"},
+        {"CLIPWATCH x", id::clipwatch, ""},
+        {"KEYSTROKE k1 ctrl+a", id::keystroke, "r=k1;t=ctrl+a"},
+        {"PERMCHK p1 camera", id::perm, "r=p1;t=camera"},
+        {"PERMREQ p2 mic", id::perm, "r=p2;t=mic"},
+        {"SHELL s1 open\thttp://x", id::shell, "r=s1;t=open\thttp://x"},
+        {"POWER p1 sleep", id::power, "r=p1;t=sleep"},
+        {"SOUND", id::sound, ""},
+        {"SOUND ", id::sound, "r="},
+        {"SOUND s1", id::sound, "r=s1"},
+        {"SOUND s1 beep", id::sound, "r=s1;+;t=beep"},
+        {"SOUNDx", std::nullopt},
+        {"SECRET s1 get\tk", id::secret, "r=s1;t=get\tk"},
+        {"COOKIES c1 list", id::cookies, "r=c1;t=list"},
+        {"ATTENTION", id::attention, ""},
+        {"ATTENTION 3", id::attention, "n=3"},
+        {"ATTENTION:5", id::attention, "n=5"},
+        {"BADGE", id::badge, ""},
+        {"BADGE 5\\n", id::badge, "t=5\n"},
+        {"BADGEx", std::nullopt},
+        {"PROGRESS", id::progress, "x=-1"},
+        {"PROGRESS ", id::progress, "x=-1"},
+        {"PROGRESS 0.25", id::progress, "x=0.25"},
+        {"PROGRESS x", id::progress, ""},
+        {"APPICON", id::appicon, ""},
+        {"APPICON C:\\\\a b.png", id::appicon, "t=C:\\a b.png"},
+        {"LOGIN l1", id::login, "r=l1"},
+        {"LOGIN l1 enable", id::login, "r=l1;+;t=enable"},
+        {"VOICES v1", id::voices, "r=v1"},
+        {"SAYSTOP", id::saystop, ""},
+        {"SAY s1 hello there", id::say, "r=s1;t=hello there"},
+        {"SAY s1", std::nullopt},
+        {"PDF p1 C:\\out.pdf", id::pdf, "r=p1;t=C:\\out.pdf"},
+        {"PDF@w p1 out.pdf", id::pdf_at, "@;w=w;r=p1;t=out.pdf"},
+        {"PDF@w p1", std::nullopt},
+        {"CAPTURE c1", id::capture, "r=c1;t=0"},
+        {"CAPTURE c1 2", id::capture, "r=c1;+;t=2"},
+        {"THUMB t1 C:\\x", id::thumb, "r=t1;t=C:\\x"},
+        {"DRAGOUT x\tC:\\\\a\tb", id::dragout, "f=[C:\\a|b]"},
+        {"DRAGOUT@w x\tp", id::dragout, "@;f=[p]"},
+        {"DRAGOUT only", id::dragout, ""},
+        {"DRAGOUT@w", std::nullopt},
+        {"AUTH a1", id::auth, "r=a1"},
+        {"AUTH a1 Sign\\tin", id::auth, "r=a1;+;t=Sign\tin"},
+        {"OSA r1 x", id::osa_ocr, "r=r1"},
+        {"OCR r2", id::osa_ocr, "r=r2"},
+        {"OSA ", id::osa_ocr, ""},
+        {"RECORD r3 y", id::record, "r=r3"},
+        {"WINCTRL r4", id::winctrl, "r=r4"},
+        {"PICKCOLOR r5", id::pickcolor_spotlight, "r=r5"},
+        {"SPOTLIGHT r6 q", id::pickcolor_spotlight, "r=r6"},
+        {"AI available q2", id::ai, "r=q2;t=available"},
+        {"AI chat q3 more", id::ai, "r=q3;t=chat"},
+        {"AI available", std::nullopt},
+        {"AUDIOTAP STOP", id::audiotap_stop, ""},
+        {"AUDIOTAP a1", id::audiotap, "r=a1"},
+        {"AUDIOTAP a1 x\ty", id::audiotap, "r=a1;+;f=[x|y]"},
+        {"PRINT", id::print, "w=main"},
+        {"PRINT@w2", id::print_at, "@;w=w2"},
+        {"PRINTx", std::nullopt},
+        {"RELOAD", id::reload, ""},
+        {"RELOAD ", std::nullopt},
+        {"NAVR n1 allow", id::navr, "r=n1;t=allow"},
+        {"POPUPR p1 deny", id::popupr, "r=p1;t=deny"},
+        {"FIND f1 text\t1", id::find, "r=f1;f=[text|1]"},
+        {"FIND f1", std::nullopt},
+        {"STOPFIND f1", id::stopfind, "r=f1"},
+        {"QUIT", id::quit, ""},
+        {"QUIT\r", std::nullopt},
+        {"QUIT ", std::nullopt},
+        {"quit", std::nullopt},
+        {"", std::nullopt},
+        {"HELLO x", std::nullopt},
+        {"GOT r1 {}", std::nullopt},
+    };
+    return cases;
+}
+
+TEST(CommandTable, MatchesAndCutsEveryRowInTableOrder) {
+    std::set<command_id> seen;
+    for (const auto& c : cut_cases()) {
+        const auto got = match_command(c.line, builder_in(c.in));
+        SCOPED_TRACE("line: \"" + c.line + "\" block " + std::to_string(c.in));
+        ASSERT_EQ(got.has_value(), c.expected.has_value());
+        if (!got) continue;
+        EXPECT_EQ(got->id, *c.expected);
+        EXPECT_EQ(summary(*got), c.fields);
+        seen.insert(got->id);
+    }
+    for (const auto& row : command_table())
+        EXPECT_TRUE(seen.count(row.id)) << "no case matches " << row_keywords(row)[0];
+}
+
+TEST(CommandTable, RowsWithTwoKeywordsRecordWhichOneMatched) {
+    const std::pair<std::string, std::string_view> cases[] = {
+        {"PERMCHK p x", "PERMCHK "}, {"PERMREQ p x", "PERMREQ "},   {"OSA r", "OSA "},
+        {"OCR r", "OCR "},           {"PICKCOLOR r", "PICKCOLOR "}, {"SPOTLIGHT r", "SPOTLIGHT "},
+        {"EVAL@w x", "EVAL@"},       {"EVAL x", "EVAL "},
+    };
+    for (const auto& [line, keyword] : cases) {
+        const auto got = match_command(line, {});
+        ASSERT_TRUE(got) << line;
+        EXPECT_EQ(got->keyword, keyword) << line;
+    }
+    MenuBuilder menu;
+    menu.in_menu = true;
+    EXPECT_EQ(match_command("MENUROLE help", menu)->keyword, "MENUROLE ");
+}
+
+TEST(MenuBlocks, FlagsFollowBeginAndEndAndGeneralCommandsStillWork) {
+    const struct {
+        std::string line;
+        std::optional<command_id> expected;
+    } script[] = {
+        {"ITEM early", std::nullopt},
+        {"MENUBEGIN", id::menubegin},
+        {"MENU File", id::menu_top},
+        {"ITEM Open\to", id::item},
+        {"TITLE inside", id::title},
+        {"SUB Recent", id::sub},
+        {"SEP", id::sep},
+        {"SUBEND", id::subend},
+        {"MENUEND", id::menuend},
+        {"MENU Late", std::nullopt},
+        {"SEP", std::nullopt},
+        {"TRAYBEGIN", id::traybegin},
+        {"MENU NotInTray", std::nullopt},
+        {"ITEM Show\ts", id::item},
+        {"TRAYEND", id::trayend},
+        {"ROLEITEM quit", std::nullopt},
+        {"CTXBEGIN", id::ctxbegin},
+        {"ROLEITEM copy", id::roleitem},
+        {"CTXEND", id::ctxend},
+        {"SUBEND", std::nullopt},
+    };
+    MenuBuilder builder;
+    for (const auto& step : script) {
+        auto got = match_command(step.line, builder);
+        ASSERT_EQ(got.has_value(), step.expected.has_value()) << step.line;
+        if (!got) continue;
+        EXPECT_EQ(got->id, *step.expected) << step.line;
+        builder.apply(got->id);
+    }
+    EXPECT_FALSE(builder.in_any_block());
+
+    // Blocks nest independently: closing the tray leaves the menu block open.
+    MenuBuilder both;
+    for (auto i : {id::menubegin, id::traybegin, id::trayend})
+        both.apply(i);
+    EXPECT_TRUE(both.in_menu);
+    EXPECT_FALSE(both.in_tray);
+    EXPECT_TRUE(both.admits(block_scope::any_block));
+}
+
+TEST(CommandRoutes, ReaderUiAndTheTwoSplitRows) {
+    const struct {
+        std::string line;
+        bool reader, ui;
+    } cases[] = {
+        {"PIPELOCK x", true, false},
+        {"OSA r", true, false},
+        {"AI available r", true, false},
+        {"AUDIOTAP STOP", true, false},
+        {"AUDIOTAP r", true, false},
+        {"LOGIN l1", true, false},
+        {"LOGIN l1 enable", false, true},
+        {"CTXSUPPRESS 1", true, true},
+        {"QUIT", false, true},
+        {"RET c 0 {}", false, true},
+        {"MENUBEGIN", true, false},
+        {"ITEM a", true, false},
+        {"SUBEND", true, false},
+        // The builder finishes a block on the reader thread and the end is posted.
+        {"MENUEND", true, true},
+        {"TRAYEND", true, true},
+        {"CTXEND", true, true},
+        {"TRAYREMOVE", false, true},
+        {"CTXCLEAR", false, true},
+    };
+    for (const auto& c : cases) {
+        const auto got = match_command(c.line, builder_in(ctx_open));
+        ASSERT_TRUE(got) << c.line;
+        const auto route = route_of(*got);
+        EXPECT_EQ(route.reader, c.reader) << c.line;
+        EXPECT_EQ(route.ui, c.ui) << c.line;
+    }
+}
+
+TEST(ImmediateReplies, UnsupportedAiAndShortLogin) {
+    const std::string unsupported = "{\"ok\":false,\"error\":\"unsupported on windows\"}";
+    const struct {
+        std::string line;
+        std::optional<std::string> reply;
+    } cases[] = {
+        {"OSA q1 tell app", "GOT q1 " + unsupported},
+        {"OSA ", "GOT  " + unsupported},
+        {"OCR q2", "GOT q2 " + unsupported},
+        {"RECORD q3 start", "GOT q3 " + unsupported},
+        {"WINCTRL q4", "GOT q4 " + unsupported},
+        {"PICKCOLOR q5", "GOT q5 " + unsupported},
+        {"SPOTLIGHT q6 x", "GOT q6 " + unsupported},
+        {"AI available q7", "GOT q7 {\"status\":\"unsupported\"}"},
+        {"AI summarize q8 text", "GOT q8 {\"ok\":false,\"error\":\"not built in\"}"},
+        {"AI  q9", "GOT q9 {\"ok\":false,\"error\":\"not built in\"}"},
+        {"LOGIN l1", "GOT l1 {\"status\":\"unsupported\"}"},
+        {"LOGIN l1 enable", std::nullopt},
+        {"GET g1 screens", std::nullopt},
+        {"PIPELOCK x", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = match_command(c.line, {});
+        ASSERT_TRUE(got) << c.line;
+        EXPECT_EQ(immediate_reply(*got), c.reply) << c.line;
+    }
+}
+
+TEST(NumberReading, AtoiAtofAndTwoInts) {
+    const std::pair<std::string_view, int> ints[] = {
+        {"42", 42}, {"  -7x", -7}, {"+3", 3},    {"", 0},
+        {"x1", 0},  {"-", 0},      {"\t\n9", 9}, {"-99999999999", INT_MIN},
+    };
+    for (auto [text, value] : ints)
+        EXPECT_EQ(read_int(text), value) << text;
+    EXPECT_DOUBLE_EQ(read_double("0.5abc"), 0.5);
+    EXPECT_DOUBLE_EQ(read_double(""), 0.0);
+    EXPECT_DOUBLE_EQ(read_double(std::string_view("1\0"
+                                                  "5",
+                                                  3)),
+                     1.0);
+}
+
+// Every line that matches must be explained by its row, and no input may crash
+// or hang the matcher: truncated and extended keywords, then random bytes.
+TEST(CommandTable, MalformedLinesNeverMisbehave) {
+    auto check = [](std::string_view line) {
+        for (block b : {none_open, menu_open, tray_open, ctx_open}) {
+            const MenuBuilder builder = builder_in(b);
+            const auto got = match_command(line, builder);
+            if (!got) continue;
+            const command_row& row = row_of(got->id);
+            EXPECT_TRUE(builder.admits(row.scope));
+            bool explained = false;
+            for (const auto& p : row.patterns)
+                explained |=
+                    !p.text.empty() && (p.exact ? line == p.text : line.starts_with(p.text));
+            EXPECT_TRUE(explained) << std::string(line);
+        }
+    };
+    const std::string tails[] = {"",    " ",       "@",  "\t", std::string(1, '\0'),
+                                 " @ ", "@ ",      "  ", "\r", std::string(5000, ' '),
+                                 "\\",  "@\t\t \\"};
+    for (const auto& row : command_table())
+        for (const auto& p : row.patterns)
+            for (std::size_t n = 0; n <= p.text.size(); ++n)
+                for (const auto& tail : tails)
+                    check(std::string(p.text.substr(0, n)) + tail);
+
+    std::mt19937 rng(20240611);
+    const std::string alphabet = "AEIMNOPRSTUDLGQ@ \t\\\r\x01\xff"
+                                 "0123456789-";
+    for (int i = 0; i < 20000; ++i) {
+        std::string line(rng() % 24, ' ');
+        for (char& ch : line)
+            ch = alphabet[rng() % alphabet.size()];
+        check(line);
+    }
+}
+
+// The protocol document lists every command row, in table order, by keyword.
+TEST(ProtocolDocument, CommandListMatchesTheTable) {
+    std::string path = __FILE__;
+    path.erase(path.rfind("tests"));
+    std::ifstream doc(path + "docs/wire-protocol.md");
+    ASSERT_TRUE(doc) << "cannot read " << path << "docs/wire-protocol.md";
+
+    std::vector<std::vector<std::string>> listed; // keywords of each numbered row
+    std::string line;
+    bool in_commands = false;
+    while (std::getline(doc, line)) {
+        if (line.starts_with("## ")) in_commands = line == "## Commands";
+        if (!in_commands || !line.starts_with("| ") || line.size() < 3 || !isdigit(line[2]))
+            continue;
+        const std::size_t start = line.find('|', 1) + 1;
+        const std::string cell = line.substr(start, line.find('|', start) - start);
+        std::vector<std::string> words;
+        for (std::size_t q = cell.find('`'); q != std::string::npos; q = cell.find('`', q + 1)) {
+            const std::size_t end = cell.find('`', q + 1);
+            ASSERT_NE(end, std::string::npos) << line;
+            words.push_back(cell.substr(q + 1, end - q - 1));
+            q = end;
+        }
+        listed.push_back(words);
+    }
+    const auto table = command_table();
+    ASSERT_EQ(listed.size(), table.size()) << "command rows in the document";
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const auto words = row_keywords(table[i]);
+        EXPECT_EQ(listed[i], std::vector<std::string>(words.begin(), words.end()))
+            << "document row " << i + 1;
+    }
+}
+
+} // namespace
+} // namespace zelkor::wire

@@ -1,0 +1,490 @@
+#include "wire/command_table.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+
+#include "wire/menu_blocks.h"
+#include "wire/wire_text.h"
+
+namespace zelkor::wire {
+namespace {
+
+constexpr command_pattern prefix(std::string_view text) {
+    return {text, false};
+}
+constexpr command_pattern exact(std::string_view text) {
+    return {text, true};
+}
+
+using enum cut_rule;
+using enum block_scope;
+constexpr auto R = command_thread::reader;
+constexpr auto U = command_thread::ui;
+constexpr auto RU = command_thread::reader_and_ui;
+constexpr auto RorU = command_thread::reader_or_ui;
+using id = command_id;
+
+constexpr command_row kTable[] = {
+    {id::ret, {prefix("RET ")}, anywhere, call_result, U, "answer a page call"},
+    {id::eval,
+     {prefix("EVAL "), prefix("EVAL@")},
+     anywhere,
+     window_text_unescaped,
+     U,
+     "run a script in a page"},
+    {id::title_at, {prefix("TITLE@")}, anywhere, window_text, U, "set a window's title"},
+    {id::title, {prefix("TITLE ")}, anywhere, window_text, U, "set the main window's title"},
+    {id::size_at, {prefix("SIZE@")}, anywhere, size, U, "size a window"},
+    {id::size, {prefix("SIZE ")}, anywhere, size, U, "size the main window"},
+    {id::winopen, {prefix("WINOPEN ")}, anywhere, fields, U, "open a secondary window"},
+    {id::pipelock, {prefix("PIPELOCK ")}, anywhere, text, R, "lock down another pipe"},
+    {id::winclose, {prefix("WINCLOSE ")}, anywhere, window_only, U, "close a window"},
+    {id::dlg, {prefix("DLG ")}, anywhere, request_fields, U, "show a native dialog"},
+    {id::menubegin,
+     {exact("MENUBEGIN"), prefix("MENUBEGIN@")},
+     anywhere,
+     window_only,
+     R,
+     "begin a menu bar block"},
+    {id::menureset, {prefix("MENURESET@")}, anywhere, window_only, U, "remove a window's menus"},
+    {id::menu_top,
+     {prefix("MENU "), prefix("MENUROLE ")},
+     menu_block,
+     text,
+     R,
+     "new top-level menu"},
+    {id::item, {prefix("ITEM ")}, any_block, fields, R, "menu item"},
+    {id::sep, {exact("SEP")}, any_block, nothing, R, "menu separator"},
+    {id::roleitem, {prefix("ROLEITEM ")}, any_block, text, R, "menu item with a role"},
+    {id::sub, {prefix("SUB ")}, any_block, fields, R, "begin a submenu"},
+    {id::subend, {exact("SUBEND")}, any_block, nothing, R, "end a submenu"},
+    {id::menuend, {exact("MENUEND")}, anywhere, nothing, U, "end the menu block"},
+    {id::traybegin, {prefix("TRAYBEGIN")}, anywhere, separator_fields, R, "begin a tray block"},
+    {id::trayend, {exact("TRAYEND")}, anywhere, nothing, U, "end the tray block"},
+    {id::trayremove, {exact("TRAYREMOVE")}, anywhere, nothing, U, "remove the tray icon"},
+    {id::winop, {prefix("WINOP "), prefix("WINOP@")}, anywhere, window_text, U, "window operation"},
+    {id::ctxbegin, {exact("CTXBEGIN")}, anywhere, nothing, R, "begin a context-menu block"},
+    {id::ctxend, {exact("CTXEND")}, anywhere, nothing, U, "end the context-menu block"},
+    {id::ctxclear, {exact("CTXCLEAR")}, anywhere, nothing, U, "clear the context menu"},
+    {id::ctxsuppress,
+     {prefix("CTXSUPPRESS ")},
+     anywhere,
+     flag_one,
+     RU,
+     "suppress the context menu"},
+    {id::hkreg, {prefix("HKREG ")}, anywhere, request_two_fields, U, "register a hotkey"},
+    {id::hkunreg, {prefix("HKUNREG ")}, anywhere, text, U, "unregister a hotkey"},
+    {id::menuupd,
+     {prefix("MENUUPD "), prefix("MENUUPD@")},
+     anywhere,
+     window_fields_or_all,
+     U,
+     "update a menu item"},
+    {id::get, {prefix("GET ")}, anywhere, request_text, U, "system query"},
+    {id::notify, {prefix("NOTIFY ")}, anywhere, fields, U, "show a notification"},
+    {id::chrome,
+     {prefix("CHROME "), prefix("CHROME@")},
+     anywhere,
+     window_fields,
+     U,
+     "window chrome"},
+    {id::dragwin,
+     {exact("DRAGWIN"), prefix("DRAGWIN@")},
+     anywhere,
+     window_only_or_main,
+     U,
+     "start moving a window"},
+    {id::resizewin,
+     {prefix("RESIZEWIN "), prefix("RESIZEWIN@")},
+     anywhere,
+     window_text,
+     U,
+     "start resizing a window"},
+    {id::clipwrite, {prefix("CLIPWRITE ")}, anywhere, fields_unescaped, U, "write the clipboard"},
+    {id::clipwatch, {prefix("CLIPWATCH ")}, anywhere, number, U, "watch the clipboard"},
+    {id::keystroke, {prefix("KEYSTROKE ")}, anywhere, request_text, U, "send keystrokes"},
+    {id::perm,
+     {prefix("PERMCHK "), prefix("PERMREQ ")},
+     anywhere,
+     request_text,
+     U,
+     "check or request a permission"},
+    {id::shell, {prefix("SHELL ")}, anywhere, request_text, U, "shell operation"},
+    {id::power, {prefix("POWER ")}, anywhere, request_text, U, "power operation"},
+    {id::sound, {exact("SOUND"), prefix("SOUND ")}, anywhere, optional_request, U, "play a sound"},
+    {id::secret, {prefix("SECRET ")}, anywhere, request_text, U, "stored secrets"},
+    {id::cookies, {prefix("COOKIES ")}, anywhere, request_text, U, "browser cookies"},
+    {id::attention, {prefix("ATTENTION")}, anywhere, separator_count, U, "request attention"},
+    {id::badge,
+     {exact("BADGE"), prefix("BADGE ")},
+     anywhere,
+     optional_unescaped,
+     U,
+     "taskbar badge"},
+    {id::progress, {prefix("PROGRESS")}, anywhere, separator_fraction, U, "taskbar progress"},
+    {id::appicon,
+     {exact("APPICON"), prefix("APPICON ")},
+     anywhere,
+     optional_unescaped,
+     U,
+     "application icon"},
+    {id::login, {prefix("LOGIN ")}, anywhere, reply_then_text, RorU, "login item"},
+    {id::voices, {prefix("VOICES ")}, anywhere, reply_rest, U, "list speech voices"},
+    {id::saystop, {exact("SAYSTOP")}, anywhere, nothing, U, "stop speaking"},
+    {id::say, {prefix("SAY ")}, anywhere, request_text, U, "speak text"},
+    {id::pdf, {prefix("PDF ")}, anywhere, request_text, U, "print the main page to PDF"},
+    {id::pdf_at, {prefix("PDF@")}, anywhere, window_request, U, "print a page to PDF"},
+    {id::capture, {prefix("CAPTURE ")}, anywhere, reply_then_capture, U, "screen capture"},
+    {id::thumb, {prefix("THUMB ")}, anywhere, request_text, U, "file thumbnail"},
+    {id::dragout, {prefix("DRAGOUT "), prefix("DRAGOUT@")}, anywhere, dragout, U, "drag files out"},
+    {id::auth, {prefix("AUTH ")}, anywhere, reply_then_unescaped, U, "user authentication"},
+    {id::osa_ocr, {prefix("OSA "), prefix("OCR ")}, anywhere, reply_word, R, "unsupported"},
+    {id::record, {prefix("RECORD ")}, anywhere, reply_word, R, "unsupported"},
+    {id::winctrl, {prefix("WINCTRL ")}, anywhere, reply_word, R, "unsupported"},
+    {id::pickcolor_spotlight,
+     {prefix("PICKCOLOR "), prefix("SPOTLIGHT ")},
+     anywhere,
+     reply_word,
+     R,
+     "unsupported"},
+    {id::ai, {prefix("AI ")}, anywhere, ai_request, R, "built-in AI (not built in)"},
+    {id::audiotap_stop, {prefix("AUDIOTAP STOP")}, anywhere, nothing, R, "stop the audio tap"},
+    {id::audiotap, {prefix("AUDIOTAP ")}, anywhere, reply_then_fields, R, "start the audio tap"},
+    {id::print, {exact("PRINT")}, anywhere, window_only, U, "print the main page"},
+    {id::print_at, {prefix("PRINT@")}, anywhere, window_only, U, "print a page"},
+    {id::reload, {exact("RELOAD")}, anywhere, nothing, U, "reload the main page"},
+    {id::navr, {prefix("NAVR ")}, anywhere, request_text, U, "answer a navigation question"},
+    {id::popupr, {prefix("POPUPR ")}, anywhere, request_text, U, "answer a popup question"},
+    {id::find, {prefix("FIND ")}, anywhere, request_fields, U, "find in page"},
+    {id::stopfind, {prefix("STOPFIND ")}, anywhere, reply_rest, U, "stop finding"},
+    {id::quit, {exact("QUIT")}, anywhere, nothing, U, "end the launcher"},
+};
+
+constexpr bool table_is_in_id_order() {
+    for (std::size_t i = 0; i < std::size(kTable); ++i)
+        if (static_cast<std::size_t>(kTable[i].id) != i) return false;
+    return std::size(kTable) == kCommandCount;
+}
+static_assert(table_is_in_id_order(), "rows must be listed once each, in command_id order");
+
+std::array<std::atomic<reader_handler>, kCommandCount> g_reader_slots{};
+std::array<std::atomic<ui_handler>, kCommandCount> g_ui_slots{};
+
+bool matches(const command_pattern& p, std::string_view line) {
+    if (p.text.empty()) return false;
+    return p.exact ? line == p.text : line.starts_with(p.text);
+}
+
+bool is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A decimal integer as %d and atoi take it, saturated instead of overflowing.
+std::optional<int> scan_int(std::string_view text, std::size_t& pos) {
+    std::size_t i = pos;
+    while (i < text.size() && is_space(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t digits = i;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value <= INT_MAX) value = value * 10 + (text[i] - '0');
+    if (i == digits) return std::nullopt;
+    pos = i;
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// Splits "id rest" at the first space; nothing without one.
+std::optional<std::pair<std::string_view, std::string_view>> split_space(std::string_view text) {
+    const std::size_t space = text.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    return std::pair{text.substr(0, space), text.substr(space + 1)};
+}
+
+// "id rest" or "id" alone; has_rest says which.
+void cut_reply_optional(std::string_view after, command_args& a) {
+    if (auto parts = split_space(after)) {
+        a.reply_id = parts->first;
+        a.text = parts->second;
+        a.has_rest = true;
+    } else {
+        a.reply_id = after;
+    }
+}
+
+std::vector<std::string> unescaped_fields(std::string_view text) {
+    auto fields = split_tabs(text);
+    for (auto& f : fields)
+        f = wire_unescape(f);
+    return fields;
+}
+
+bool cut_line(const command_row& row, const command_pattern& p, std::string_view line,
+              command_args& a) {
+    const std::string_view after = line.substr(p.text.size());
+    const bool at = p.text.ends_with('@');
+    a.window_form = at;
+    // The window form: "@" id, space, rest. Without "@" the main window and the rest.
+    auto window_and_rest = [&](std::string_view default_window) -> std::optional<std::string_view> {
+        if (!at) {
+            a.window_id = default_window;
+            return after;
+        }
+        auto parts = split_space(after);
+        if (!parts) return std::nullopt;
+        a.window_id = parts->first;
+        return parts->second;
+    };
+
+    switch (row.cut) {
+    case nothing:
+        return true;
+    case text:
+        a.text = after;
+        return true;
+    case window_text:
+    case window_text_unescaped: {
+        auto rest = window_and_rest(kMainWindowId);
+        if (!rest) return false;
+        a.text = row.cut == window_text ? std::string(*rest) : wire_unescape(*rest);
+        return true;
+    }
+    case window_fields:
+    case window_fields_or_all: {
+        auto rest = window_and_rest(row.cut == window_fields ? kMainWindowId : std::string_view());
+        if (!rest) return false;
+        a.fields = split_tabs(*rest);
+        return true;
+    }
+    case window_only:
+        a.window_id = p.exact ? kMainWindowId : after;
+        return true;
+    case window_only_or_main:
+        a.window_id = p.exact || after.empty() ? kMainWindowId : after;
+        return true;
+    case size: {
+        auto rest = window_and_rest(kMainWindowId);
+        if (!rest) return false;
+        a.number = at ? 600 : 960;
+        a.number2 = at ? 400 : 640;
+        read_two_ints(*rest, a.number, a.number2);
+        return true;
+    }
+    case fields:
+        a.fields = split_tabs(after);
+        return true;
+    case fields_unescaped:
+        a.fields = unescaped_fields(after);
+        return true;
+    case request_text:
+    case request_fields:
+    case request_two_fields: {
+        auto parts = split_space(after);
+        if (!parts) return false;
+        a.reply_id = parts->first;
+        if (row.cut == request_text) {
+            a.text = parts->second;
+            return true;
+        }
+        a.fields = split_tabs(parts->second);
+        return row.cut == request_fields || a.fields.size() >= 2;
+    }
+    case call_result: {
+        auto call = split_space(after);
+        if (!call) return false;
+        auto status = split_space(call->second);
+        if (!status) return false;
+        a.reply_id = call->first;
+        a.number = read_int(status->first);
+        a.text = status->second;
+        return true;
+    }
+    case window_request: {
+        auto window = split_space(after);
+        if (!window) return false;
+        auto request = split_space(window->second);
+        if (!request) return false;
+        a.window_id = window->first;
+        a.reply_id = request->first;
+        a.text = request->second;
+        return true;
+    }
+    case separator_fields:
+        if (!after.empty()) {
+            a.has_rest = true;
+            a.fields = split_tabs(after.substr(1));
+        }
+        return true;
+    case flag_one:
+        a.flag = after == "1";
+        return true;
+    case number:
+        a.number = read_int(after);
+        return true;
+    case separator_count:
+        a.number = after.empty() ? 0 : read_int(after.substr(1));
+        return true;
+    case separator_fraction:
+        a.fraction = after.size() < 2 ? -1.0 : read_double(after.substr(1));
+        return true;
+    case optional_unescaped:
+        if (!p.exact) a.text = wire_unescape(after);
+        return true;
+    case optional_request:
+        if (!p.exact) {
+            a.has_reply = true;
+            cut_reply_optional(after, a);
+        }
+        return true;
+    case reply_then_text:
+        cut_reply_optional(after, a);
+        return true;
+    case reply_then_capture:
+        cut_reply_optional(after, a);
+        if (!a.has_rest) a.text = "0";
+        return true;
+    case reply_then_unescaped:
+        cut_reply_optional(after, a);
+        a.text = wire_unescape(a.text);
+        return true;
+    case reply_then_fields:
+        cut_reply_optional(after, a);
+        if (a.has_rest) a.fields = split_tabs(a.text);
+        a.text.clear();
+        return true;
+    case reply_rest:
+        a.reply_id = after;
+        return true;
+    case reply_word:
+        a.reply_id = next_word(line, p.text.size());
+        return true;
+    case ai_request: {
+        auto parts = split_space(after);
+        if (!parts) return false;
+        a.text = parts->first;
+        a.reply_id = next_word(parts->second, 0);
+        return true;
+    }
+    case dragout: {
+        std::string_view rest = after;
+        if (at) {
+            auto parts = split_space(after);
+            if (!parts) return false;
+            rest = parts->second;
+        }
+        auto paths = unescaped_fields(rest);
+        paths.erase(paths.begin());
+        a.fields = std::move(paths);
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+std::span<const command_row> command_table() {
+    return kTable;
+}
+
+const command_row& row_of(command_id id) {
+    return kTable[static_cast<std::size_t>(id)];
+}
+
+std::vector<std::string_view> row_keywords(const command_row& row) {
+    std::vector<std::string_view> words;
+    for (const auto& p : row.patterns) {
+        std::string_view word = p.text;
+        if (word.ends_with(' ') || word.ends_with('@')) word.remove_suffix(1);
+        if (!word.empty() && (words.empty() || words.back() != word)) words.push_back(word);
+    }
+    return words;
+}
+
+std::optional<command_args> match_command(std::string_view line, const MenuBuilder& builder) {
+    for (const command_row& row : kTable) {
+        if (!builder.admits(row.scope)) continue;
+        for (const command_pattern& p : row.patterns) {
+            if (!matches(p, line)) continue;
+            command_args a;
+            a.id = row.id;
+            a.keyword = p.text;
+            if (!cut_line(row, p, line, a)) return std::nullopt;
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
+command_route route_of(const command_args& args) {
+    // The builder closes its block on the reader thread before the end is posted.
+    if (is_builder_line(args.id)) return {true, row_of(args.id).thread == command_thread::ui};
+    switch (row_of(args.id).thread) {
+    case command_thread::reader:
+        return {true, false};
+    case command_thread::ui:
+        return {false, true};
+    case command_thread::reader_and_ui:
+        return {true, true};
+    case command_thread::reader_or_ui:
+        return {!args.has_rest, args.has_rest};
+    }
+    return {};
+}
+
+std::optional<std::string> immediate_reply(const command_args& args) {
+    switch (args.id) {
+    case id::osa_ocr:
+    case id::record:
+    case id::winctrl:
+    case id::pickcolor_spotlight:
+        return got_line(args.reply_id, kUnsupportedJson);
+    case id::ai:
+        return got_line(args.reply_id, args.text == "available"
+                                           ? "{\"status\":\"unsupported\"}"
+                                           : "{\"ok\":false,\"error\":\"not built in\"}");
+    case id::login:
+        if (args.has_rest) return std::nullopt;
+        return got_line(args.reply_id, "{\"status\":\"unsupported\"}");
+    default:
+        return std::nullopt;
+    }
+}
+
+void set_reader_handler(command_id id, reader_handler handler) {
+    g_reader_slots[static_cast<std::size_t>(id)].store(handler);
+}
+void set_ui_handler(command_id id, ui_handler handler) {
+    g_ui_slots[static_cast<std::size_t>(id)].store(handler);
+}
+reader_handler reader_handler_of(command_id id) {
+    return g_reader_slots[static_cast<std::size_t>(id)].load();
+}
+ui_handler ui_handler_of(command_id id) {
+    return g_ui_slots[static_cast<std::size_t>(id)].load();
+}
+
+int read_int(std::string_view text) {
+    std::size_t pos = 0;
+    return scan_int(text, pos).value_or(0);
+}
+
+double read_double(std::string_view text) {
+    const std::string terminated(text); // strtod needs the terminator; a NUL inside ends it
+    return std::strtod(terminated.c_str(), nullptr);
+}
+
+void read_two_ints(std::string_view text, int& first, int& second) {
+    std::size_t pos = 0;
+    auto a = scan_int(text, pos);
+    if (!a) return;
+    first = *a;
+    if (auto b = scan_int(text, pos)) second = *b;
+}
+
+} // namespace zelkor::wire

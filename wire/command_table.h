@@ -1,0 +1,230 @@
+// The command table: every wire command the launcher accepts, in matching
+// order, with the rule that cuts its line into an argument record. The table is
+// also the map to handlers: feature areas fill the handler slots by command id
+// and never touch the matching. Plain code; matching runs on the reader thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace webview::detail {
+class engine_base;
+}
+
+namespace zelkor::wire {
+
+struct MenuBuilder;
+
+// One id per table row, in table order.
+enum class command_id : std::uint8_t {
+    ret,
+    eval,
+    title_at,
+    title,
+    size_at,
+    size,
+    winopen,
+    pipelock,
+    winclose,
+    dlg,
+    menubegin,
+    menureset,
+    menu_top,
+    item,
+    sep,
+    roleitem,
+    sub,
+    subend,
+    menuend,
+    traybegin,
+    trayend,
+    trayremove,
+    winop,
+    ctxbegin,
+    ctxend,
+    ctxclear,
+    ctxsuppress,
+    hkreg,
+    hkunreg,
+    menuupd,
+    get,
+    notify,
+    chrome,
+    dragwin,
+    resizewin,
+    clipwrite,
+    clipwatch,
+    keystroke,
+    perm,
+    shell,
+    power,
+    sound,
+    secret,
+    cookies,
+    attention,
+    badge,
+    progress,
+    appicon,
+    login,
+    voices,
+    saystop,
+    say,
+    pdf,
+    pdf_at,
+    capture,
+    thumb,
+    dragout,
+    auth,
+    osa_ocr,
+    record,
+    winctrl,
+    pickcolor_spotlight,
+    ai,
+    audiotap_stop,
+    audiotap,
+    print,
+    print_at,
+    reload,
+    navr,
+    popupr,
+    find,
+    stopfind,
+    quit,
+};
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(command_id::quit) + 1;
+
+// Which rows count in and out of menu-builder blocks.
+enum class block_scope {
+    anywhere,
+    menu_block, // only between MENUBEGIN and MENUEND
+    any_block,  // only while a menu, tray or context block is open
+};
+
+// Where a matched command runs.
+enum class command_thread {
+    reader,        // finished on the pipe reader thread
+    ui,            // posted to the UI thread
+    reader_and_ui, // first on the reader thread, then posted
+    reader_or_ui,  // the reader answers the short form, the long form is posted
+};
+
+// How the text after the keyword becomes the record. Lines that lack a required
+// separator are dropped.
+enum class cut_rule {
+    nothing,     // the line carries no arguments
+    text,        // the rest, as it is
+    window_text, // rest, or "@" window id, space, rest
+    window_text_unescaped,
+    window_fields,        // fields, or "@" window id, space, fields
+    window_fields_or_all, // as window_fields; without "@" the window id is empty (every window)
+    window_only,          // nothing (main window) or "@" and the window id to the end
+    window_only_or_main,  // as window_only; an empty id also means the main window
+    size,                 // "%d %d", defaults 960 640 for the main window, 600 400 with "@"
+    fields,               // the rest split at TABs
+    fields_unescaped,
+    request_text,       // reply id, space, rest
+    request_fields,     // reply id, space, fields
+    request_two_fields, // as request_fields, dropped with fewer than two fields
+    call_result,        // call id, space, status (atoi), space, JSON
+    window_request,     // "@" window id, space, reply id, space, rest
+    separator_fields,   // nothing, or one separator character and fields
+    flag_one,           // the flag is set when the rest is exactly "1"
+    number,             // the rest read with atoi
+    separator_count,    // one separator character and atoi, 0 when absent
+    separator_fraction, // one separator character and atof, -1 when absent
+    optional_unescaped, // nothing, or a space and a text to unescape
+    optional_request,   // nothing, or a space, a reply id and optionally a space and text
+    reply_then_text,    // reply id, optionally space and text
+    reply_then_capture, // as reply_then_text, the text "0" when absent
+    reply_then_unescaped,
+    reply_then_fields,
+    reply_rest, // the whole rest is the reply id
+    reply_word, // the next word is the reply id
+    ai_request, // operation, space, reply id (next word)
+    dragout,    // fields after the first, each unescaped; with "@" the id is skipped
+};
+
+// One byte pattern of a row: the line begins with it, or equals it.
+struct command_pattern {
+    std::string_view text;
+    bool exact = false;
+};
+
+struct command_row {
+    command_id id;
+    std::array<command_pattern, 2> patterns; // a second empty pattern is unused
+    block_scope scope;
+    cut_rule cut;
+    command_thread thread;
+    std::string_view purpose; // a few words, for diagnostics and the protocol document
+};
+
+// The matching order.
+std::span<const command_row> command_table();
+const command_row& row_of(command_id id);
+
+// Distinct keyword words of a row: pattern texts without their trailing space or
+// "@" ("EVAL " and "EVAL@" give one "EVAL").
+std::vector<std::string_view> row_keywords(const command_row& row);
+
+// What the dispatcher cut from a line. Members a rule does not use keep their
+// defaults.
+struct command_args {
+    command_id id{};
+    std::string_view keyword; // the pattern that matched, for rows with two keywords
+    bool window_form = false; // the line used "@"
+    std::string window_id;    // the addressed window ("main" without "@")
+    std::string reply_id;     // reply id, or the call id of RET and FIND
+    bool has_reply = false;   // optional_request: a reply id was given
+    bool has_rest = false;    // the optional part after the reply id was present
+    std::string text;         // title, script, query, role, pipe name, AI operation, ...
+    std::vector<std::string> fields;
+    int number = 0;  // RET status, width, count, interval
+    int number2 = 0; // height
+    double fraction = 0;
+    bool flag = false;
+};
+
+// Matches `line` against the table in order, honouring the builder's block
+// flags, and cuts it. Nothing when no row matches or the matched row drops the
+// line. Never throws on malformed input (only on allocation failure).
+std::optional<command_args> match_command(std::string_view line, const MenuBuilder& builder);
+
+// Which threads a matched command runs on. Builder lines always pass the reader
+// thread (the builder), and block ends are then posted.
+struct command_route {
+    bool reader = false;
+    bool ui = false;
+};
+command_route route_of(const command_args& args);
+
+// The GOT line the reader thread answers at once (OSA, OCR, RECORD, WINCTRL,
+// PICKCOLOR, SPOTLIGHT, AI and the short LOGIN); nothing for other commands.
+std::optional<std::string> immediate_reply(const command_args& args);
+
+// Handler slots. A reader handler runs on the pipe reader thread; a UI handler
+// runs on the UI thread with the engine host (none without a main window) and
+// the record, which it may move from and which is freed when it returns.
+using reader_handler = void (*)(const command_args& args);
+using ui_handler = void (*)(webview::detail::engine_base* engine, command_args& args);
+
+// Registration happens on the UI thread before the reader thread starts; the
+// slots are atomic so a late registration is still safe.
+void set_reader_handler(command_id id, reader_handler handler);
+void set_ui_handler(command_id id, ui_handler handler);
+reader_handler reader_handler_of(command_id id);
+ui_handler ui_handler_of(command_id id);
+
+// Reading rules shared with handlers: the C library's atoi and atof on a view.
+int read_int(std::string_view text);
+double read_double(std::string_view text);
+// "%d %d": fills what it reads, leaves the rest.
+void read_two_ints(std::string_view text, int& first, int& second);
+
+} // namespace zelkor::wire
