@@ -1,6 +1,7 @@
 #include "wire/wire_text.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace zelkor::wire {
 
@@ -90,12 +91,24 @@ std::optional<std::string_view> cut_simple(std::string_view line, std::string_vi
     return line.substr(keyword.size());
 }
 
-std::optional<window_form> cut_window_form(std::string_view line, std::string_view keyword_at) {
-    if (!line.starts_with(keyword_at)) return std::nullopt;
-    const std::string_view after = line.substr(keyword_at.size());
+namespace {
+
+// After the keyword: an id up to the first space, then the rest; no space, no shape.
+std::optional<std::pair<std::string_view, std::string_view>> id_and_rest(std::string_view line,
+                                                                         std::string_view keyword) {
+    if (!line.starts_with(keyword)) return std::nullopt;
+    const std::string_view after = line.substr(keyword.size());
     const std::size_t space = after.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
-    return window_form{after.substr(0, space), after.substr(space + 1)};
+    return std::pair{after.substr(0, space), after.substr(space + 1)};
+}
+
+} // namespace
+
+std::optional<window_form> cut_window_form(std::string_view line, std::string_view keyword_at) {
+    auto cut = id_and_rest(line, keyword_at);
+    if (!cut) return std::nullopt;
+    return window_form{cut->first, cut->second};
 }
 
 std::optional<std::string_view> cut_window_only(std::string_view line,
@@ -104,11 +117,9 @@ std::optional<std::string_view> cut_window_only(std::string_view line,
 }
 
 std::optional<request_form> cut_request(std::string_view line, std::string_view keyword) {
-    if (!line.starts_with(keyword)) return std::nullopt;
-    const std::string_view after = line.substr(keyword.size());
-    const std::size_t space = after.find(' ');
-    if (space == std::string_view::npos) return std::nullopt;
-    return request_form{after.substr(0, space), after.substr(space + 1)};
+    auto cut = id_and_rest(line, keyword);
+    if (!cut) return std::nullopt;
+    return request_form{cut->first, cut->second};
 }
 
 } // namespace zelkor::wire
