@@ -12,6 +12,13 @@ namespace {
 
 std::atomic<int> g_counter{0};
 
+// Wine reuses process ids from run to run, so names also carry the clock.
+long long fresh_tick() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+
 DWORD millis(duration d) { return d.count() < 0 ? 0 : static_cast<DWORD>(d.count()); }
 
 // Waits for an overlapped operation; false on timeout (the operation stays pending).
@@ -61,14 +68,14 @@ std::wstring scratch_folder(const std::string& label) {
     GetTempPathW(MAX_PATH, temp);
     std::wstring dir = std::wstring(temp) + L"zelkor-test-" + widen(label) + L"-" +
                        std::to_wstring(GetCurrentProcessId()) + L"-" +
-                       std::to_wstring(++g_counter);
+                       std::to_wstring(++g_counter) + L"-" + std::to_wstring(fresh_tick());
     CreateDirectoryW(dir.c_str(), nullptr);
     return dir + L"\\";
 }
 
 std::string unique_pipe_name(const std::string& label) {
     return "\\\\.\\pipe\\zelkor-test-" + label + "-" + std::to_string(GetCurrentProcessId()) +
-           "-" + std::to_string(++g_counter) + "-" + std::to_string(GetTickCount64());
+           "-" + std::to_string(++g_counter) + "-" + std::to_string(fresh_tick());
 }
 
 std::string read_file(const std::wstring& path) {
