@@ -2,7 +2,7 @@
 // it, and prints every line that crosses the pipe. It also plays an application
 // instance with an instance pipe, so the one-shot hand-off modes have someone to
 // talk to.
-//   demo_runtime.exe <path of zelkor-launcher.exe> [page]
+//   demo_runtime.exe <path of zelkor-launcher.exe> [page] [icon image]
 #define _CRT_RAND_S
 #include <stdlib.h>
 #include <windows.h>
@@ -187,6 +187,36 @@ std::string receive_instance_line(HANDLE pipe) {
     return line;
 }
 
+// The icon sizes of an executable's first icon group, e.g. "16 24 32".
+std::string icon_sizes_of(const std::wstring& exe) {
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return "(cannot load)";
+    std::string sizes;
+    if (HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14))) {
+        const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
+        const int count = bytes[4] | (bytes[5] << 8);
+        for (int i = 0; i < count; ++i) {
+            const int edge = bytes[6 + 14 * i];
+            sizes += std::to_string(edge == 0 ? 256 : edge) + " ";
+        }
+    }
+    FreeLibrary(module);
+    return sizes.empty() ? "(no icon)" : sizes;
+}
+
+void show_icon_embedding(const std::wstring& launcher, const std::wstring& image) {
+    wchar_t temp[MAX_PATH], self[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring copy = std::wstring(temp) + L"zelkor-demo-app.exe";
+    CopyFileW(self, copy.c_str(), FALSE);
+    say("demo", "icon sizes of a fresh app exe: " + icon_sizes_of(copy));
+    HANDLE tool = start(L"\"" + launcher + L"\" --embed-icon \"" + copy + L"\" \"" + image + L"\"");
+    say("demo", "--embed-icon exit code " + std::to_string(finish(tool)));
+    say("demo", "icon sizes after --embed-icon: " + icon_sizes_of(copy));
+    DeleteFileW(copy.c_str());
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -240,6 +270,8 @@ int wmain(int argc, wchar_t** argv) {
 
     HANDLE run = start(L"\"" + launcher + L"\" --run \"" + launcher + L"\"");
     say("demo", "--run of the launcher with no operands (usage) exit code " + std::to_string(finish(run)));
+
+    if (argc > 3) show_icon_embedding(launcher, windows_path(argv[3]));
 
     wire.send("QUIT");
     while (wire.read_line(line, 2000)) say("launcher>", line);
