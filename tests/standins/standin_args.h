@@ -1,0 +1,401 @@
+// Event-argument objects the stand-in hands to the host's handlers, and the small
+// objects they lead to (deferrals, window features, downloads, responses). They only
+// hold the values the test injected and record what the handlers answered.
+#pragma once
+
+#include "com_support.h"
+#include "standin_host.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace standin {
+
+#define STANDIN_GET(method, type, member)                                                          \
+    HRESULT STDMETHODCALLTYPE method(type* value) override {                                       \
+        if (!value) return E_POINTER;                                                              \
+        *value = member;                                                                           \
+        return S_OK;                                                                               \
+    }
+#define STANDIN_GET_TEXT(method, member)                                                           \
+    HRESULT STDMETHODCALLTYPE method(LPWSTR* value) override {                                     \
+        return co_task_copy(member, value);                                                        \
+    }
+#define STANDIN_PUT(method, type, member)                                                          \
+    HRESULT STDMETHODCALLTYPE method(type value) override {                                        \
+        member = value;                                                                            \
+        return S_OK;                                                                               \
+    }
+
+// Completing it (or dropping the last reference without completing) runs `done` once.
+class deferral_impl final : public com_object<ICoreWebView2Deferral> {
+  public:
+    explicit deferral_impl(std::function<void()> done)
+        : com_object({&IID_ICoreWebView2Deferral}), done_(std::move(done)) {}
+    ~deferral_impl() override {
+        if (done_) report({"standin", "deferral-released-uncompleted"});
+        finish();
+    }
+    HRESULT STDMETHODCALLTYPE Complete() override {
+        if (!done_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+        finish();
+        return S_OK;
+    }
+
+  private:
+    void finish() {
+        if (auto done = std::exchange(done_, nullptr)) done();
+    }
+    std::function<void()> done_;
+};
+
+// Base for args that may be deferred: `settle` runs when the handlers are done and
+// every deferral they took has completed.
+class deferrable {
+  public:
+    void on_settled(std::function<void()> settle) {
+        settle_ = std::move(settle);
+        if (outstanding_ == 0) run_settle();
+    }
+
+  protected:
+    // `owner` is the args object itself, kept alive until the deferral completes.
+    HRESULT make_deferral(IUnknown* owner, ICoreWebView2Deferral** out) {
+        if (!out) return E_POINTER;
+        ++outstanding_;
+        *out = make_com<deferral_impl>([this, keep = com_ptr<IUnknown>(owner)] {
+                   if (--outstanding_ == 0) run_settle();
+               }).detach();
+        return S_OK;
+    }
+
+  private:
+    void run_settle() {
+        if (auto settle = std::exchange(settle_, nullptr)) settle();
+    }
+    int outstanding_ = 0;
+    std::function<void()> settle_;
+};
+
+class navigation_starting_args final
+    : public com_object<ICoreWebView2NavigationStartingEventArgs3> {
+  public:
+    navigation_starting_args(std::wstring uri, UINT64 id, BOOL user, BOOL redirected,
+                             COREWEBVIEW2_NAVIGATION_KIND kind)
+        : com_object({&IID_ICoreWebView2NavigationStartingEventArgs,
+                      &IID_ICoreWebView2NavigationStartingEventArgs2,
+                      &IID_ICoreWebView2NavigationStartingEventArgs3}),
+          uri_(std::move(uri)), id_(id), user_(user), redirected_(redirected), kind_(kind) {}
+    BOOL cancelled() const { return cancel_; }
+
+    STANDIN_GET_TEXT(get_Uri, uri_)
+    STANDIN_GET(get_IsUserInitiated, BOOL, user_)
+    STANDIN_GET(get_IsRedirected, BOOL, redirected_)
+    HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders**) override {
+        return E_NOTIMPL;
+    }
+    STANDIN_GET(get_Cancel, BOOL, cancel_)
+    STANDIN_PUT(put_Cancel, BOOL, cancel_)
+    STANDIN_GET(get_NavigationId, UINT64, id_)
+    STANDIN_GET_TEXT(get_AdditionalAllowedFrameAncestors, ancestors_)
+    HRESULT STDMETHODCALLTYPE put_AdditionalAllowedFrameAncestors(LPCWSTR value) override {
+        ancestors_ = value ? value : L"";
+        return S_OK;
+    }
+    STANDIN_GET(get_NavigationKind, COREWEBVIEW2_NAVIGATION_KIND, kind_)
+
+  private:
+    std::wstring uri_, ancestors_;
+    UINT64 id_;
+    BOOL user_, redirected_, cancel_ = FALSE;
+    COREWEBVIEW2_NAVIGATION_KIND kind_;
+};
+
+class navigation_completed_args final
+    : public com_object<ICoreWebView2NavigationCompletedEventArgs> {
+  public:
+    navigation_completed_args(UINT64 id, BOOL success, COREWEBVIEW2_WEB_ERROR_STATUS status)
+        : com_object({&IID_ICoreWebView2NavigationCompletedEventArgs}), id_(id), success_(success),
+          status_(status) {}
+    STANDIN_GET(get_IsSuccess, BOOL, success_)
+    STANDIN_GET(get_WebErrorStatus, COREWEBVIEW2_WEB_ERROR_STATUS, status_)
+    STANDIN_GET(get_NavigationId, UINT64, id_)
+
+  private:
+    UINT64 id_;
+    BOOL success_;
+    COREWEBVIEW2_WEB_ERROR_STATUS status_;
+};
+
+class content_loading_args final : public com_object<ICoreWebView2ContentLoadingEventArgs> {
+  public:
+    content_loading_args(UINT64 id, BOOL error_page)
+        : com_object({&IID_ICoreWebView2ContentLoadingEventArgs}), id_(id),
+          error_page_(error_page) {}
+    STANDIN_GET(get_IsErrorPage, BOOL, error_page_)
+    STANDIN_GET(get_NavigationId, UINT64, id_)
+
+  private:
+    UINT64 id_;
+    BOOL error_page_;
+};
+
+class file_impl final : public com_object<ICoreWebView2File> {
+  public:
+    explicit file_impl(std::wstring path)
+        : com_object({&IID_ICoreWebView2File}), path_(std::move(path)) {}
+    STANDIN_GET_TEXT(get_Path, path_)
+
+  private:
+    std::wstring path_;
+};
+
+class object_collection final : public com_object<ICoreWebView2ObjectCollectionView> {
+  public:
+    explicit object_collection(std::vector<com_ptr<IUnknown>> items)
+        : com_object({&IID_ICoreWebView2ObjectCollectionView}), items_(std::move(items)) {}
+    HRESULT STDMETHODCALLTYPE get_Count(UINT32* value) override {
+        if (!value) return E_POINTER;
+        *value = static_cast<UINT32>(items_.size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index, IUnknown** value) override {
+        if (!value) return E_POINTER;
+        if (index >= items_.size()) return E_INVALIDARG;
+        *value = com_ptr<IUnknown>(items_[index]).detach();
+        return S_OK;
+    }
+
+  private:
+    std::vector<com_ptr<IUnknown>> items_;
+};
+
+// A page message: `text` set means the page posted a string; otherwise only JSON.
+class web_message_args final : public com_object<ICoreWebView2WebMessageReceivedEventArgs2> {
+  public:
+    web_message_args(std::wstring source, std::wstring json, std::optional<std::wstring> text,
+                     std::vector<std::wstring> files)
+        : com_object({&IID_ICoreWebView2WebMessageReceivedEventArgs,
+                      &IID_ICoreWebView2WebMessageReceivedEventArgs2}),
+          source_(std::move(source)), json_(std::move(json)), text_(std::move(text)),
+          files_(std::move(files)) {}
+    STANDIN_GET_TEXT(get_Source, source_)
+    STANDIN_GET_TEXT(get_WebMessageAsJson, json_)
+    HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* value) override {
+        if (!value) return E_POINTER;
+        *value = nullptr;
+        return text_ ? co_task_copy(*text_, value) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE
+    get_AdditionalObjects(ICoreWebView2ObjectCollectionView** value) override {
+        if (!value) return E_POINTER;
+        std::vector<com_ptr<IUnknown>> items;
+        for (const auto& f : files_)
+            items.emplace_back(make_com<file_impl>(f).get());
+        *value = make_com<object_collection>(std::move(items)).detach();
+        return S_OK;
+    }
+
+  private:
+    std::wstring source_, json_;
+    std::optional<std::wstring> text_;
+    std::vector<std::wstring> files_;
+};
+
+class process_failed_args final : public com_object<ICoreWebView2ProcessFailedEventArgs> {
+  public:
+    explicit process_failed_args(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
+        : com_object({&IID_ICoreWebView2ProcessFailedEventArgs}), kind_(kind) {}
+    STANDIN_GET(get_ProcessFailedKind, COREWEBVIEW2_PROCESS_FAILED_KIND, kind_)
+
+  private:
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+};
+
+class window_features_impl final : public com_object<ICoreWebView2WindowFeatures> {
+  public:
+    window_features_impl() : com_object({&IID_ICoreWebView2WindowFeatures}) {}
+    STANDIN_GET(get_HasPosition, BOOL, FALSE)
+    STANDIN_GET(get_HasSize, BOOL, FALSE)
+    STANDIN_GET(get_Left, UINT32, 0)
+    STANDIN_GET(get_Top, UINT32, 0)
+    STANDIN_GET(get_Height, UINT32, 0)
+    STANDIN_GET(get_Width, UINT32, 0)
+    STANDIN_GET(get_ShouldDisplayMenuBar, BOOL, TRUE)
+    STANDIN_GET(get_ShouldDisplayStatus, BOOL, TRUE)
+    STANDIN_GET(get_ShouldDisplayToolbar, BOOL, TRUE)
+    STANDIN_GET(get_ShouldDisplayScrollBars, BOOL, TRUE)
+};
+
+class new_window_args final : public com_object<ICoreWebView2NewWindowRequestedEventArgs>,
+                              public deferrable {
+  public:
+    new_window_args(std::wstring uri, BOOL user)
+        : com_object({&IID_ICoreWebView2NewWindowRequestedEventArgs}), uri_(std::move(uri)),
+          user_(user) {}
+    BOOL handled() const { return handled_; }
+    bool has_new_window() const { return static_cast<bool>(new_window_); }
+
+    STANDIN_GET_TEXT(get_Uri, uri_)
+    HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* value) override {
+        new_window_ = value;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** value) override {
+        if (!value) return E_POINTER;
+        *value = com_ptr<ICoreWebView2>(new_window_).detach();
+        return S_OK;
+    }
+    STANDIN_PUT(put_Handled, BOOL, handled_)
+    STANDIN_GET(get_Handled, BOOL, handled_)
+    STANDIN_GET(get_IsUserInitiated, BOOL, user_)
+    HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) override {
+        return make_deferral(this, value);
+    }
+    HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** value) override {
+        if (!value) return E_POINTER;
+        *value = make_com<window_features_impl>().detach();
+        return S_OK;
+    }
+
+  private:
+    std::wstring uri_;
+    BOOL user_, handled_ = FALSE;
+    com_ptr<ICoreWebView2> new_window_;
+};
+
+// A download that never progresses; Cancel is the only action it honours.
+class download_operation_impl final : public com_object<ICoreWebView2DownloadOperation> {
+  public:
+    download_operation_impl(std::wstring uri, std::wstring path, std::wstring mime)
+        : com_object({&IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)),
+          path_(std::move(path)), mime_(std::move(mime)) {}
+    void set_result_path(std::wstring path) { path_ = std::move(path); }
+    COREWEBVIEW2_DOWNLOAD_STATE state() const { return state_; }
+
+    HRESULT STDMETHODCALLTYPE add_BytesReceivedChanged(
+        ICoreWebView2BytesReceivedChangedEventHandler* h, EventRegistrationToken* t) override {
+        return events_.add("BytesReceivedChanged", h, t);
+    }
+    HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventRegistrationToken t) override {
+        events_.remove("BytesReceivedChanged", t);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_EstimatedEndTimeChanged(
+        ICoreWebView2EstimatedEndTimeChangedEventHandler* h, EventRegistrationToken* t) override {
+        return events_.add("EstimatedEndTimeChanged", h, t);
+    }
+    HRESULT STDMETHODCALLTYPE remove_EstimatedEndTimeChanged(EventRegistrationToken t) override {
+        events_.remove("EstimatedEndTimeChanged", t);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_StateChanged(ICoreWebView2StateChangedEventHandler* h,
+                                               EventRegistrationToken* t) override {
+        return events_.add("StateChanged", h, t);
+    }
+    HRESULT STDMETHODCALLTYPE remove_StateChanged(EventRegistrationToken t) override {
+        events_.remove("StateChanged", t);
+        return S_OK;
+    }
+    STANDIN_GET_TEXT(get_Uri, uri_)
+    STANDIN_GET_TEXT(get_ContentDisposition, std::wstring())
+    STANDIN_GET_TEXT(get_MimeType, mime_)
+    STANDIN_GET(get_TotalBytesToReceive, INT64, 0)
+    STANDIN_GET(get_BytesReceived, INT64, 0)
+    STANDIN_GET_TEXT(get_EstimatedEndTime, std::wstring())
+    STANDIN_GET_TEXT(get_ResultFilePath, path_)
+    STANDIN_GET(get_State, COREWEBVIEW2_DOWNLOAD_STATE, state_)
+    STANDIN_GET(get_InterruptReason, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON, reason_)
+    HRESULT STDMETHODCALLTYPE Cancel() override {
+        state_ = COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED;
+        reason_ = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_USER_CANCELED;
+        for (auto& h : events_.handlers<ICoreWebView2StateChangedEventHandler>("StateChanged"))
+            h->Invoke(this, nullptr);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Pause() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Resume() override { return S_OK; }
+    STANDIN_GET(get_CanResume, BOOL, FALSE)
+
+  private:
+    std::wstring uri_, path_, mime_;
+    COREWEBVIEW2_DOWNLOAD_STATE state_ = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
+    COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason_ = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE;
+    event_table events_;
+};
+
+class download_starting_args final : public com_object<ICoreWebView2DownloadStartingEventArgs>,
+                                     public deferrable {
+  public:
+    download_starting_args(std::wstring uri, std::wstring path, std::wstring mime)
+        : com_object({&IID_ICoreWebView2DownloadStartingEventArgs}), path_(path),
+          operation_(make_com<download_operation_impl>(std::move(uri), path, std::move(mime))) {}
+    BOOL cancelled() const { return cancel_; }
+    BOOL handled() const { return handled_; }
+    const std::wstring& result_path() const { return path_; }
+
+    HRESULT STDMETHODCALLTYPE
+    get_DownloadOperation(ICoreWebView2DownloadOperation** value) override {
+        if (!value) return E_POINTER;
+        *value = com_ptr<download_operation_impl>(operation_).detach();
+        return S_OK;
+    }
+    STANDIN_GET(get_Cancel, BOOL, cancel_)
+    STANDIN_PUT(put_Cancel, BOOL, cancel_)
+    STANDIN_GET_TEXT(get_ResultFilePath, path_)
+    HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR value) override {
+        path_ = value ? value : L"";
+        operation_->set_result_path(path_);
+        return S_OK;
+    }
+    STANDIN_GET(get_Handled, BOOL, handled_)
+    STANDIN_PUT(put_Handled, BOOL, handled_)
+    HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) override {
+        return make_deferral(this, value);
+    }
+
+  private:
+    std::wstring path_;
+    BOOL cancel_ = FALSE, handled_ = FALSE;
+    com_ptr<download_operation_impl> operation_;
+};
+
+class web_resource_response_impl final : public com_object<ICoreWebView2WebResourceResponse> {
+  public:
+    web_resource_response_impl(IStream* content, int status, std::wstring reason,
+                               std::wstring headers)
+        : com_object({&IID_ICoreWebView2WebResourceResponse}), content_(content), status_(status),
+          reason_(std::move(reason)), headers_(std::move(headers)) {}
+    HRESULT STDMETHODCALLTYPE get_Content(IStream** value) override {
+        if (!value) return E_POINTER;
+        *value = com_ptr<IStream>(content_).detach();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Content(IStream* value) override {
+        content_ = value;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders**) override {
+        return E_NOTIMPL;
+    }
+    STANDIN_GET(get_StatusCode, int, status_)
+    STANDIN_PUT(put_StatusCode, int, status_)
+    STANDIN_GET_TEXT(get_ReasonPhrase, reason_)
+    HRESULT STDMETHODCALLTYPE put_ReasonPhrase(LPCWSTR value) override {
+        reason_ = value ? value : L"";
+        return S_OK;
+    }
+
+  private:
+    com_ptr<IStream> content_;
+    int status_;
+    std::wstring reason_, headers_;
+};
+
+#undef STANDIN_GET
+#undef STANDIN_GET_TEXT
+#undef STANDIN_PUT
+
+} // namespace standin

@@ -1,0 +1,359 @@
+// Control pipe, dispatch windows and process-wide state of the stand-in runtime.
+// The control thread reads injected lines; everything that touches stand-in objects
+// is posted to the thread that owns them.
+#include "standin_host.h"
+
+#include "com_support.h"
+#include "line_protocol.h"
+
+#include "common/win_handles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace standin {
+namespace {
+
+constexpr UINT run_work_message = WM_APP + 1;
+constexpr wchar_t dispatcher_class[] = L"ZelkorStandinDispatcher";
+
+// Opened once; reports from any thread are serialized by `write_lock`.
+struct control_channel {
+    std::mutex write_lock;
+    zelkor::unique_file pipe;
+    zelkor::unique_handle write_event{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    bool broken = false;
+
+    void send(const std::string& line) {
+        std::lock_guard guard(write_lock);
+        if (!pipe || broken) return;
+        const std::string bytes = line + "\n";
+        OVERLAPPED ov{};
+        ov.hEvent = write_event.get();
+        ResetEvent(ov.hEvent);
+        DWORD moved = 0;
+        if (!WriteFile(pipe.get(), bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &ov) &&
+            GetLastError() != ERROR_IO_PENDING) {
+            broken = true;
+            return;
+        }
+        if (!GetOverlappedResult(pipe.get(), &ov, &moved, TRUE) || moved != bytes.size())
+            broken = true;
+    }
+};
+
+control_channel& channel() {
+    static control_channel* c = new control_channel; // lives until the process ends
+    return *c;
+}
+
+struct webview_entry {
+    HWND dispatcher = nullptr;
+    injection_sink sink;
+};
+
+struct shared_state {
+    std::mutex lock;
+    std::map<int, webview_entry> webviews;
+    std::map<int, std::deque<script_result>> script_results;
+    int last_id = 0;
+};
+
+shared_state& state() {
+    static shared_state* s = new shared_state;
+    return *s;
+}
+
+void handle_injected(const std::string& raw) {
+    const auto fields = parse_line(raw);
+    if (!fields || fields->size() < 2 || !(*fields)[0] || !(*fields)[1]) {
+        report({"standin", "error", "malformed", escape_field(raw)});
+        return;
+    }
+    const std::string& subject = *(*fields)[0];
+    const std::string& verb = *(*fields)[1];
+    if (subject == "standin") {
+        if (verb == "ping") {
+            report({"standin", "pong", fields->size() > 2 ? escape_optional((*fields)[2]) : "-"});
+            return;
+        }
+        report({"standin", "error", "unknown", escape_field(raw)});
+        return;
+    }
+    const int id = subject.size() > 1 && subject[0] == 'w' ? std::atoi(subject.c_str() + 1) : 0;
+    if (id <= 0) {
+        report({"standin", "error", "unknown", escape_field(raw)});
+        return;
+    }
+    if (verb == "script-result" || verb == "script-error") {
+        script_result r;
+        if (verb == "script-result") {
+            r.json = fields->size() > 2 && (*fields)[2] ? *(*fields)[2] : "null";
+        } else {
+            r.hr = fields->size() > 2 && (*fields)[2]
+                       ? static_cast<HRESULT>(std::strtoul((*fields)[2]->c_str(), nullptr, 0))
+                       : E_FAIL;
+            r.json = "null";
+        }
+        {
+            std::lock_guard guard(state().lock);
+            state().script_results[id].push_back(r);
+        }
+        report({subject, "queued", verb});
+        return;
+    }
+    HWND target = nullptr;
+    {
+        std::lock_guard guard(state().lock);
+        const auto it = state().webviews.find(id);
+        if (it != state().webviews.end()) target = it->second.dispatcher;
+    }
+    auto deliver = [id, line = std::move(*fields), raw]() {
+        injection_sink sink;
+        {
+            std::lock_guard guard(state().lock);
+            const auto it = state().webviews.find(id);
+            if (it != state().webviews.end()) sink = it->second.sink;
+        }
+        if (sink)
+            sink(line);
+        else
+            report({"standin", "error", "unknown-webview", escape_field(raw)});
+    };
+    if (!target || !post_to(target, std::move(deliver)))
+        report({"standin", "error", "unknown-webview", escape_field(raw)});
+}
+
+void read_control(HANDLE pipe) {
+    zelkor::unique_handle ev(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::string pending;
+    char buf[4096];
+    for (;;) {
+        OVERLAPPED ov{};
+        ov.hEvent = ev.get();
+        ResetEvent(ov.hEvent);
+        DWORD moved = 0;
+        if (!ReadFile(pipe, buf, sizeof buf, nullptr, &ov) && GetLastError() != ERROR_IO_PENDING)
+            return;
+        if (!GetOverlappedResult(pipe, &ov, &moved, TRUE) || moved == 0) return;
+        pending.append(buf, moved);
+        for (auto lf = pending.find('\n'); lf != std::string::npos; lf = pending.find('\n')) {
+            std::string line = pending.substr(0, lf);
+            pending.erase(0, lf + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty()) handle_injected(line);
+        }
+    }
+}
+
+LRESULT CALLBACK dispatcher_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    if (msg == run_work_message) {
+        std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(lp));
+        try {
+            (*work)();
+        } catch (...) {
+            report({"standin", "error", "exception-in-posted-work"});
+        }
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+struct thread_window {
+    HWND hwnd = nullptr;
+    ~thread_window() {
+        if (hwnd) DestroyWindow(hwnd);
+    }
+};
+
+} // namespace
+
+// The process environment as it is now (the C runtime's copy misses later changes).
+std::string env_text(const char* name) {
+    char buf[2048];
+    const DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
+    return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+}
+
+void report(const std::vector<std::string>& fields) {
+    channel().send(join_fields(fields));
+}
+
+void connect_control() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const std::string name = env_text("ZELKOR_STANDIN_CONTROL");
+        if (name.empty()) return;
+        const std::wstring wname = to_utf16(name);
+        const ULONGLONG give_up = GetTickCount64() + 10000;
+        HANDLE h = INVALID_HANDLE_VALUE;
+        for (;;) {
+            h = CreateFileW(wname.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OVERLAPPED, nullptr);
+            if (h != INVALID_HANDLE_VALUE || GetTickCount64() >= give_up) break;
+            // Busy or not yet listening: wait for an instance rather than spin.
+            if (!WaitNamedPipeW(wname.c_str(), 1000)) Sleep(50);
+        }
+        if (h == INVALID_HANDLE_VALUE) {
+            std::fprintf(stderr, "standin: control pipe %s unavailable (%lu)\n", name.c_str(),
+                         GetLastError());
+            return;
+        }
+        channel().pipe.reset(h);
+        report({"standin", "hello", std::to_string(GetCurrentProcessId())});
+        std::thread(read_control, h).detach();
+    });
+}
+
+HWND thread_dispatcher() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = dispatcher_proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(&dispatcher_proc), &wc.hInstance);
+        wc.lpszClassName = dispatcher_class;
+        RegisterClassExW(&wc);
+    });
+    thread_local thread_window window;
+    if (!window.hwnd) {
+        HINSTANCE module = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(&dispatcher_proc), &module);
+        window.hwnd = CreateWindowExW(0, dispatcher_class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                      nullptr, module, nullptr);
+    }
+    return window.hwnd;
+}
+
+bool post_to(HWND dispatcher, std::function<void()> work) {
+    auto* record = new std::function<void()>(std::move(work));
+    if (dispatcher &&
+        PostMessageW(dispatcher, run_work_message, 0, reinterpret_cast<LPARAM>(record)))
+        return true;
+    delete record;
+    return false;
+}
+
+failure_budget::failure_budget(const char* variable) : variable_(variable) {}
+
+std::optional<HRESULT> failure_budget::take() {
+    std::lock_guard guard(lock_);
+    // A changed value starts a fresh budget, so one process can run several scenarios.
+    const std::string text = env_text(variable_);
+    if (text != seen_) {
+        seen_ = text;
+        remaining_ = 0;
+        hr_ = E_FAIL;
+        char* end = nullptr;
+        if (!text.empty()) remaining_ = std::strtol(text.c_str(), &end, 10);
+        if (end && *end == ':') hr_ = static_cast<HRESULT>(std::strtoul(end + 1, nullptr, 0));
+    }
+    if (remaining_ <= 0) return std::nullopt;
+    --remaining_;
+    return hr_;
+}
+
+failure_budget& environment_failures() {
+    static failure_budget b("ZELKOR_STANDIN_FAIL_ENVIRONMENT");
+    return b;
+}
+
+failure_budget& controller_failures() {
+    static failure_budget b("ZELKOR_STANDIN_FAIL_CONTROLLER");
+    return b;
+}
+
+int interface_version(const char* variable, int highest) {
+    const std::string text = env_text(variable);
+    if (text.empty()) return highest;
+    const int v = std::atoi(text.c_str());
+    return v < 1 ? 1 : v > highest ? highest : v;
+}
+
+void register_webview(int id, HWND dispatcher, injection_sink sink) {
+    std::lock_guard guard(state().lock);
+    state().webviews[id] = {dispatcher, std::move(sink)};
+}
+
+void unregister_webview(int id) {
+    std::lock_guard guard(state().lock);
+    state().webviews.erase(id);
+}
+
+int next_webview_id() {
+    std::lock_guard guard(state().lock);
+    return ++state().last_id;
+}
+
+script_result take_script_result(int id) {
+    std::lock_guard guard(state().lock);
+    auto& queue = state().script_results[id];
+    if (queue.empty()) return {};
+    script_result r = queue.front();
+    queue.pop_front();
+    return r;
+}
+
+std::string webview_subject(int id) {
+    return "w" + std::to_string(id);
+}
+
+std::string hwnd_field(HWND hwnd) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd)));
+    return buf;
+}
+
+std::string bool_field(BOOL value) {
+    return value ? "1" : "0";
+}
+
+std::string to_utf8(const wchar_t* text) {
+    if (!text || !*text) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string out(static_cast<std::size_t>(n - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::string to_utf8(const std::wstring& text) {
+    return to_utf8(text.c_str());
+}
+
+std::wstring to_utf16(const std::string& text) {
+    if (text.empty()) return {};
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+HRESULT co_task_copy(const std::wstring& text, LPWSTR* out) {
+    if (!out) return E_POINTER;
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+    if (!*out) return E_OUTOFMEMORY;
+    std::memcpy(*out, text.c_str(), bytes);
+    return S_OK;
+}
+
+std::optional<std::string> optional_utf8(const wchar_t* text) {
+    if (!text) return std::nullopt;
+    return to_utf8(text);
+}
+
+} // namespace standin

@@ -1,0 +1,72 @@
+// Test-side helpers for the WebView2 stand-in runtime: install it into the Wine
+// prefix under a runtime version folder, register it where runtime discovery looks,
+// and talk to it over its control pipe (report lines in, injected events out).
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "peer.h"
+
+namespace peer::standin {
+
+inline constexpr wchar_t default_version[] = L"120.0.2210.91";
+inline constexpr wchar_t client_state_key[] =
+    L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+inline constexpr wchar_t version_value[] = L"EBWebView";
+
+enum class hive { current_user, local_machine };
+
+// The built stand-in DLL: ZELKOR_TEST_STANDIN, else beside the test's build folder.
+std::wstring built_dll();
+
+struct installation {
+    std::wstring version_folder; // what the registry value holds
+    std::wstring dll_path;       // <version_folder>\EBWebView\x64\EmbeddedBrowserWebView.dll
+};
+
+// Copies the stand-in to <root>\<version>\EBWebView\x64\ (root gets created).
+std::optional<installation> install(const std::wstring& root,
+                                    const std::wstring& version = default_version);
+
+// Writes or deletes the "EBWebView" value in the 32-bit registry view.
+bool register_runtime(const std::wstring& version_folder, hive where = hive::current_user);
+bool unregister_runtime(hive where = hive::current_user);
+
+// Install into a fresh scratch folder and register; nothing when either step fails.
+std::optional<installation> install_and_register(const std::string& label,
+                                                 hive where = hive::current_user,
+                                                 const std::wstring& version = default_version);
+
+using fields = std::vector<std::optional<std::string>>;
+
+// The test's end of the control pipe. Pass env() to the program that loads the
+// stand-in; accept() once it has started creating an environment.
+class control_server {
+  public:
+    explicit control_server(const std::string& label);
+    bool valid() const { return pipe_.valid(); }
+    const std::string& name() const { return pipe_.name(); }
+    std::pair<std::string, std::string> env() const { return {"ZELKOR_STANDIN_CONTROL", name()}; }
+
+    bool accept(duration limit = 10s);
+    // The next report line, unescaped into fields ("-" becomes nothing).
+    std::optional<fields> next(duration limit = 10s);
+    // Reads until a line whose leading fields equal `prefix`; earlier lines are kept
+    // in history(). Nothing at the deadline.
+    std::optional<fields> expect(const std::vector<std::string>& prefix, duration limit = 10s);
+    // Sends one line; each field is escaped here.
+    bool inject(const std::vector<std::string>& raw_fields);
+    // Every raw line read so far, for failure messages.
+    const std::vector<std::string>& history() const { return history_; }
+    std::string history_text() const;
+
+  private:
+    pipe_server pipe_;
+    std::vector<std::string> history_;
+};
+
+} // namespace peer::standin
