@@ -79,28 +79,16 @@ win32_edge_engine::win32_edge_engine(bool debug, HWND parent) {
         embed(debug);
         if (owns_window_ && init_script_added_) queue_default_size();
     } catch (...) {
-        teardown();
+        teardown(false);
         throw;
     }
 }
 
 win32_edge_engine::~win32_edge_engine() {
-    // Lets closures already queued run while the host is still whole.
-    if (owns_window_ && message_window_.load()) {
-        auto done = std::make_shared<bool>(false);
-        if (window_) {
-            make_plain_window(window_);
-            DestroyWindow(window_);
-            window_ = nullptr;
-            window_closed(true);
-        }
-        dispatch([done] { *done = true; });
-        pump_messages_while([done] { return !*done; });
-    }
-    teardown();
+    teardown(true);
 }
 
-void win32_edge_engine::teardown() noexcept {
+void win32_edge_engine::teardown(bool run_queued) noexcept {
     if (com_handler_) com_handler_->detach();
     com_handler_.reset();
     webview_.reset();
@@ -115,6 +103,15 @@ void win32_edge_engine::teardown() noexcept {
         DestroyWindow(window_);
         window_ = nullptr;
         window_closed(true);
+    }
+    // Closures already queued still run, while the message window exists.
+    if (run_queued && owns_window_ && message_window_.load()) {
+        try {
+            auto done = std::make_shared<bool>(false);
+            dispatch([done] { *done = true; });
+            pump_messages_while([done] { return !*done; });
+        } catch (...) {
+        }
     }
     if (HWND mw = message_window_.exchange(nullptr)) {
         make_plain_window(mw);

@@ -51,7 +51,7 @@ class win32_edge_engine final : public engine_base {
     void resize_widget();
     void resize_controller();
     void focus_control();
-    void teardown() noexcept;
+    void teardown(bool run_queued) noexcept;
 
     HWND window_ = nullptr;
     HWND widget_ = nullptr;
