@@ -1,0 +1,1 @@
+window.__ZELK_WIN = 'main';
