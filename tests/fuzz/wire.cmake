@@ -1,0 +1,3 @@
+# The wire command matcher's fuzz target (included by this folder's CMakeLists.txt).
+zelkor_fuzz_target(wire_line_fuzz SOURCES
+  tests/fuzz/wire_line_fuzz.cpp wire/command_table.cpp wire/menu_blocks.cpp wire/wire_text.cpp)
