@@ -502,4 +502,83 @@ TEST_F(Engine, RecentPageMessagesKeepTheLast64) {
     EXPECT_EQ(queue.take_source_of("m1"), std::nullopt);
 }
 
+TEST_F(Engine, DpiChangesScaleTheClientArea) {
+    ASSERT_EQ(create(), 0);
+    ASSERT_EQ(webview::set_size(engine_, 400, 300, 0), 0);
+    engine_->mark_size_set();
+    const UINT dpi = GetDpiForWindow(window());
+    const SIZE before = client_size(window());
+    SIZE proposed{};
+    EXPECT_TRUE(
+        SendMessageW(window(), WM_GETDPISCALEDSIZE, dpi * 2, reinterpret_cast<LPARAM>(&proposed)));
+    EXPECT_EQ(proposed.cx, before.cx * 2);
+    EXPECT_EQ(proposed.cy, before.cy * 2);
+
+    // Wine keeps the frame of the real DPI, so the outer size is what can be
+    // checked: the scaled client size framed for the new DPI, not the suggestion.
+    const auto outer_for = [&](SIZE client, UINT at) {
+        RECT r{0, 0, client.cx, client.cy};
+        AdjustWindowRectExForDpi(&r, static_cast<DWORD>(GetWindowLongPtrW(window(), GWL_STYLE)),
+                                 FALSE, 0, at);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    const auto outer = [&] {
+        RECT r{};
+        GetWindowRect(window(), &r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    RECT suggested{0, 0, 10, 10};
+    const UINT larger = dpi * 3 / 2;
+    SendMessageW(window(), WM_DPICHANGED, MAKEWPARAM(larger, larger),
+                 reinterpret_cast<LPARAM>(&suggested));
+    const SIZE want = outer_for(SIZE{static_cast<LONG>(before.cx * larger / dpi),
+                                     static_cast<LONG>(before.cy * larger / dpi)},
+                                larger);
+    EXPECT_EQ(outer().cx, want.cx);
+    EXPECT_EQ(outer().cy, want.cy);
+
+    // The stored DPI moved on: the next change scales from the new one.
+    const SIZE now = client_size(window());
+    SendMessageW(window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    const SIZE back = outer_for(
+        SIZE{static_cast<LONG>(now.cx * dpi / larger), static_cast<LONG>(now.cy * dpi / larger)},
+        dpi);
+    EXPECT_EQ(outer().cx, back.cx);
+    EXPECT_EQ(outer().cy, back.cy);
+}
+
+TEST_F(Engine, TransparencyIsAskedForByPresenceAlone) {
+    // The C runtime's putenv would delete an empty variable.
+    SetEnvironmentVariableA("ZELKOR_TRANSPARENT", "");
+    const int status = create();
+    SetEnvironmentVariableA("ZELKOR_TRANSPARENT", nullptr);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(GetWindowLongPtrW(window(), GWL_EXSTYLE) & WS_EX_NOREDIRECTIONBITMAP);
+    EXPECT_TRUE(GetWindowLongPtrW(widget(), GWL_EXSTYLE) & WS_EX_NOREDIRECTIONBITMAP);
+    EXPECT_TRUE(GetWindowLongPtrW(widget(), GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+}
+
+TEST_F(Engine, HostsTheControlInAGivenWindow) {
+    HWND parent = CreateWindowExW(0, L"STATIC", L"given", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    // The parent may come as the handle itself or as the address of one.
+    for (void* given : {static_cast<void*>(parent), static_cast<void*>(&parent)}) {
+        const std::size_t from = log_->size();
+        ASSERT_EQ(webview::create_engine(false, given, &engine_), 0)
+            << webview::last_error_message();
+        EXPECT_EQ(window(), parent);
+        EXPECT_EQ(GetParent(widget()), parent);
+        EXPECT_EQ(webview::detail::engine_base::open_window_count(), 0);
+        ASSERT_TRUE(drain(engine_));
+        EXPECT_FALSE(IsWindowVisible(parent)) << "a given window is left as it is";
+        EXPECT_TRUE(log_->matching({"*", "MoveFocus"}, from).empty());
+        ASSERT_EQ(webview::destroy_engine(engine_), 0);
+        engine_ = nullptr;
+        EXPECT_TRUE(IsWindow(parent));
+    }
+    DestroyWindow(parent);
+}
+
 } // namespace

@@ -109,7 +109,18 @@ TEST(EngineDiscovery, NoRuntimeFailsCreationBeforeAnyWindow) {
     EXPECT_EQ(create_engine(false, nullptr, &e), status_missing_dependency);
     EXPECT_EQ(last_error_message(), "WebView2 is unavailable");
     EXPECT_EQ(e, nullptr);
-    EXPECT_EQ(FindWindowW(L"webview", nullptr), nullptr);
+    // Other test programs on the same desktop may have engine windows of their own.
+    int own_windows = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM count) -> BOOL {
+            wchar_t name[32] = {};
+            GetClassNameW(hwnd, name, 32);
+            if (lstrcmpW(name, L"webview") == 0) ++*reinterpret_cast<int*>(count);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&own_windows));
+    EXPECT_EQ(own_windows, 0);
     EXPECT_EQ(engine_base::open_window_count(), 0);
 }
 
