@@ -1,0 +1,94 @@
+#include "wire/dispatcher.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "wire/command_table.h"
+
+namespace zelkor::wire {
+namespace {
+
+std::optional<command_args> g_seen_ui;
+std::optional<command_args> g_seen_reader;
+DWORD g_ui_handler_thread = 0;
+
+void record_ui(webview::detail::engine_base* engine, command_args& args) {
+    EXPECT_EQ(engine, nullptr); // no engine host in this process
+    g_ui_handler_thread = GetCurrentThreadId();
+    g_seen_ui = std::move(args);
+}
+void record_reader(const command_args& args) {
+    g_seen_reader = args;
+}
+
+// Runs posted work on this thread until `done` holds or the deadline passes.
+template <typename Pred> bool pump_until(Pred done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            run_posted(msg.message, msg.wParam, msg.lParam);
+        else
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+}
+
+struct slots_reset {
+    ~slots_reset() {
+        set_ui_handler(command_id::get, nullptr);
+        set_ui_handler(command_id::ctxsuppress, nullptr);
+        set_reader_handler(command_id::ctxsuppress, nullptr);
+    }
+};
+
+TEST(Dispatcher, RegisteredHandlersGetTheirRecordOnTheirThread) {
+    slots_reset reset;
+    bind_ui_thread();
+    set_ui_handler(command_id::get, record_ui);
+    g_seen_ui.reset();
+
+    // Posted from another thread, as the reader does, and run here.
+    std::thread reader([] { dispatch_line("GET g7 screens now"); });
+    reader.join();
+    ASSERT_TRUE(pump_until([] { return g_seen_ui.has_value(); })) << "the GET record never arrived";
+    EXPECT_EQ(g_ui_handler_thread, GetCurrentThreadId());
+    EXPECT_EQ(g_seen_ui->id, command_id::get);
+    EXPECT_EQ(g_seen_ui->reply_id, "g7");
+    EXPECT_EQ(g_seen_ui->text, "screens now");
+
+    // A row that runs on both threads: the reader sees it before the UI does.
+    set_reader_handler(command_id::ctxsuppress, record_reader);
+    set_ui_handler(command_id::ctxsuppress, record_ui);
+    g_seen_ui.reset();
+    g_seen_reader.reset();
+    dispatch_line("CTXSUPPRESS 1");
+    ASSERT_TRUE(g_seen_reader.has_value()) << "the reader handler runs inside dispatch_line";
+    EXPECT_TRUE(g_seen_reader->flag);
+    EXPECT_FALSE(g_seen_ui.has_value());
+    ASSERT_TRUE(pump_until([] { return g_seen_ui.has_value(); }));
+    EXPECT_TRUE(g_seen_ui->flag);
+}
+
+TEST(Dispatcher, RowsWithoutAHandlerPostNothing) {
+    bind_ui_thread();
+    for (const char* line : {"TITLE x", "NOTIFY a\tb", "MENUEND", "SIZE 1 2"})
+        dispatch_line(line);
+    // The marker is posted after them; nothing may arrive before it.
+    bool marker = false;
+    ASSERT_TRUE(post_to_ui(std::make_unique<ui_task>([&] { marker = true; })));
+    MSG msg;
+    ASSERT_TRUE(pump_until([&] { return PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != 0; }));
+    EXPECT_EQ(msg.message, kDispatchMessage);
+    run_posted(msg.message, msg.wParam, msg.lParam);
+    EXPECT_TRUE(marker) << "the first posted work was not the marker";
+}
+
+} // namespace
+} // namespace zelkor::wire
