@@ -4,18 +4,37 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 using namespace zelkor::scripts;
 
-std::string read_source(const char* name) {
-    std::ifstream in(std::string(ZELKOR_PAGE_SCRIPTS_DIR) + "/" + name, std::ios::binary);
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string read_source(const char* name) {
+    return read_file(std::filesystem::path(ZELKOR_PAGE_SCRIPTS_DIR) / name);
+}
+
+// The shim's parts in name order, joined without separators.
+std::string read_shim_parts() {
+    std::vector<std::filesystem::path> parts;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(ZELKOR_PAGE_SCRIPTS_DIR) / "shim"))
+        if (entry.path().extension() == ".js") parts.push_back(entry.path());
+    std::sort(parts.begin(), parts.end());
+    std::string text;
+    for (const auto& part : parts) text += read_file(part);
+    return text;
 }
 
 TEST(PageScripts, EmbeddedTextsAreTheFilesBytes) {
@@ -24,12 +43,13 @@ TEST(PageScripts, EmbeddedTextsAreTheFilesBytes) {
         std::string_view embedded;
     };
     const Case cases[] = {
-        {"client_shim.js", client_shim()}, {"bootstrap.js", bootstrap_tail()},
-        {"drop.js", drop_script()},        {"find.js", find_script()},
+        {"shim/*.js", client_shim()}, {"bootstrap.js", bootstrap_tail()},
+        {"drop.js", drop_script()},   {"find.js", find_script()},
         {"main_window_id.js", main_window_id()},
     };
     for (const auto& c : cases) {
-        const std::string source = read_source(c.file);
+        const std::string source =
+            std::string_view(c.file) == "shim/*.js" ? read_shim_parts() : read_source(c.file);
         ASSERT_FALSE(source.empty()) << c.file << " not found under " << ZELKOR_PAGE_SCRIPTS_DIR;
         EXPECT_EQ(c.embedded.size(), source.size()) << c.file;
         EXPECT_TRUE(c.embedded == source) << c.file << " differs from its embedded copy";

@@ -3,7 +3,7 @@
 // for the page's way out (window.__invoke or window.chrome.webview).
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -14,7 +14,12 @@ export function script(name) {
   return readFileSync(join(repoRoot, 'scripts', name), 'utf8');
 }
 
-export const shim = script('client_shim.js');
+// The client shim as the build joins it: the parts in name order, unchanged.
+export const shim = readdirSync(join(repoRoot, 'scripts', 'shim'))
+  .filter((name) => name.endsWith('.js'))
+  .sort()
+  .map((name) => script(join('shim', name)))
+  .join('');
 
 // The launcher frames the bootstrap file like this for every secondary window.
 export function bootstrapFor(id, frameless) {
@@ -98,13 +103,17 @@ export async function startSession() {
     origin,
     // Opens a new page whose document scripts are `scripts` in order, as the
     // launcher registers them, and whose body is `html`.
-    async open({ scripts = [invokeStandIn, shim], html = '<p>page</p>', clock = false } = {}) {
-      const context = await browser.newContext();
+    async open({ scripts = [invokeStandIn, shim], html = '<p>page</p>', clock = false, contextOptions = {} } = {}) {
+      const context = await browser.newContext(contextOptions);
       const page = await context.newPage();
       page.on('pageerror', (error) => {
         page.__errors = (page.__errors || []).concat(String(error));
       });
-      if (clock) await page.clock.install();
+      // A paused fake clock: page time moves only when a test runs it forward.
+      if (clock) {
+        await page.clock.install({ time: 0 });
+        await page.clock.pauseAt(1000);
+      }
       for (const text of scripts) await page.addInitScript(text);
       const path = `/p${++counter}`;
       pages.set(path, `<!doctype html><html><head><title>t</title></head><body>${html}</body></html>`);

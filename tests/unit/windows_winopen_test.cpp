@@ -1,0 +1,238 @@
+#include "windows/winopen_fields.h"
+#include "windows/screens.h"
+#include "windows/text_scan.h"
+
+#include "wire/wire_text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+namespace zelkor::windows {
+namespace {
+
+std::optional<WinOpenRequest> read(std::string_view text) {
+    const auto fields = wire::split_tabs(text);
+    return read_winopen(fields);
+}
+
+// A text of `count` TAB-separated fields with `value` at `index`.
+std::string with_field(std::string_view id, std::size_t index, std::string_view value,
+                       std::size_t count = 17) {
+    std::vector<std::string> fields(std::max(count, index + 1));
+    fields[0] = id;
+    fields[index] = value;
+    std::string text;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        text += (i ? "\t" : "") + fields[i];
+    return text;
+}
+
+TEST(TextScan, ReadsLikeTheCLibrary) {
+    const struct {
+        std::string_view text;
+        int count_x, w, h;  // "%dx%d" from 600 x 400
+        int count_sp, a, b; // "%d %d" from -1 -1
+    } cases[] = {
+        {"800x600", 2, 800, 600, 1, 800, -1},
+        {"800x", 1, 800, 400, 1, 800, -1},
+        {"abc", 0, 600, 400, 0, -1, -1},
+        {"", 0, 600, 400, 0, -1, -1},
+        {"x600", 0, 600, 400, 0, -1, -1},
+        {" +12x-7", 2, 12, -7, 1, 12, -1},
+        {"800 x600", 1, 800, 400, 1, 800, -1},
+        {"800x 600", 2, 800, 600, 1, 800, -1},
+        {"10 20", 1, 10, 400, 2, 10, 20},
+        {"10-20", 1, 10, 400, 2, 10, -20}, // the format's space matches no space too
+        {"10,20", 1, 10, 400, 1, 10, -1},
+        {"99999999999x-99999999999", 2, INT_MAX, INT_MIN, 1, INT_MAX, -1},
+    };
+    for (const auto& c : cases) {
+        int w = 600, h = 400, a = -1, b = -1;
+        EXPECT_EQ(scan_int_x_int(c.text, w, h), c.count_x) << c.text;
+        EXPECT_EQ(Size(w, h), Size(c.w, c.h)) << c.text;
+        EXPECT_EQ(scan_int_int(c.text, a, b), c.count_sp) << c.text;
+        EXPECT_EQ(Size(a, b), Size(c.a, c.b)) << c.text;
+    }
+    EXPECT_EQ(text_atoi("  -42px"), -42);
+    EXPECT_EQ(text_atoi("px"), 0);
+    EXPECT_DOUBLE_EQ(text_atof("1.25x"), 1.25);
+    EXPECT_DOUBLE_EQ(text_atof("zoom"), 0.0);
+}
+
+TEST(WinOpenFields, DefaultsForAnIdAlone) {
+    const auto r = read("a");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->id, "a");
+    EXPECT_EQ(start_url(r->url), "file:///");
+    EXPECT_EQ(caption_of(*r), "a");
+    EXPECT_EQ(r->size, Size(600, 400));
+    EXPECT_FALSE(r->frameless());
+    EXPECT_FALSE(r->transparent);
+    EXPECT_FALSE(r->position);
+    EXPECT_TRUE(r->menu_bar);
+    EXPECT_EQ(r->parent, "");
+    EXPECT_TRUE(r->show);
+}
+
+TEST(WinOpenFields, MainAndEmptyIdsDoNothing) {
+    EXPECT_FALSE(read("main"));
+    EXPECT_FALSE(read(""));
+    EXPECT_FALSE(read("\thttps://x.test/"));
+    EXPECT_FALSE(read("main\thttps://x.test/\tT"));
+    EXPECT_TRUE(read("Main")); // ids compare byte-wise
+}
+
+TEST(WinOpenFields, EachFieldReadsOnlyItsExactValue) {
+    using F = WinOpenRequest;
+    const struct {
+        std::size_t index;
+        std::string value;
+        bool (*check)(const F&);
+    } cases[] = {
+        {3, "800x", [](const F& r) { return r.size == Size(800, 400); }},
+        {3, "abc", [](const F& r) { return r.size == Size(600, 400); }},
+        {3, "x300", [](const F& r) { return r.size == Size(600, 400); }},
+        {3, "1024x768", [](const F& r) { return r.size == Size(1024, 768); }},
+        {4, "0", [](const F& r) { return r.frameless() && !r.square_corners; }},
+        {4, "1", [](const F& r) { return !r.frameless(); }},
+        {4, "00", [](const F& r) { return !r.frameless(); }},
+        {6, "1", [](const F& r) { return r.transparent; }},
+        {6, "true", [](const F& r) { return !r.transparent; }},
+        {8, "1", [](const F& r) { return r.frameless() && r.square_corners && !r.frame_off; }},
+        {5, "0", [](const F& r) { return !r.frameless(); }}, // unused positions are read past
+        {7, "1", [](const F& r) { return !r.transparent; }},
+        {9, "1", [](const F& r) { return !r.square_corners; }},
+        {12, "0", [](const F& r) { return !r.menu_bar; }},
+        {12, "", [](const F& r) { return r.menu_bar; }},
+        {14, "main", [](const F& r) { return r.parent == "main"; }},
+        {16, "0", [](const F& r) { return !r.show; }},
+        {16, "no", [](const F& r) { return r.show; }},
+        {17, "0", [](const F& r) { return r.show && r.menu_bar; }}, // beyond 16: ignored
+        {10, "100", [](const F& r) { return !r.position; }},        // x without y
+        {11, "100", [](const F& r) { return !r.position; }},        // y without x
+    };
+    for (const auto& c : cases) {
+        const auto r = read(with_field("w", c.index, c.value));
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(c.check(*r)) << "field " << c.index << " = \"" << c.value << "\"";
+    }
+}
+
+TEST(WinOpenFields, PositionNeedsBothFieldsAndReadsThemWithAtoi) {
+    auto fields = wire::split_tabs(with_field("w", 10, "-50px"));
+    fields[11] = "x"; // present but not a number: atoi gives 0
+    const auto r = read_winopen(fields);
+    ASSERT_TRUE(r && r->position);
+    EXPECT_EQ(*r->position, Point(-50, 0));
+}
+
+TEST(WinOpenFields, TitleAndUrl) {
+    const auto r = read("w\thttps://app.test/a?b=1\tMy \\t title");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(start_url(r->url), "https://app.test/a?b=1");
+    EXPECT_EQ(caption_of(*r), "My \\t title"); // raw, no unescaping
+}
+
+TEST(FileUrl, SlashesAndPercentEscapes) {
+    const struct {
+        std::string_view in, out;
+    } cases[] = {
+        {"C:\\My Apps\\index.html", "file:///C:/My%20Apps/index.html"},
+        {"/home/u/a b#c?d%e.html", "file:///home/u/a%20b%23c%3Fd%25e.html"},
+        {"/home/x", "file:///home/x"},
+        {"//server/share", "file:////server/share"}, // only one leading slash dropped
+        {"\\\\server\\share", "file:////server/share"},
+        {"caf\xc3\xa9.html", "file:///caf%C3%A9.html"},
+        {"a-._~!$&'()*+,;=@:z", "file:///a-._~!$&'()*+,;=@:z"},
+        {"<\"|>^`{}[]", "file:///%3C%22%7C%3E%5E%60%7B%7D%5B%5D"},
+        {"ftp://x", "file:///ftp://x"},
+        {"HTTP://x", "file:///HTTP://x"}, // the web test is case sensitive
+        {"", "file:///"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(start_url(c.in), c.out) << c.in;
+    EXPECT_EQ(start_url("http://x.test"), "http://x.test");
+}
+
+TEST(WinOpenStyles, FrameAndTransparencyDecideStyles) {
+    const struct {
+        std::string text;
+        WindowStyles styles;
+    } cases[] = {
+        {"w", {0x00cf0000, 0, true, false}},
+        {with_field("w", 4, "0"), {0x800f0000, 0x00200000, false, false}},
+        {with_field("w", 8, "1"), {0x800f0000, 0x00200000, false, true}},
+        {with_field("w", 6, "1"), {0x00cf0000, 0x00200000, true, false}},
+    };
+    for (const auto& c : cases) {
+        const auto r = read(c.text);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(winopen_styles(*r), c.styles) << c.text;
+    }
+}
+
+TEST(WinOpenPlacement, ScaleFromMainWindowOrFromTheScreenOfThePoint) {
+    std::vector<Screen> screens{
+        make_screen(1, {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0, true, "A"),
+        make_screen(2, {1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}, 1.5, false, "B"),
+    };
+    layout_screens(screens);
+
+    WinOpenRequest r;
+    r.id = "w";
+    r.size = {800, 401};
+
+    auto p = winopen_placement(r, 1.25, screens); // system placement: the main scale
+    EXPECT_FALSE(p.position);
+    EXPECT_EQ(p.client, Size(1000, 501)); // lround(401 * 1.25) = 501.25 -> 501
+
+    r.position = Point{2000, 100}; // on the 150 % screen, logical x 1920..3200
+    p = winopen_placement(r, 1.25, screens);
+    EXPECT_EQ(p.scale, 1.5);
+    EXPECT_EQ(p.position, Point(1920 + 120, 150));
+    EXPECT_EQ(p.client, Size(1200, 602)); // 601.5 rounds away from zero
+
+    r.position = Point{-10, -10};
+    p = winopen_placement(r, 1.25, {}); // no screens: scale 1, the point as it is
+    EXPECT_EQ(p.scale, 1.0);
+    EXPECT_EQ(p.position, Point(-10, -10));
+    EXPECT_EQ(p.client, Size(800, 401));
+}
+
+TEST(WinOpenPlacement, FarOffPositionsStayReachable) {
+    const VirtualScreen v{-1920, -200, 3840, 1280}; // x -1920..1920, y -200..1080
+    const struct {
+        Point in;
+        int width;
+        Point out;
+    } cases[] = {
+        {{100, 100}, 800, {100, 100}},                // inside: unchanged
+        {{-100000, 50}, 800, {-1920 + 60 - 800, 50}}, // far left: 60 pixels stay in
+        {{-2660, 50}, 800, {-2660, 50}},              // exactly 60 inside already
+        {{-2661, 50}, 800, {-2660, 50}},              // 59 inside
+        {{100000, 50}, 800, {1920 - 60, 50}},         // far right
+        {{1860, 50}, 800, {1860, 50}},                // 60 inside on the right
+        {{1861, 50}, 800, {1860, 50}},
+        {{0, -100000}, 800, {0, -200}},     // not above the top
+        {{0, 100000}, 800, {0, 1080 - 60}}, // 60 above the bottom
+        {{0, 1020}, 800, {0, 1020}},
+        {{0, 1021}, 800, {0, 1020}},
+        {{INT_MIN, INT_MAX}, 800, {-1920 + 60 - 800, 1020}},
+        {{INT_MAX, INT_MIN}, 800, {1860, -200}},
+        {{-100000, 0}, 5000, {-1920 + 60 - 5000, 0}}, // wider than the screen
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clamp_into_virtual_screen(c.in, c.width, v), c.out)
+            << c.in.x << "," << c.in.y << " w " << c.width;
+}
+
+TEST(WinOpenPlacement, ClientSizeCorrectionKeepsTheFrameDifference) {
+    EXPECT_EQ(outer_for_client({816, 489}, {800, 450}, {800, 400}), Size(816, 439));
+    EXPECT_EQ(outer_for_client({800, 400}, {800, 380}, {800, 400}), Size(800, 420)); // menu bar
+    EXPECT_EQ(outer_for_client({816, 439}, {800, 400}, {800, 400}), std::nullopt);
+}
+
+} // namespace
+} // namespace zelkor::windows

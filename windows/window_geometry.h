@@ -1,0 +1,63 @@
+// Pixel and logical geometry shared by the window registry, the screen list and
+// the window operations: rectangles, points, sizes and the rounding rules. Plain
+// code; the platform side copies RECT and POINT values in and out.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace zelkor::windows {
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+// Edges as RECT has them: right and bottom are exclusive.
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// Rounds half away from zero and saturates, so far-off coordinates cannot wrap.
+inline int round_to_int(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double lo = std::numeric_limits<int>::min();
+    constexpr double hi = std::numeric_limits<int>::max();
+    return static_cast<int>(std::lround(std::clamp(value, lo, hi)));
+}
+
+// Scale of a DPI value: DPI / 96, and 1 when the DPI is unknown (0).
+inline double scale_from_dpi(unsigned dpi) {
+    return dpi == 0 ? 1.0 : dpi / 96.0;
+}
+
+inline unsigned dpi_from_scale(double scale) {
+    return static_cast<unsigned>(std::max(0, round_to_int(scale * 96.0)));
+}
+
+// A logical length in pixels at a scale.
+inline int to_pixels(int logical, double scale) {
+    return round_to_int(logical * scale);
+}
+
+inline Size to_pixels(Size logical, double scale) {
+    return {to_pixels(logical.width, scale), to_pixels(logical.height, scale)};
+}
+
+} // namespace zelkor::windows
