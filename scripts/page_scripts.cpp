@@ -32,11 +32,21 @@ void append_literal_text(std::string& out, std::string_view text) {
 
 } // namespace
 
-std::string_view client_shim() { return embedded::client_shim_js; }
-std::string_view main_window_id() { return embedded::main_window_id_js; }
-std::string_view drop_script() { return embedded::drop_js; }
-std::string_view find_script() { return embedded::find_js; }
-std::string_view bootstrap_tail() { return embedded::bootstrap_js; }
+std::string_view client_shim() {
+    return embedded::client_shim_js;
+}
+std::string_view main_window_id() {
+    return embedded::main_window_id_js;
+}
+std::string_view drop_script() {
+    return embedded::drop_js;
+}
+std::string_view find_script() {
+    return embedded::find_js;
+}
+std::string_view bootstrap_tail() {
+    return embedded::bootstrap_js;
+}
 
 std::string bootstrap_script(std::string_view window_id, bool frameless) {
     std::string script(bootstrap_head);

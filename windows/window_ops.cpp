@@ -139,6 +139,11 @@ std::span<const OpRow> window_op_table() {
     return kRows;
 }
 
+OpTarget op_target(std::string_view id, bool has_main_window, bool registered) {
+    if (is_main_id(id)) return has_main_window ? OpTarget::main_window : OpTarget::app;
+    return registered ? OpTarget::secondary_window : OpTarget::no_window;
+}
+
 std::optional<WindowOp> parse_window_op(std::string_view operation, OpTarget target) {
     for (const OpRow& row : kRows) {
         auto pattern = matched_pattern(row, operation);

@@ -76,6 +76,10 @@ enum class OpTarget : std::uint8_t {
     app,       // the main id in no-main-window mode
 };
 
+// The target an id makes: main ids are the main window, or the app in
+// no-main-window mode; other ids a registered window or no window.
+OpTarget op_target(std::string_view id, bool has_main_window, bool registered);
+
 struct WindowOp {
     OpKind kind{};
     bool flag = false;   // geom, fullscreen_set, ontop, resizable, clickthrough, rescue,

@@ -86,14 +86,8 @@ template <class Record> class WindowRegistry {
 
     bool contains(std::string_view id) const { return records_.find(id) != records_.end(); }
 
-    Record* find(std::string_view id) {
-        if (is_main_id(id)) return nullptr;
-        auto it = records_.find(id);
-        return it == records_.end() ? nullptr : &it->second;
-    }
-    const Record* find(std::string_view id) const {
-        return const_cast<WindowRegistry*>(this)->find(id);
-    }
+    Record* find(std::string_view id) { return find_in(records_, id); }
+    const Record* find(std::string_view id) const { return find_in(records_, id); }
 
     // The id of the first record, in id order, whose window is `window`; empty
     // when none is.
@@ -111,6 +105,13 @@ template <class Record> class WindowRegistry {
     auto end() { return records_.end(); }
 
   private:
+    template <class M>
+    static auto find_in(M& records, std::string_view id) -> decltype(&records.begin()->second) {
+        if (is_main_id(id)) return nullptr;
+        auto it = records.find(id);
+        return it == records.end() ? nullptr : &it->second;
+    }
+
     Map records_;
 };
 

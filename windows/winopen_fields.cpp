@@ -2,7 +2,6 @@
 
 #include "windows/screens.h"
 #include "windows/text_scan.h"
-#include "windows/window_registry.h"
 
 namespace zelkor::windows {
 namespace {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "windows/window_geometry.h"
+#include "windows/window_registry.h"
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,16 @@ std::string file_url(std::string_view path);
 
 // The caption: the title, or the id when the title is empty.
 std::string caption_of(const WinOpenRequest& request);
+
+// The Win32 owner: none without a parent, else the parent's window ("main" and
+// "" the main window), none when that id names no window.
+template <class Main, class Record>
+std::optional<typename WindowRegistry<Record>::Handle>
+winopen_owner(const WinOpenRequest& request, const Main& main,
+              const WindowRegistry<Record>& registry) {
+    if (request.parent.empty()) return std::nullopt;
+    return window_of(request.parent, main, registry);
+}
 
 inline constexpr std::uint32_t kWsPopup = 0x80000000;
 inline constexpr std::uint32_t kWsCaption = 0x00c00000;

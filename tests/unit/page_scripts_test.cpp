@@ -28,12 +28,13 @@ std::string read_source(const char* name) {
 // The shim's parts in name order, joined without separators.
 std::string read_shim_parts() {
     std::vector<std::filesystem::path> parts;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(ZELKOR_PAGE_SCRIPTS_DIR) / "shim"))
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(ZELKOR_PAGE_SCRIPTS_DIR) / "shim"))
         if (entry.path().extension() == ".js") parts.push_back(entry.path());
     std::sort(parts.begin(), parts.end());
     std::string text;
-    for (const auto& part : parts) text += read_file(part);
+    for (const auto& part : parts)
+        text += read_file(part);
     return text;
 }
 
@@ -43,8 +44,10 @@ TEST(PageScripts, EmbeddedTextsAreTheFilesBytes) {
         std::string_view embedded;
     };
     const Case cases[] = {
-        {"shim/*.js", client_shim()}, {"bootstrap.js", bootstrap_tail()},
-        {"drop.js", drop_script()},   {"find.js", find_script()},
+        {"shim/*.js", client_shim()},
+        {"bootstrap.js", bootstrap_tail()},
+        {"drop.js", drop_script()},
+        {"find.js", find_script()},
         {"main_window_id.js", main_window_id()},
     };
     for (const auto& c : cases) {

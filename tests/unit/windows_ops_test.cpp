@@ -1,5 +1,8 @@
 #include "windows/window_ops.h"
 
+#include "wire/command_table.h"
+#include "wire/menu_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -177,6 +180,45 @@ TEST(WindowOpGrammar, EveryRowForEveryKindOfTarget) {
     for (const auto& c : cases)
         EXPECT_EQ(describe(parse_window_op(c.op, c.target)), c.expected)
             << "\"" << c.op << "\" target " << static_cast<int>(c.target);
+}
+
+TEST(WindowOpGrammar, WholeLinesThroughTheCommandCut) {
+    // The dispatcher cuts the id and the operation text; the id then picks the
+    // target. "-" marks a line that is no WINOP or does nothing.
+    const std::set<std::string> registered{"a", "popup1"};
+    const struct {
+        std::string_view line;
+        bool has_main;
+        std::string_view expected;
+    } cases[] = {
+        {"WINOP hide", true, "main: hide"},
+        {"WINOP@main fullscreen", true, "main: fullscreen"},
+        {"WINOP@ fullscreen", true, "main: fullscreen"}, // the empty id is the main window
+        {"WINOP@a fullscreen", true, "a: maximize"},
+        {"WINOP@a show 0", true, "a: show quiet"},
+        {"WINOP@a clickthrough 1", true, "a: -"},
+        {"WINOP@b hide", true, "b: -"},
+        {"WINOP@b geom 1", true, "b: geom 1"},
+        {"WINOP@a pos 1 2 3", true, "a: pos 1 2"},
+        {"WINOP hide", false, "main: app_hide"},
+        {"WINOP@main show 0", false, "main: app_show quiet"},
+        {"WINOP minimize", false, "main: -"},
+        {"WINOP@a", true, "-"},   // no space after the id: dropped
+        {"WINOPhide", true, "-"}, // any other character after WINOP: no WINOP
+        {"WINOP", true, "-"},
+    };
+    for (const auto& c : cases) {
+        const wire::MenuBuilder builder;
+        const auto args = wire::match_command(c.line, builder);
+        std::string got = "-";
+        if (args && args->id == wire::command_id::winop) {
+            const OpTarget target =
+                op_target(args->window_id, c.has_main, registered.contains(args->window_id));
+            const std::string id = is_main_id(args->window_id) ? "main" : args->window_id;
+            got = id + ": " + describe(parse_window_op(args->text, target));
+        }
+        EXPECT_EQ(got, c.expected) << c.line;
+    }
 }
 
 TEST(WindowOpGrammar, TableRowsAreInMatchingOrderWithTheirWindowRules) {

@@ -94,13 +94,19 @@ TEST(ScreenLookup, NearestScreenPrefersContainmentThenDistanceThenOrder) {
         double x, y;
         std::size_t expected;
     } cases[] = {
-        {&pair, 100, 100, 0},   {&pair, 1920, 0, 1},   // the left screen's right edge is not inside
-                                                       // it
-        {&pair, 1919.5, 10, 0}, {&pair, 1920, 800, 0}, // on the left screen's edge (distance 0)
-                                                       // beats 80 below the right
-        {&pair, 5000, 100, 1},  {&pair, -50, 2000, 0},   {&pair, 3199, 719, 1},
-        {&apart, 150, 50, 0}, // equally far: the earlier screen
-        {&apart, 151, 50, 1},   {&apart, 250, -1000, 1},
+        {&pair, 100, 100, 0},
+        // The left screen's right edge is not inside it.
+        {&pair, 1920, 0, 1},
+        {&pair, 1919.5, 10, 0},
+        // On the left screen's edge (distance 0) beats 80 below the right one.
+        {&pair, 1920, 800, 0},
+        {&pair, 5000, 100, 1},
+        {&pair, -50, 2000, 0},
+        {&pair, 3199, 719, 1},
+        // Equally far from both: the earlier screen.
+        {&apart, 150, 50, 0},
+        {&apart, 151, 50, 1},
+        {&apart, 250, -1000, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nearest_screen(*c.screens, c.x, c.y), c.expected) << c.x << "," << c.y;

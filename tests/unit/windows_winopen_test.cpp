@@ -128,6 +128,25 @@ TEST(WinOpenFields, PositionNeedsBothFieldsAndReadsThemWithAtoi) {
     EXPECT_EQ(*r->position, Point(-50, 0));
 }
 
+TEST(WinOpenFields, OwnerFromTheParentField) {
+    using Record = WindowRecord<std::uintptr_t>;
+    WindowRegistry<Record> registry;
+    Record a;
+    a.window = 10;
+    registry.insert("a", a);
+    MainWindowState<std::uintptr_t, int> main;
+    main.window = 5;
+    const struct {
+        std::string parent;
+        std::optional<std::uintptr_t> owner;
+    } cases[] = {{"", std::nullopt}, {"main", 5}, {"a", 10}, {"b", std::nullopt}};
+    for (const auto& c : cases) {
+        const auto r = read(with_field("w", 14, c.parent));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(winopen_owner(*r, main, registry), c.owner) << c.parent;
+    }
+}
+
 TEST(WinOpenFields, TitleAndUrl) {
     const auto r = read("w\thttps://app.test/a?b=1\tMy \\t title");
     ASSERT_TRUE(r);

@@ -222,3 +222,30 @@ test('the grips are eight strips that start a resize from their edge', async () 
   assert.deepEqual(after.pageSaw, [false]);
   await page.context().close();
 });
+
+test('in the main window calls travel through the engine binding and its replies', async () => {
+  // The engine's document scripts and its bind script for "__invoke", in the launcher's order.
+  const bindScript = "(function() {\n  'use strict';\n  var methods = [\"__invoke\"];\n" +
+    '  methods.forEach(function(name) {\n    window.__webview__.onBind(name);\n  });\n})()';
+  const page = await session.open({
+    scripts: [webviewStandIn(), script('engine/post_function.js'), script('engine/engine_object.js'), bindScript,
+      script('main_window_id.js'), shim],
+  });
+  await page.waitForFunction(() => window.__posted.length >= 2, null, { timeout: 10000 });
+  const result = await page.evaluate(async () => {
+    const start = window.__posted.map((p) => JSON.parse(p.message));
+    const promise = zelk.store.get('k');
+    const posted = JSON.parse(window.__posted[window.__posted.length - 1].message);
+    window.__webview__.onReply(posted.id, 0, '{"v":3}');
+    const failing = zelk.quit().then(() => 'resolved', (e) => e);
+    const quit = JSON.parse(window.__posted[window.__posted.length - 1].message);
+    window.__webview__.onReply(quit.id, 1, '"denied"');
+    return { start, posted, value: await promise, failed: await failing, id: zelk.win.id };
+  });
+  assert.deepEqual(result.start.map((m) => [m.method, JSON.parse(m.params[0]).method]),
+    [['__invoke', 'client.capabilities'], ['__invoke', 'client.hello']]);
+  assert.match(result.posted.id, /^[0-9a-f]{32}$/);
+  assert.deepEqual(result.posted.params, ['{"method":"store.get","params":{"key":"k"}}']);
+  assert.deepEqual([result.value, result.failed, result.id], [{ v: 3 }, 'denied', 'main']);
+  await page.context().close();
+});
