@@ -1,18 +1,42 @@
+// The normal launch mode from the window-station check to exit: connect the
+// wire, create the main window with its browser (or the hidden host window),
+// set it up in a fixed order, start the pipe reader, run the loop, shut down.
 #include "launcher/normal_mode.h"
 
 #include <windows.h>
 #include <ole2.h>
 
+#include <cmath>
 #include <thread>
 
+#include "bridge/page_bridge.h"
+#include "launcher/desktop.h"
+#include "launcher/env_settings_win.h"
+#include "launcher/file_url.h"
+#include "launcher/host_state.h"
+#include "launcher/main_window_proc.h"
+#include "scripts/page_scripts.h"
+#include "webview/api.h"
+#include "webview/detail/backends/com_ptr.h"
+#include "webview/detail/backends/webview2_abi.h"
+#include "webview/detail/win32_support.h"
 #include "wire/diagnostics.h"
 #include "wire/dispatcher.h"
 #include "wire/pipe_transport.h"
+#include "wire/text_encoding.h"
 
 namespace zelkor::launcher {
+
+host_state& host() {
+    static host_state state;
+    return state;
+}
+
 namespace {
 
 constexpr int kExitNoWindowStation = 3;
+
+using webview::detail::com_ptr;
 
 bool has_invisible_window_station() {
     HWINSTA station = GetProcessWindowStation();
@@ -38,15 +62,145 @@ void reader_thread_body() noexcept {
     }
 }
 
-int run_message_loop() {
+// The reader starts only once every window commands can address exists.
+void start_reader_thread() {
+    bridge::install_handlers();
+    std::thread(reader_thread_body).detach();
+}
+
+[[noreturn]] void shut_down() {
+    wire::begin_shutdown();
+    if (host().engine) webview::destroy_engine(host().engine);
+    ExitProcess(0);
+}
+
+void apply_user_agent(ICoreWebView2Settings* settings) {
+    static const std::wstring agent = [] {
+        const auto text = read_setting(env_id::user_agent);
+        return text ? wire::to_utf16(*text) : std::wstring();
+    }();
+    if (agent.empty() || !settings) return;
+    com_ptr<ICoreWebView2Settings2> settings2;
+    if (SUCCEEDED(settings->QueryInterface(IID_ICoreWebView2Settings2,
+                                           reinterpret_cast<void**>(settings2.put()))))
+        settings2->put_UserAgent(agent.c_str());
+}
+
+void apply_browser_settings(ICoreWebView2Settings* settings, const start_settings& s) {
+    if (!settings) return;
+    apply_user_agent(settings);
+    settings->put_AreDevToolsEnabled(s.debug ? TRUE : FALSE);
+    com_ptr<ICoreWebView2Settings3> settings3;
+    if (SUCCEEDED(settings->QueryInterface(IID_ICoreWebView2Settings3,
+                                           reinterpret_cast<void**>(settings3.put()))))
+        settings3->put_AreBrowserAcceleratorKeysEnabled(s.browser_keys ? TRUE : FALSE);
+}
+
+// Sizes the client area in logical pixels, then corrects it for the monitor's scale.
+void apply_initial_size(webview::engine* engine, HWND window, int width, int height) {
+    webview::set_size(engine, width, height, webview::detail::hint_none);
+    engine->mark_size_set();
+    const double scale = webview::detail::window_dpi(window) / 96.0;
+    const long wanted_w = std::lround(width * scale), wanted_h = std::lround(height * scale);
+    RECT client{}, outer{};
+    if (!GetClientRect(window, &client) || !GetWindowRect(window, &outer)) return;
+    const long dw = wanted_w - (client.right - client.left);
+    const long dh = wanted_h - (client.bottom - client.top);
+    if (dw != 0 || dh != 0)
+        SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + dw,
+                     outer.bottom - outer.top + dh, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+int run_with_main_window(const normal_operands& operands, const start_settings& s) {
+    host_state& state = host();
+    webview::engine* engine = nullptr;
+    if (webview::create_engine(s.debug, nullptr, &engine) != 0 || !engine) {
+        wire::write_stderr(
+            "launcher: failed to create webview (is the WebView2 runtime installed?)\n");
+        return 1;
+    }
+    state.engine = engine;
+    void* handle = nullptr;
+    webview::native_handle(engine, webview::handle_window, &handle);
+    HWND window = static_cast<HWND>(handle);
+    state.main_window = state.owner_window = window;
+    install_main_window_proc(window);
+
+    webview::bind(engine, "__invoke", bridge::on_invoke, nullptr); // a failure is ignored
+    webview::init(engine, std::string(scripts::main_window_id()));
+    webview::init(engine, std::string(scripts::client_shim()));
+    if (!s.inject_script.empty()) webview::init(engine, s.inject_script);
+
+    void* controller_handle = nullptr;
+    webview::native_handle(engine, webview::handle_controller, &controller_handle);
+    auto* controller = static_cast<ICoreWebView2Controller*>(controller_handle);
+    com_ptr<ICoreWebView2> browser;
+    com_ptr<ICoreWebView2Settings> settings;
+    if (controller && SUCCEEDED(controller->get_CoreWebView2(browser.put())) && browser)
+        browser->get_Settings(settings.put());
+    apply_browser_settings(settings.get(), s);
+    if (s.open_dev_tools && browser) browser->OpenDevToolsWindow();
+
+    if (controller) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    apply_user_agent(settings.get());
+
+    const bool cloaked = (s.accessory || s.defer_show) && set_cloaked(window, true);
+    webview::set_title(engine, operands.title);
+    apply_initial_size(engine, window, operands.width, operands.height);
+
+    const std::string url = navigation_url(operands.target);
+    if (wire::debug_enabled()) wire::write_stderr("launcher: navigate " + url + "\n");
+    webview::navigate(engine, url);
+
+    if (s.accessory) {
+        state.accessory = true;
+        ShowWindow(window, SW_HIDE);
+        SetWindowLongPtrW(window, GWLP_HWNDPARENT,
+                          reinterpret_cast<LONG_PTR>(taskbar_owner_window()));
+    } else if (s.defer_show) {
+        state.deferred_show = true;
+        ShowWindow(window, SW_HIDE);
+        SetTimer(window, kDeferredShowTimer, kDeferredShowMs, nullptr);
+    }
+    if (cloaked) set_cloaked(window, false);
+
+    announce_theme();
+    wire::set_ui_target(engine, nullptr);
+    start_reader_thread();
+    webview::run(engine);
+    shut_down();
+}
+
+int run_without_main_window(const normal_operands& operands, const start_settings& s) {
+    host_state& state = host();
+    state.no_main_window = true;
+    webview::detail::enable_per_monitor_dpi();
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZelkorHost";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"ZelkorHost",
+                                  wire::to_utf16(operands.title).c_str(), 0, 0, 0, 0, 0, nullptr,
+                                  nullptr, wc.hInstance, nullptr);
+    if (!window) {
+        wire::write_stderr("launcher: cannot create the host window\n");
+        return 1;
+    }
+    state.owner_window = window;
+    install_main_window_proc(window);
+    state.accessory = s.accessory;
+
+    announce_theme();
+    wire::set_ui_target(nullptr, window);
+    start_reader_thread();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (msg.hwnd == nullptr && wire::run_posted(msg.message, msg.wParam, msg.lParam)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    wire::begin_shutdown();
-    return 0;
+    shut_down();
 }
 
 } // namespace
@@ -64,10 +218,13 @@ int run_normal_mode(const normal_operands& operands) {
     if (!wire::connect_wire(operands.pipe_name)) return 1;
     wire::send_hello();
 
+    host_state& state = host();
+    state.app_name = operands.title;
+    state.target_is_url = is_url_target(operands.target);
+    state.settings = read_start_settings();
     wire::bind_ui_thread();
-    std::thread reader(reader_thread_body);
-    reader.detach(); // blocked in a pipe read until the process exits
-    return run_message_loop();
+    return state.settings.no_main_window ? run_without_main_window(operands, state.settings)
+                                         : run_with_main_window(operands, state.settings);
 }
 
 } // namespace zelkor::launcher

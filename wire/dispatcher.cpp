@@ -10,6 +10,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "webview/api.h"
 #include "wire/command_table.h"
 #include "wire/menu_blocks.h"
 #include "wire/pipe_security.h"
@@ -19,6 +20,8 @@ namespace zelkor::wire {
 namespace {
 
 std::atomic<DWORD> g_ui_thread{0};
+std::atomic<webview::detail::engine_base*> g_engine{nullptr};
+std::atomic<HWND> g_host_window{nullptr};
 
 // Guards the shutting-down flag against a post racing the end of the loop.
 std::mutex g_dispatch_lock;
@@ -35,8 +38,11 @@ void lock_down_pipe(const command_args& args) {
     pipe_lock_down(args.text);
 }
 
-void quit_handler(webview::detail::engine_base*, command_args&) {
-    PostQuitMessage(0);
+void quit_handler(webview::detail::engine_base* engine, command_args&) {
+    if (engine)
+        webview::terminate(engine);
+    else
+        PostQuitMessage(0);
 }
 
 void install_own_handlers() {
@@ -53,7 +59,7 @@ void install_own_handlers() {
 
 void post_command(ui_handler handler, command_args&& args) {
     auto record = std::make_shared<command_args>(std::move(args));
-    post_to_ui(std::make_unique<ui_task>([handler, record] { handler(nullptr, *record); }));
+    post_to_ui(std::make_unique<ui_task>([handler, record] { handler(g_engine, *record); }));
 }
 
 } // namespace
@@ -65,10 +71,40 @@ void bind_ui_thread() {
     g_ui_thread = GetCurrentThreadId();
 }
 
+void set_ui_target(webview::detail::engine_base* engine, void* host_window) {
+    g_engine = engine;
+    g_host_window = static_cast<HWND>(host_window);
+}
+
+webview::detail::engine_base* ui_engine() { return g_engine; }
+
 bool post_to_ui(std::unique_ptr<ui_task> task) {
     if (!task) return false;
+    if (HWND host = g_host_window; host && !g_engine) {
+        if (!PostMessageW(host, kDispatchMessage, 0, reinterpret_cast<LPARAM>(task.get())))
+            return false;
+        task.release();
+        return true;
+    }
     std::lock_guard lock(g_dispatch_lock);
     if (g_shutting_down) return false;
+    if (webview::detail::engine_base* engine = g_engine) {
+        // The closure owns the task; the engine frees it whether it runs or not.
+        std::shared_ptr<ui_task> owned(std::move(task));
+        try {
+            engine->dispatch([owned] {
+                if (g_shutting_down || !*owned) return;
+                try {
+                    (*owned)();
+                } catch (...) {
+                    // A failing handler loses its own command only.
+                }
+            });
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
     if (!PostThreadMessageW(g_ui_thread, kDispatchMessage, 0, reinterpret_cast<LPARAM>(task.get())))
         return false;
     task.release();

@@ -8,17 +8,26 @@
 #include <memory>
 #include <string_view>
 
-namespace zelkor::wire {
 
 // Work for the UI thread; the UI thread owns it once posted.
 using ui_task = std::function<void()>;
 
-// Thread message that carries posted work to the UI thread.
+namespace webview::detail {
+class engine_base;
+}
+
+namespace zelkor::wire {
+
+// Host dispatch message: carries posted work to the host window's procedure.
 inline constexpr unsigned kDispatchMessage = 0x8003;
 
-// Must be called on the UI thread (which then has a message queue) before the
-// reader thread starts. Also installs the dispatcher's own handlers.
+// Where posted work goes, set on the UI thread before the reader thread starts:
+// the main window's engine (its dispatch), or, with no engine, the host window
+// (kDispatchMessage, run by its window procedure through run_posted). With
+// neither, work goes to the UI thread's own queue.
 void bind_ui_thread();
+void set_ui_target(webview::detail::engine_base* engine, void* host_window);
+webview::detail::engine_base* ui_engine();
 
 // Hands the task to the UI thread; a post that fails, or one made after
 // shutdown began, frees it at once and returns false.

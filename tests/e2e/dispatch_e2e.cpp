@@ -18,10 +18,12 @@ struct runtime {
         ASSERT_TRUE(wire.valid());
         launch_options options;
         options.unset_env.push_back("ZELKOR_PIPE_TOKEN");
+        options.set_env.emplace("ZELKOR_NO_MAIN_WINDOW", "1");
         launcher = std::make_unique<process>(
             launcher_command({L"page.html", widen(wire.name()), L"Dispatch test"}), options);
         ASSERT_TRUE(launcher->started());
         ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
+        ASSERT_TRUE(next_line().starts_with("SYS theme ")) << "start-up ends with the theme report";
     }
     void send(const std::string& line) { ASSERT_TRUE(wire.write_line(line)) << line; }
     std::string next_line() {

@@ -1,6 +1,7 @@
 // The engine host in this process against the WebView2 stand-in runtime: the
 // stand-in is installed into the prefix, registered where discovery looks, and
 // reports every call on the control pipe this test serves.
+#include "report_log.h"
 #include "standin.h"
 
 #include <gtest/gtest.h>
@@ -20,67 +21,6 @@ using namespace peer::standin;
 using namespace std::chrono_literals;
 using webview::engine;
 
-// Reads report lines on a thread of its own, so the stand-in never waits on a
-// full pipe while the UI thread is busy in the engine.
-class report_log {
-  public:
-    explicit report_log(control_server& server) : server_(server) {}
-    ~report_log() { stop(); }
-
-    void start() {
-        reader_ = std::thread([this] {
-            while (!stopping_) {
-                if (auto line = server_.next(200ms)) {
-                    std::lock_guard guard(lock_);
-                    lines_.push_back(std::move(*line));
-                }
-            }
-        });
-    }
-    void stop() {
-        stopping_ = true;
-        if (reader_.joinable()) reader_.join();
-    }
-
-    std::size_t size() {
-        std::lock_guard guard(lock_);
-        return lines_.size();
-    }
-    // Lines from `from` on whose leading fields are `prefix` (absent fields never match).
-    std::vector<fields> matching(const std::vector<std::string>& prefix, std::size_t from = 0) {
-        std::lock_guard guard(lock_);
-        std::vector<fields> out;
-        for (std::size_t i = from; i < lines_.size(); ++i) {
-            if (starts_with(lines_[i], prefix)) out.push_back(lines_[i]);
-        }
-        return out;
-    }
-    std::string text(std::size_t from = 0) {
-        std::lock_guard guard(lock_);
-        std::string out;
-        for (std::size_t i = from; i < lines_.size(); ++i) {
-            for (const auto& f : lines_[i])
-                out += (f ? *f : "-") + " ";
-            out += "\n";
-        }
-        return out;
-    }
-
-    static bool starts_with(const fields& line, const std::vector<std::string>& prefix) {
-        if (line.size() < prefix.size()) return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            if (!line[i] || (prefix[i] != "*" && *line[i] != prefix[i])) return false;
-        }
-        return true;
-    }
-
-  private:
-    control_server& server_;
-    std::thread reader_;
-    std::atomic<bool> stopping_{false};
-    std::mutex lock_;
-    std::vector<fields> lines_;
-};
 
 void set_env(const char* name, const char* value) {
     // The stand-in may read the C runtime's copy or the process's own.

@@ -1,0 +1,21 @@
+// Small desktop facts the start-up needs: the app theme, the hidden owner that
+// keeps a window off the taskbar, window cloaking.
+#pragma once
+
+#include <windows.h>
+
+namespace zelkor::launcher {
+
+// AppsUseLightTheme: dark when it reads 0; missing means light.
+bool app_theme_is_dark();
+
+// Reads the theme, remembers it and sends "SYS theme dark|light".
+void announce_theme();
+
+// A hidden window of class "ZelkorTaskbarOwner", made on first use.
+HWND taskbar_owner_window();
+
+// DWMWA_CLOAK through dwmapi loaded at run time; false when it cannot be set.
+bool set_cloaked(HWND window, bool cloaked);
+
+} // namespace zelkor::launcher

@@ -1,0 +1,17 @@
+// The URL the main window navigates to for a target that is a file path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelkor::launcher {
+
+// "C:\My App\index.html" -> "file:///C:/My%20App/index.html": backslashes become
+// slashes, one leading slash is dropped, and every byte outside the URL-safe set
+// is percent-encoded (upper-case hex).
+std::string file_url_of_path(std::string_view path);
+
+// The target itself when it is an http(s) URL, else its file URL.
+std::string navigation_url(std::string_view target);
+
+} // namespace zelkor::launcher
