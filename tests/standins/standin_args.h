@@ -214,6 +214,32 @@ class process_failed_args final : public com_object<ICoreWebView2ProcessFailedEv
     COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
 };
 
+// The state a handler leaves is reported once every deferral it took completed.
+class permission_requested_args final
+    : public com_object<ICoreWebView2PermissionRequestedEventArgs>,
+      public deferrable {
+  public:
+    permission_requested_args(COREWEBVIEW2_PERMISSION_KIND kind, std::wstring uri, BOOL user)
+        : com_object({&IID_ICoreWebView2PermissionRequestedEventArgs}), kind_(kind),
+          uri_(std::move(uri)), user_(user) {}
+    COREWEBVIEW2_PERMISSION_STATE state() const { return state_; }
+
+    STANDIN_GET_TEXT(get_Uri, uri_)
+    STANDIN_GET(get_PermissionKind, COREWEBVIEW2_PERMISSION_KIND, kind_)
+    STANDIN_GET(get_IsUserInitiated, BOOL, user_)
+    STANDIN_GET(get_State, COREWEBVIEW2_PERMISSION_STATE, state_)
+    STANDIN_PUT(put_State, COREWEBVIEW2_PERMISSION_STATE, state_)
+    HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
+        return make_deferral(this, deferral);
+    }
+
+  private:
+    COREWEBVIEW2_PERMISSION_KIND kind_;
+    std::wstring uri_;
+    BOOL user_;
+    COREWEBVIEW2_PERMISSION_STATE state_ = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+};
+
 class window_features_impl final : public com_object<ICoreWebView2WindowFeatures> {
   public:
     window_features_impl() : com_object({&IID_ICoreWebView2WindowFeatures}) {}

@@ -378,6 +378,20 @@ void webview_impl::inject(const fields_t& line) {
                      "handled=" + bool_field(args->handled()),
                      "path=" + escape_field(to_utf8(args->result_path()))});
         });
+    } else if (verb == "permission") {
+        // The page asking: the injected uri, else the current document.
+        const std::wstring uri = arg_text(line, 3).empty() ? source_ : arg_text(line, 3);
+        auto args = make_com<permission_requested_args>(
+            static_cast<COREWEBVIEW2_PERMISSION_KIND>(arg_number(line, 2, 0)), uri,
+            arg_number(line, 4, 1) ? TRUE : FALSE);
+        const auto hs =
+            events_.handlers<ICoreWebView2PermissionRequestedEventHandler>("PermissionRequested");
+        for (auto& h : hs)
+            h->Invoke(this, args.get());
+        args->on_settled([this, keep, args, n = hs.size(), summary] {
+            summary("PermissionRequested", n,
+                    {"state=" + std::to_string(static_cast<int>(args->state()))});
+        });
     } else if (verb == "title") {
         title_ = arg_text(line, 2);
         const auto hs =

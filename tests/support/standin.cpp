@@ -122,4 +122,63 @@ std::string control_server::history_text() const {
     return out;
 }
 
+void report_log::start() {
+    reader_ = std::thread([this] {
+        while (!stopping_) {
+            if (auto line = server_.next(200ms)) {
+                std::lock_guard guard(lock_);
+                lines_.push_back(std::move(*line));
+            }
+        }
+    });
+}
+
+void report_log::stop() {
+    stopping_ = true;
+    if (reader_.joinable()) reader_.join();
+}
+
+std::size_t report_log::size() {
+    std::lock_guard guard(lock_);
+    return lines_.size();
+}
+
+std::vector<fields> report_log::matching(const std::vector<std::string>& prefix, std::size_t from) {
+    std::lock_guard guard(lock_);
+    std::vector<fields> out;
+    for (std::size_t i = from; i < lines_.size(); ++i)
+        if (starts_with(lines_[i], prefix)) out.push_back(lines_[i]);
+    return out;
+}
+
+std::vector<fields> report_log::await(const std::vector<std::string>& prefix, std::size_t from,
+                                      std::size_t count, duration limit) {
+    std::vector<fields> found;
+    wait_until(
+        [&] {
+            found = matching(prefix, from);
+            return found.size() >= count;
+        },
+        limit);
+    return found;
+}
+
+std::string report_log::text(std::size_t from) {
+    std::lock_guard guard(lock_);
+    std::string out;
+    for (std::size_t i = from; i < lines_.size(); ++i) {
+        for (const auto& f : lines_[i])
+            out += (f ? *f : "-") + " ";
+        out += "\n";
+    }
+    return out;
+}
+
+bool report_log::starts_with(const fields& line, const std::vector<std::string>& prefix) {
+    if (line.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (!line[i] || (prefix[i] != "*" && *line[i] != prefix[i])) return false;
+    return true;
+}
+
 } // namespace peer::standin

@@ -6,6 +6,7 @@
 
 #include "webview/api.h"
 #include "webview/detail/backends/runtime_discovery.h"
+#include "webview/detail/backends/shared_environment.h"
 #include "webview/detail/utf.h"
 #include "webview/detail/win32_support.h"
 
@@ -45,25 +46,10 @@ void make_plain_window(HWND hwnd) {
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
 }
 
-std::wstring executable_name() {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring full(path, length);
-    const std::size_t slash = full.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? full : full.substr(slash + 1);
-}
-
 std::wstring user_data_folder() {
-    wchar_t appdata[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appdata)))
-        throw exception(status_unspecified, "SHGetFolderPathW failed");
-    std::wstring folder = std::wstring(appdata) + L"\\" + executable_name();
-    std::wstring chosen = environment_value(L"ZELKOR_WEBVIEW2_DATA", 260);
-    if (!chosen.empty()) {
-        SHCreateDirectoryExW(nullptr, chosen.c_str(), nullptr);
-        folder = std::move(chosen);
-    }
-    return folder;
+    const auto app_folder = app_data_folder();
+    if (!app_folder) throw exception(status_unspecified, "SHGetFolderPathW failed");
+    return chosen_data_folder().value_or(*app_folder);
 }
 
 } // namespace
@@ -91,6 +77,7 @@ win32_edge_engine::~win32_edge_engine() {
 void win32_edge_engine::teardown(bool run_queued) noexcept {
     if (com_handler_) com_handler_->detach();
     com_handler_.reset();
+    if (webview_) secondary_environment().use_main_webview(nullptr);
     webview_.reset();
     controller_.reset();
     if (widget_) {
@@ -188,6 +175,8 @@ void win32_edge_engine::embed(bool debug) {
     if (!controller_ || !webview_) throw exception(status_invalid_state);
 
     apply_settings(debug);
+    // Secondary windows share the main window's environment.
+    secondary_environment().use_main_webview(webview_.get());
     add_engine_scripts();
 
     if (widget_ && controller_) resize_controller();

@@ -1,10 +1,16 @@
 #include "webview/detail/backends/runtime_discovery.h"
 
+#include <shlobj.h>
+
+#include <atomic>
 #include <type_traits>
 #include <vector>
 
+#include "launcher/env_settings_win.h"
 #include "webview/detail/backends/runtime_version.h"
 #include "webview/detail/win32_support.h"
+#include "wire/diagnostics.h"
+#include "wire/text_encoding.h"
 
 namespace webview::detail {
 
@@ -25,6 +31,16 @@ HRESULT task_copy(const std::wstring& text, LPWSTR* out) {
     if (*out == nullptr) return E_OUTOFMEMORY;
     CopyMemory(*out, text.c_str(), bytes);
     return S_OK;
+}
+
+// Said once per process: every later attempt would only repeat it.
+void report_missing_export(const std::wstring& library) {
+    static std::atomic<bool> said{false};
+    if (said.exchange(true)) return;
+    zelkor::wire::write_stderr("launcher: the WebView2 client library " +
+                               zelkor::wire::to_utf8(library) +
+                               " has no CreateWebViewEnvironmentWithOptionsInternal export; the "
+                               "runtime is damaged or not a WebView2 runtime\n");
 }
 
 } // namespace
@@ -99,7 +115,10 @@ HRESULT start_environment(HMODULE loader, const wchar_t* browser_folder,
     HMODULE library = LoadLibraryW(client.library_path.c_str());
     // A client library that cannot be loaded, or cannot create, is a failed
     // attempt: reporting success here would leave creation waiting for ever.
-    if (!library) return HRESULT_FROM_WIN32(GetLastError());
+    if (!library) {
+        const DWORD error = GetLastError();
+        return HRESULT_FROM_WIN32(error ? error : ERROR_MOD_NOT_FOUND);
+    }
     auto create =
         proc_address<std::remove_pointer_t<PFN_CreateWebViewEnvironmentWithOptionsInternal>>(
             library, "CreateWebViewEnvironmentWithOptionsInternal");
@@ -107,7 +126,8 @@ HRESULT start_environment(HMODULE loader, const wchar_t* browser_folder,
         auto can_unload =
             proc_address<std::remove_pointer_t<PFN_DllCanUnloadNow>>(library, "DllCanUnloadNow");
         if (!(can_unload && can_unload() == S_OK)) FreeLibrary(library);
-        return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+        report_missing_export(client.library_path);
+        return missing_creation_export;
     }
     const HRESULT hr = create(true, client.runtime_kind, user_data_folder, options, handler);
     if (client_library == nullptr) {
@@ -118,58 +138,63 @@ HRESULT start_environment(HMODULE loader, const wchar_t* browser_folder,
     return hr;
 }
 
-namespace {
-
-class zelkor_env_options final : public ICoreWebView2EnvironmentOptions {
-  public:
-    std::wstring additional_arguments;
-
-    // One object for the whole process, never freed.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions)) {
-            *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
-        return task_copy(additional_arguments, value);
-    }
-    HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override {
-        if (value == nullptr) return E_POINTER;
-        *value = nullptr;
+HRESULT STDMETHODCALLTYPE zelkor_env_options::QueryInterface(REFIID iid, void** out) {
+    if (out == nullptr) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions)) {
+        *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
-        return task_copy(L"89.0.774.44", value);
-    }
-    HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override {
-        if (allow == nullptr) return E_POINTER;
-        *allow = FALSE;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override {
-        return S_OK;
-    }
-};
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
 
-} // namespace
+HRESULT STDMETHODCALLTYPE zelkor_env_options::get_AdditionalBrowserArguments(LPWSTR* value) {
+    return task_copy(additional_arguments, value);
+}
+
+HRESULT STDMETHODCALLTYPE zelkor_env_options::get_Language(LPWSTR* value) {
+    if (value == nullptr) return E_POINTER;
+    *value = nullptr;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE zelkor_env_options::get_TargetCompatibleBrowserVersion(LPWSTR* value) {
+    return task_copy(target_browser_version, value);
+}
+
+HRESULT STDMETHODCALLTYPE
+zelkor_env_options::get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) {
+    if (allow == nullptr) return E_POINTER;
+    *allow = FALSE;
+    return S_OK;
+}
 
 ICoreWebView2EnvironmentOptions* environment_options() {
     static zelkor_env_options* options = new zelkor_env_options();
-    wchar_t buffer[2048];
-    const DWORD length =
-        GetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", buffer, 2048);
-    if (length == 0 || length >= 2047) return nullptr;
-    options->additional_arguments.assign(buffer, length);
+    const auto arguments =
+        zelkor::launcher::read_setting_wide(zelkor::launcher::env_id::browser_arguments);
+    // 2047 units fill the read buffer: the value may have been cut.
+    if (!arguments || arguments->size() >= 2047) return nullptr;
+    options->additional_arguments = *arguments;
     return options;
+}
+
+std::optional<std::wstring> chosen_data_folder() {
+    auto folder = zelkor::launcher::read_setting_wide(zelkor::launcher::env_id::webview2_data);
+    if (!folder || folder->empty()) return std::nullopt;
+    SHCreateDirectoryExW(nullptr, folder->c_str(), nullptr);
+    return folder;
+}
+
+std::optional<std::wstring> app_data_folder() {
+    wchar_t appdata[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appdata))) return std::nullopt;
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring full(path, length);
+    const std::size_t slash = full.find_last_of(L"\\/");
+    return std::wstring(appdata) + L"\\" +
+           (slash == std::wstring::npos ? full : full.substr(slash + 1));
 }
 
 } // namespace webview::detail

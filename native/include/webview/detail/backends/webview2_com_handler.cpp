@@ -1,5 +1,6 @@
 #include "webview/detail/backends/webview2_com_handler.h"
 
+#include "webview/detail/backends/runtime_discovery.h"
 #include "webview/detail/page_messages.h"
 #include "webview/detail/utf.h"
 
@@ -28,6 +29,8 @@ void webview2_com_handler::try_create_environment() {
         ++attempts_;
         const HRESULT hr = attempt_(this);
         if (SUCCEEDED(hr) || hr == invalid_state) return;
+        // A client library that cannot create never will: no use waiting.
+        if (hr == missing_creation_export) break;
         Sleep(retry_delay_ms);
     }
     complete(nullptr, nullptr);

@@ -1,0 +1,351 @@
+// Runtime discovery, environment options, user-data folders, per-webview
+// settings and the shared environment of secondary windows, in this process
+// against the WebView2 stand-in. HKLM and HKCU are overridden for this process
+// so that registrations of other tests running at the same time never show.
+#include "standin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "webview/api.h"
+#include "webview/detail/backends/com_ptr.h"
+#include "webview/detail/backends/runtime_discovery.h"
+#include "webview/detail/backends/shared_environment.h"
+#include "webview/detail/backends/webview_settings.h"
+
+namespace {
+
+using namespace peer::standin;
+using namespace std::chrono_literals;
+using webview::detail::com_object;
+using webview::detail::com_ptr;
+using webview::detail::make_com;
+using webview::detail::shared_environment;
+
+void set_env(const char* name, const char* value) {
+    SetEnvironmentVariableA(name, value);
+    _putenv_s(name, value ? value : "");
+}
+
+bool pump_until(const std::function<bool()>& done, peer::duration limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        const auto left =
+            std::chrono::duration_cast<peer::duration>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                                  static_cast<DWORD>(std::min<long long>(left.count(), 100)),
+                                  QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return true;
+}
+
+// HKLM and HKCU of this process point into a scratch key of its own.
+class private_registry {
+  public:
+    private_registry() {
+        root_ = L"Software\\ZelkorDiscoveryTest\\" + std::to_wstring(GetCurrentProcessId());
+        machine_ = create(root_ + L"\\machine");
+        user_ = create(root_ + L"\\user");
+        ready_ = machine_ && user_ &&
+                 RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_) == ERROR_SUCCESS &&
+                 RegOverridePredefKey(HKEY_CURRENT_USER, user_) == ERROR_SUCCESS;
+    }
+    ~private_registry() {
+        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        if (machine_) RegCloseKey(machine_);
+        if (user_) RegCloseKey(user_);
+        RegDeleteTreeW(HKEY_CURRENT_USER, root_.c_str());
+    }
+    bool ready() const { return ready_; }
+
+  private:
+    static HKEY create(const std::wstring& path) {
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr);
+        return key;
+    }
+    std::wstring root_;
+    HKEY machine_ = nullptr;
+    HKEY user_ = nullptr;
+    bool ready_ = false;
+};
+
+class controller_waiter final
+    : public com_object<controller_waiter,
+                        ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> {
+  public:
+    HRESULT STDMETHODCALLTYPE Invoke(HRESULT hr, ICoreWebView2Controller* controller) override {
+        ++calls;
+        result = hr;
+        this->controller = com_ptr<ICoreWebView2Controller>::share(controller);
+        return S_OK;
+    }
+    ULONG references() {
+        AddRef();
+        return Release();
+    }
+    int calls = 0;
+    HRESULT result = S_FALSE;
+    com_ptr<ICoreWebView2Controller> controller;
+};
+
+HWND plain_window() {
+    return CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+class Discovery : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        registry_ = new private_registry();
+        control_ = new control_server("discovery");
+        reports_ = new report_log(*control_);
+        set_env("ZELKOR_STANDIN_CONTROL", control_->name().c_str());
+        if (!registry_->ready()) return;
+        const std::wstring root = peer::scratch_folder("discovery");
+        machine_ = install(root + L"machine", L"121.0.2300.4");
+        user_ = install(root + L"user", L"120.0.2210.91");
+        registered_ = machine_ && user_ &&
+                      register_runtime(user_->version_folder, hive::current_user) &&
+                      register_runtime(machine_->version_folder, hive::local_machine);
+        data_folder_ = root + L"data\\nested\\profile";
+    }
+    static void TearDownTestSuite() {
+        if (engine_) webview::destroy_engine(engine_);
+        reports_->stop();
+        delete reports_;
+        delete control_;
+        delete registry_;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(registry_->ready()) << "could not override HKLM/HKCU";
+        ASSERT_TRUE(registered_) << "stand-in not installed";
+        mark_ = reports_->size();
+    }
+
+    // The engine, created once: the first creation connects the stand-in.
+    static webview::engine* engine() {
+        if (!engine_ && webview::create_engine(false, nullptr, &engine_) == 0 &&
+            control_->accept(10s))
+            reports_->start();
+        return engine_;
+    }
+    static com_ptr<ICoreWebView2> main_webview() {
+        void* controller = nullptr;
+        if (!engine() ||
+            webview::native_handle(engine_, webview::handle_controller, &controller) != 0)
+            return {};
+        com_ptr<ICoreWebView2> webview;
+        static_cast<ICoreWebView2Controller*>(controller)->get_CoreWebView2(webview.put());
+        return webview;
+    }
+    std::vector<fields> await(const std::vector<std::string>& prefix, std::size_t count = 1,
+                              peer::duration limit = 10s) {
+        std::vector<fields> found;
+        pump_until(
+            [&] {
+                found = reports_->matching(prefix, mark_);
+                return found.size() >= count;
+            },
+            limit);
+        return found;
+    }
+
+    static inline private_registry* registry_ = nullptr;
+    static inline control_server* control_ = nullptr;
+    static inline report_log* reports_ = nullptr;
+    static inline std::optional<installation> machine_, user_;
+    static inline bool registered_ = false;
+    static inline std::wstring data_folder_;
+    static inline webview::engine* engine_ = nullptr;
+    std::size_t mark_ = 0;
+};
+
+TEST_F(Discovery, MachineRegistrationOptionsAndDataFolderReachTheRuntime) {
+    ASSERT_FALSE(peer::file_exists(data_folder_));
+    set_env("ZELKOR_WEBVIEW2_DATA", peer::narrow(data_folder_).c_str());
+    set_env("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "--lang=fr --disable-gpu");
+    ASSERT_NE(engine(), nullptr) << webview::last_error_message();
+
+    // The machine-wide copy was loaded, not the per-user one.
+    wchar_t loaded[MAX_PATH] = {};
+    GetModuleFileNameW(GetModuleHandleW(L"EmbeddedBrowserWebView.dll"), loaded, MAX_PATH);
+    EXPECT_EQ(lstrcmpiW(loaded, machine_->dll_path.c_str()), 0) << peer::narrow(loaded);
+
+    const auto created = await({"env", "CreateWebViewEnvironmentWithOptionsInternal"});
+    ASSERT_EQ(created.size(), 1u) << reports_->text(mark_);
+    EXPECT_EQ(created[0][2], "1");
+    EXPECT_EQ(created[0][3], "0");
+    EXPECT_EQ(created[0][4], peer::narrow(data_folder_));
+    const auto options = await({"env", "options"});
+    ASSERT_EQ(options.size(), 1u);
+    EXPECT_EQ(options[0], (fields{"env", "options", "--lang=fr --disable-gpu", std::nullopt,
+                                  "89.0.774.44", "0"}));
+    EXPECT_TRUE(peer::file_exists(data_folder_)) << "the data folder was not created";
+
+    set_env("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", nullptr);
+    EXPECT_EQ(webview::detail::environment_options(), nullptr);
+}
+
+TEST_F(Discovery, SettingsFollowTheEnvironment) {
+    // The user agent is read once per process, on first use.
+    set_env("ZELKOR_UA", "ZelkorTest/1.0 (\xc3\xbc)");
+    auto webview = main_webview();
+    ASSERT_TRUE(webview);
+    struct row {
+        const char* debug;
+        const char* accel;
+        const char* devtools_seen;
+        const char* accel_seen;
+    };
+    const row rows[] = {
+        {"1", "1", "1", "1"},         {nullptr, "0", "0", "0"}, {"open", nullptr, "1", "0"},
+        {"12345678", "10", "0", "1"}, {"", "x1", "0", "0"},
+    };
+    for (const auto& r : rows) {
+        mark_ = reports_->size();
+        set_env("ZELKOR_DEBUG", r.debug);
+        set_env("ZELKOR_BROWSERACCEL", r.accel);
+        webview::detail::apply_webview_settings(webview.get());
+        const auto accel = await({"*", "put_AreBrowserAcceleratorKeysEnabled"});
+        ASSERT_EQ(accel.size(), 1u) << reports_->text(mark_);
+        EXPECT_EQ(accel[0][2], r.accel_seen) << (r.accel ? r.accel : "unset");
+        const auto devtools = reports_->matching({"*", "put_AreDevToolsEnabled"}, mark_);
+        ASSERT_EQ(devtools.size(), 1u);
+        EXPECT_EQ(devtools[0][2], r.devtools_seen) << (r.debug ? r.debug : "unset");
+        const auto agent = reports_->matching({"*", "put_UserAgent"}, mark_);
+        ASSERT_EQ(agent.size(), 1u);
+        EXPECT_EQ(agent[0][2], "ZelkorTest/1.0 (\xc3\xbc)");
+    }
+    set_env("ZELKOR_UA", "changed later");
+    EXPECT_EQ(webview::detail::configured_user_agent(), L"ZelkorTest/1.0 (\u00fc)");
+    set_env("ZELKOR_DEBUG", nullptr);
+    set_env("ZELKOR_BROWSERACCEL", nullptr);
+}
+
+TEST_F(Discovery, SecondaryWindowsShareTheMainWindowsEnvironment) {
+    auto webview = main_webview();
+    ASSERT_TRUE(webview);
+    HWND parent = plain_window();
+    auto waiter = make_com<controller_waiter>();
+
+    shared_environment without_main(false);
+    EXPECT_FALSE(without_main.request_controller(parent, waiter.get()));
+    EXPECT_EQ(without_main.pending(), 0u);
+
+    shared_environment shared(false);
+    shared.use_main_webview(webview.get());
+    ASSERT_TRUE(shared.request_controller(parent, waiter.get()));
+    EXPECT_TRUE(shared.ready());
+    ASSERT_TRUE(pump_until([&] { return waiter->calls > 0; })) << reports_->text(mark_);
+    EXPECT_EQ(waiter->result, S_OK);
+    EXPECT_TRUE(waiter->controller);
+    EXPECT_EQ(await({"*", "get_Environment"}).size(), 1u);
+    EXPECT_EQ(
+        reports_->matching({"env", "CreateWebViewEnvironmentWithOptionsInternal"}, mark_).size(),
+        0u)
+        << "no environment of its own is created";
+    waiter->controller.reset();
+    DestroyWindow(parent);
+}
+
+TEST_F(Discovery, NoMainWindowModeRetriesAndServesRequestsWhoseWindowsRemain) {
+    set_env("ZELKOR_STANDIN_FAIL_ENVIRONMENT", "3");
+    shared_environment shared(true);
+    HWND kept = plain_window();
+    HWND closed = plain_window();
+    auto for_kept = make_com<controller_waiter>();
+    auto for_closed = make_com<controller_waiter>();
+    ASSERT_TRUE(shared.request_controller(kept, for_kept.get()));
+    ASSERT_TRUE(shared.request_controller(closed, for_closed.get()));
+    EXPECT_TRUE(shared.creating());
+    EXPECT_EQ(shared.pending(), 2u);
+    DestroyWindow(closed);
+
+    ASSERT_TRUE(pump_until([&] { return shared.ready(); })) << reports_->text(mark_);
+    ASSERT_TRUE(pump_until([&] { return for_kept->calls > 0; })) << reports_->text(mark_);
+    EXPECT_EQ(shared.failed_attempts(), 3);
+    EXPECT_FALSE(shared.creating());
+    EXPECT_EQ(shared.pending(), 0u);
+    EXPECT_EQ(for_kept->result, S_OK);
+    EXPECT_EQ(for_closed->calls, 0);
+    EXPECT_EQ(for_closed->references(), 1u) << "the queue keeps no reference after serving";
+    const auto completions = await({"env", "completed"}, 4);
+    ASSERT_EQ(completions.size(), 4u) << reports_->text(mark_);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(completions[i][2], "0x80004005");
+    EXPECT_EQ(completions[3][2], "0x00000000");
+    EXPECT_EQ(await({"env", "CreateCoreWebView2Controller"}).size(), 1u);
+
+    // Ready now: later requests go straight to the environment.
+    auto later = make_com<controller_waiter>();
+    ASSERT_TRUE(shared.request_controller(kept, later.get()));
+    EXPECT_EQ(shared.pending(), 0u);
+    ASSERT_TRUE(pump_until([&] { return later->calls > 0; }));
+    for_kept->controller.reset();
+    later->controller.reset();
+    DestroyWindow(kept);
+    set_env("ZELKOR_STANDIN_FAIL_ENVIRONMENT", nullptr);
+}
+
+TEST_F(Discovery, NoMainWindowModeGivesUpAfterSixtyAttemptsThenStartsAfresh) {
+    set_env("ZELKOR_STANDIN_FAIL_ENVIRONMENT", "60:0x80070005");
+    shared_environment shared(true);
+    HWND parent = plain_window();
+    auto waiter = make_com<controller_waiter>();
+    ASSERT_TRUE(shared.request_controller(parent, waiter.get()));
+    ASSERT_TRUE(pump_until([&] { return !shared.creating(); }, 60s)) << reports_->text(mark_);
+    EXPECT_EQ(shared.failed_attempts(), 60);
+    EXPECT_FALSE(shared.ready());
+    EXPECT_EQ(shared.pending(), 0u);
+    EXPECT_EQ(waiter->calls, 0);
+    EXPECT_EQ(waiter->references(), 1u);
+    EXPECT_EQ(await({"env", "completed", "0x80070005"}, 60).size(), 60u);
+
+    // The next request starts a new series, which succeeds.
+    mark_ = reports_->size();
+    set_env("ZELKOR_STANDIN_FAIL_ENVIRONMENT", "0");
+    ASSERT_TRUE(shared.request_controller(parent, waiter.get()));
+    EXPECT_EQ(shared.failed_attempts(), 0);
+    ASSERT_TRUE(pump_until([&] { return waiter->calls > 0; })) << reports_->text(mark_);
+    EXPECT_EQ(waiter->result, S_OK);
+    waiter->controller.reset();
+    DestroyWindow(parent);
+    set_env("ZELKOR_STANDIN_FAIL_ENVIRONMENT", nullptr);
+}
+
+TEST_F(Discovery, ClientLibraryWithoutTheCreationExportFailsAtOnce) {
+    // This very program as the client library: it loads, and lacks the export.
+    const std::wstring root = peer::scratch_folder("discovery-noexport");
+    auto fake = install(root, L"122.0.2365.9");
+    ASSERT_TRUE(fake);
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ASSERT_TRUE(CopyFileW(self, fake->dll_path.c_str(), FALSE));
+    ASSERT_TRUE(register_runtime(fake->version_folder, hive::local_machine));
+
+    EXPECT_EQ(webview::detail::start_environment(nullptr, nullptr, nullptr, nullptr, nullptr),
+              webview::detail::missing_creation_export);
+    shared_environment shared(true);
+    HWND parent = plain_window();
+    auto waiter = make_com<controller_waiter>();
+    ASSERT_TRUE(shared.request_controller(parent, waiter.get()));
+    EXPECT_FALSE(shared.creating()) << "no retries for a library that cannot create";
+    EXPECT_EQ(shared.failed_attempts(), 1);
+    EXPECT_EQ(waiter->references(), 1u);
+    DestroyWindow(parent);
+
+    ASSERT_TRUE(register_runtime(machine_->version_folder, hive::local_machine));
+}
+
+} // namespace
