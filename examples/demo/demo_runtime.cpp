@@ -2,7 +2,10 @@
 // it, and prints every line that crosses the pipe. It also plays an application
 // instance with an instance pipe, so the one-shot hand-off modes have someone to
 // talk to.
-//   demo_runtime.exe <path of zelkor-launcher.exe> [page] [icon image]
+//   demo_runtime.exe <zelkor-launcher.exe> <page> <icon image> <browser runtime dll>
+// This machine has no WebView2 runtime, so the demo installs the test stand-in
+// runtime (it renders nothing but reports every call the launcher makes) and
+// shows what the launcher did to its main window's browser.
 #define _CRT_RAND_S
 #include <stdlib.h>
 #include <windows.h>
@@ -10,10 +13,15 @@
 #include <sddl.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+const wchar_t kClientState[] =
+    L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 
 std::wstring widen(const std::string& s) {
     int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
@@ -217,26 +225,119 @@ void show_icon_embedding(const std::wstring& launcher, const std::wstring& image
     DeleteFileW(copy.c_str());
 }
 
+// Installs the browser runtime where the launcher's discovery looks for it.
+bool install_runtime(const std::wstring& dll) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring version = std::wstring(temp) + L"zelkor-demo-runtime\\120.0.2210.91";
+    std::wstring folder;
+    for (const std::wstring& part : {std::wstring(temp) + L"zelkor-demo-runtime", version,
+                                    version + L"\\EBWebView", version + L"\\EBWebView\\x64"})
+        CreateDirectoryW(part.c_str(), nullptr);
+    if (!CopyFileW(dll.c_str(), (version + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll").c_str(), FALSE))
+        return false;
+    return RegSetKeyValueW(HKEY_CURRENT_USER, kClientState, L"EBWebView", REG_SZ, version.c_str(),
+                           static_cast<DWORD>((version.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+void uninstall_runtime() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kClientState, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueW(key, L"EBWebView");
+        RegCloseKey(key);
+    }
+}
+
+// Collects the runtime's report lines (one per call the launcher made).
+class browser_reports {
+  public:
+    explicit browser_reports(const std::wstring& name) : pipe_(name) {}
+    void start() {
+        reader_ = std::thread([this] {
+            if (!pipe_.accept(20000)) return;
+            std::string line;
+            while (pipe_.read_line(line, 60000)) {
+                std::lock_guard lock(mutex_);
+                lines_.push_back(line);
+            }
+        });
+        reader_.detach();
+    }
+    std::vector<std::string> lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    wire_end pipe_;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// The report fields are escaped (\s is a space); enough unescaping for a summary.
+std::string readable(std::string line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            const char c = line[++i];
+            out += c == 's' ? ' ' : c == 'n' ? ' ' : c;
+        } else {
+            out += line[i];
+        }
+    }
+    return out.size() > 96 ? out.substr(0, 93) + "..." : out;
+}
+
+void show_browser_setup(browser_reports& reports) {
+    // The reports trail the wire a little; navigation is the last start-up call.
+    for (int i = 0; i < 500; ++i) {
+        bool navigated = false;
+        for (const auto& line : reports.lines()) navigated = navigated || line.rfind("w1 Navigate ", 0) == 0;
+        if (navigated) break;
+        Sleep(10);
+    }
+    for (const auto& line : reports.lines()) {
+        for (const char* interesting :
+             {"env CreateCoreWebView2Controller", "w1 AddScriptToExecuteOnDocumentCreated",
+              "w1 put_AreDevToolsEnabled", "w1 put_Bounds", "w1 put_IsVisible", "w1 Navigate "}) {
+            if (line.rfind(interesting, 0) == 0) say("browser", readable(line));
+        }
+    }
+    HWND window = FindWindowW(nullptr, L"Zelkor demo");
+    RECT client{};
+    if (window && GetClientRect(window, &client))
+        say("demo", "main window \"Zelkor demo\" client area " + std::to_string(client.right) + " x " +
+                        std::to_string(client.bottom) + (IsWindowVisible(window) ? ", visible" : ", hidden"));
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: demo_runtime <zelkor-launcher.exe> [page]\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: demo_runtime <zelkor-launcher.exe> <page> <icon> <runtime dll>\n");
         return 2;
     }
     const std::wstring launcher = windows_path(argv[1]);
-    const std::wstring page = argc > 2 ? windows_path(argv[2]) : L"index.html";
+    const std::wstring page = windows_path(argv[2]);
     const std::wstring tag = std::to_wstring(GetCurrentProcessId());
     const std::wstring wire_name = L"\\\\.\\pipe\\zelkor-demo-wire-" + tag;
     const std::wstring instance_name = L"\\\\.\\pipe\\zelkor-demo-instance-" + tag;
 
+    if (!install_runtime(windows_path(argv[4]))) {
+        say("demo", "cannot install the browser runtime");
+        return 1;
+    }
+    const std::wstring control_name = L"\\\\.\\pipe\\zelkor-demo-browser-" + tag;
+    browser_reports reports(control_name);
+    reports.start();
     say("demo", "app runtime serving " + narrow(wire_name));
     wire_end wire(wire_name);
     if (!wire.valid()) return 1;
     const std::string token = random_token();
     HANDLE host = start(L"\"" + launcher + L"\" \"" + page + L"\" " + wire_name +
                             L" \"Zelkor demo\" 800x600 0.1.0",
-                        {{L"ZELKOR_PIPE_TOKEN", widen(token)}});
+                        {{L"ZELKOR_PIPE_TOKEN", widen(token)}, {L"ZELKOR_STANDIN_CONTROL", control_name}});
     if (!host || !wire.accept(20000)) {
         say("demo", "the launcher did not connect");
         return 1;
@@ -248,6 +349,12 @@ int wmain(int argc, wchar_t** argv) {
         // The start-up token is a secret: show that it matched, never the token itself.
         say("launcher>", line == "HELLO " + token ? "HELLO <token matches>" : line);
     }
+    // Start-up ends with the theme report; the main window is set up by then.
+    while (wire.read_line(line, 20000)) {
+        say("launcher>", line);
+        if (line.rfind("SYS theme ", 0) == 0) break;
+    }
+    show_browser_setup(reports);
 
     // An instance pipe of this app: PIPELOCK locks it to this user, then the
     // launcher's one-shot modes hand lines to it.
@@ -271,12 +378,13 @@ int wmain(int argc, wchar_t** argv) {
     HANDLE run = start(L"\"" + launcher + L"\" --run \"" + launcher + L"\"");
     say("demo", "--run of the launcher with no operands (usage) exit code " + std::to_string(finish(run)));
 
-    if (argc > 3) show_icon_embedding(launcher, windows_path(argv[3]));
+    show_icon_embedding(launcher, windows_path(argv[3]));
 
     wire.send("QUIT");
     while (wire.read_line(line, 2000)) say("launcher>", line);
     const DWORD code = finish(host);
     say("demo", "launcher exited with code " + std::to_string(code));
     CloseHandle(instance);
+    uninstall_runtime();
     return code == 0 ? 0 : 1;
 }
