@@ -7,6 +7,8 @@
 #include <ole2.h>
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <thread>
 
 #include "bridge/page_bridge.h"
@@ -15,6 +17,7 @@
 #include "launcher/file_url.h"
 #include "launcher/host_state.h"
 #include "launcher/main_window_proc.h"
+#include "launcher/window_station.h"
 #include "scripts/page_scripts.h"
 #include "webview/api.h"
 #include "webview/detail/backends/com_ptr.h"
@@ -38,13 +41,12 @@ constexpr int kExitNoWindowStation = 3;
 
 using webview::detail::com_ptr;
 
-bool has_invisible_window_station() {
+std::optional<std::uint32_t> window_station_flags() {
     HWINSTA station = GetProcessWindowStation();
-    if (!station) return false;
     USEROBJECTFLAGS flags{};
-    if (!GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr))
-        return false;
-    return (flags.dwFlags & WSF_VISIBLE) == 0;
+    if (!station || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr))
+        return std::nullopt;
+    return flags.dwFlags;
 }
 
 void make_temp_folder_current() {
@@ -208,7 +210,7 @@ int run_without_main_window(const normal_operands& operands, const start_setting
 int run_normal_mode(const normal_operands& operands) {
     OleInitialize(nullptr);
     make_temp_folder_current();
-    if (has_invisible_window_station()) {
+    if (station_is_invisible(window_station_flags())) {
         wire::write_stderr(
             "zelkor: cannot create the webview window: this process has no visible window station "
             "(service/CI/sandbox session?).\nzelkor: the app code is likely fine; run from an "

@@ -185,6 +185,32 @@ TEST(MainWindow, NoRuntimeFailsWithExit1) {
               "launcher: failed to create webview (is the WebView2 runtime installed?)\n");
 }
 
+// The app theme lives in the prefix's registry; put back as it was afterwards.
+struct app_theme {
+    static constexpr const wchar_t* key =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    explicit app_theme(DWORD light) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", REG_DWORD, &light,
+                        sizeof light);
+    }
+    ~app_theme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme"); }
+};
+
+TEST(NoMainWindow, ThemeReportFollowsTheAppTheme) {
+    const struct {
+        DWORD light;
+        const char* line;
+    } cases[] = {{0, "SYS theme dark"}, {1, "SYS theme light"}};
+    for (const auto& c : cases) {
+        app_theme theme(c.light);
+        app a;
+        a.start(L"https://example.test/", L"Theme test", {{"ZELKOR_NO_MAIN_WINDOW", "1"}}, false);
+        EXPECT_EQ(a.wire.read_line(), c.line);
+        a.wire.disconnect();
+        EXPECT_EQ(a.launcher->wait(), 0u);
+    }
+}
+
 TEST(NoMainWindow, HostWindowStaysHiddenIgnoresCloseAndQuits) {
     app a;
     a.start(L"https://example.test/", L"Hostless test", {{"ZELKOR_NO_MAIN_WINDOW", "1"}}, false);

@@ -90,5 +90,25 @@ TEST(Dispatcher, RowsWithoutAHandlerPostNothing) {
     EXPECT_TRUE(marker) << "the first posted work was not the marker";
 }
 
+TEST(Dispatcher, CommandsAfterQuitRunBeforeTheLoopEnds) {
+    slots_reset reset;
+    bind_ui_thread();
+    set_ui_handler(command_id::get, record_ui);
+    g_seen_ui.reset();
+    std::thread reader([] {
+        dispatch_line("QUIT");
+        dispatch_line("GET g9 after quit");
+    });
+    reader.join();
+    MSG msg;
+    int loop_result = 0;
+    while ((loop_result = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
+        if (!run_posted(msg.message, msg.wParam, msg.lParam)) DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(loop_result, 0) << "the loop ends on the quit message";
+    ASSERT_TRUE(g_seen_ui.has_value()) << "the command after QUIT was dropped";
+    EXPECT_EQ(g_seen_ui->reply_id, "g9");
+}
+
 } // namespace
 } // namespace zelkor::wire
