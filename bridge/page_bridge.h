@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "webview/detail/engine_base.h"
 
 namespace zelkor::bridge {
 
@@ -11,5 +14,20 @@ void on_invoke(const std::string& id, const std::string& params, void* arg);
 
 // Registers the bridge's command handlers; called once before the reader starts.
 void install_handlers();
+
+// Delivers an answer to a call id of any form: "q" + digits to the runtime as
+// GOT, window ":" seq to that window's page, anything else to the main
+// window's engine (nothing without one).
+void answer_call(webview::detail::engine_base* engine, std::string_view call_id, int status,
+                 std::string_view json);
+
+// Runs the script in a secondary window or popup, or queues it until the
+// window's browser exists. Unknown ids, "main" and "" do nothing.
+void eval_in_window(std::string_view window_id, const std::string& script);
+
+// EVAL: "main" the main window, "*" the main window and then every other
+// window in registry order, any other id that window.
+void eval_command(webview::detail::engine_base* engine, std::string_view window_id,
+                  const std::string& script);
 
 } // namespace zelkor::bridge

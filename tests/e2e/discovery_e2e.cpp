@@ -2,6 +2,7 @@
 // settings and the shared environment of secondary windows, in this process
 // against the WebView2 stand-in. HKLM and HKCU are overridden for this process
 // so that registrations of other tests running at the same time never show.
+#include "report_log.h"
 #include "standin.h"
 
 #include <gtest/gtest.h>

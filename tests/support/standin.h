@@ -5,11 +5,8 @@
 
 #include <windows.h>
 
-#include <atomic>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "peer.h"
@@ -70,36 +67,6 @@ class control_server {
   private:
     pipe_server pipe_;
     std::vector<std::string> history_;
-};
-
-// Reads report lines on a thread of its own, so the stand-in never waits on a
-// full pipe while the UI thread is busy; tests search what arrived.
-class report_log {
-  public:
-    explicit report_log(control_server& server) : server_(server) {}
-    ~report_log() { stop(); }
-    report_log(const report_log&) = delete;
-    report_log& operator=(const report_log&) = delete;
-
-    void start();
-    void stop();
-    std::size_t size();
-    // Lines from `from` on whose leading fields are `prefix` ("*" matches any
-    // present field; absent fields never match).
-    std::vector<fields> matching(const std::vector<std::string>& prefix, std::size_t from = 0);
-    // Waits until `count` such lines arrived; returns what matched by then.
-    std::vector<fields> await(const std::vector<std::string>& prefix, std::size_t from,
-                              std::size_t count = 1, duration limit = 10s);
-    std::string text(std::size_t from = 0);
-
-    static bool starts_with(const fields& line, const std::vector<std::string>& prefix);
-
-  private:
-    control_server& server_;
-    std::thread reader_;
-    std::atomic<bool> stopping_{false};
-    std::mutex lock_;
-    std::vector<fields> lines_;
 };
 
 } // namespace peer::standin

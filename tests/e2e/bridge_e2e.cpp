@@ -1,0 +1,337 @@
+// The page bridge against the WebView2 stand-in. The seam tests host the engine
+// and the bridge in this process, with this process's wire connected to a pipe
+// the test serves: injected page messages must leave as CALL lines, RET, EVAL
+// and PRINT lines cut by the command table must reach the page as scripts.
+#include "report_log.h"
+#include "standin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "bridge/page_bridge.h"
+#include "bridge/sec_msg_handler.h"
+#include "bridge/window_scripts.h"
+#include "webview/api.h"
+#include "webview/detail/backends/com_ptr.h"
+#include "webview/detail/page_messages.h"
+#include "wire/command_table.h"
+#include "wire/menu_blocks.h"
+#include "wire/pipe_transport.h"
+
+namespace {
+
+using namespace peer::standin;
+using namespace std::chrono_literals;
+using webview::engine;
+using webview::detail::com_ptr;
+
+void set_env(const char* name, const char* value) {
+    SetEnvironmentVariableA(name, value);
+    _putenv_s(name, value ? value : "");
+}
+
+// Runs this thread's messages until `done` holds; false at the deadline.
+bool pump_until(const std::function<bool()>& done, peer::duration limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        const auto left =
+            std::chrono::duration_cast<peer::duration>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                                  static_cast<DWORD>(std::min<long long>(left.count(), 100)),
+                                  QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return true;
+}
+
+// Collects the lines this process sends on its wire, on a thread of its own.
+class wire_log {
+  public:
+    explicit wire_log(peer::pipe_server& pipe) : pipe_(pipe) {}
+    ~wire_log() { stop(); }
+    void start() {
+        reader_ = std::thread([this] {
+            while (!stopping_) {
+                if (auto line = pipe_.read_line(200ms)) {
+                    std::lock_guard guard(lock_);
+                    lines_.push_back(std::move(*line));
+                }
+            }
+        });
+    }
+    void stop() {
+        stopping_ = true;
+        if (reader_.joinable()) reader_.join();
+    }
+    std::size_t size() {
+        std::lock_guard guard(lock_);
+        return lines_.size();
+    }
+    std::vector<std::string> from(std::size_t first) {
+        std::lock_guard guard(lock_);
+        return {lines_.begin() + static_cast<std::ptrdiff_t>(std::min(first, lines_.size())),
+                lines_.end()};
+    }
+
+  private:
+    peer::pipe_server& pipe_;
+    std::thread reader_;
+    std::atomic<bool> stopping_{false};
+    std::mutex lock_;
+    std::vector<std::string> lines_;
+};
+
+std::string hex_id(int n) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%032x", n);
+    return buf;
+}
+
+std::string invoke_message(const std::string& id, const std::string& params) {
+    return "{\"id\":\"" + id + "\",\"method\":\"__invoke\",\"params\":" + params + "}";
+}
+
+class BridgeSeam : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        control_ = new control_server("bridge");
+        reports_ = new report_log(*control_);
+        installed_ = install_and_register("bridge", hive::current_user).has_value();
+        set_env("ZELKOR_STANDIN_CONTROL", control_->name().c_str());
+        set_env("ZELKOR_WEBVIEW2_DATA", "C:\\users\\Public\\zelkor-bridge-e2e");
+        wire_pipe_ = new peer::pipe_server(peer::unique_pipe_name("bridge-wire"));
+        wire_ = new wire_log(*wire_pipe_);
+        connected_wire_ = zelkor::wire::connect_wire(wire_pipe_->name()) && wire_pipe_->accept(10s);
+        if (connected_wire_) wire_->start();
+        zelkor::bridge::install_handlers();
+    }
+    static void TearDownTestSuite() {
+        if (engine_) webview::destroy_engine(engine_);
+        reports_->stop();
+        wire_->stop();
+        delete reports_;
+        delete control_;
+        delete wire_;
+        unregister_runtime(hive::current_user);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(installed_) << "stand-in not installed";
+        ASSERT_TRUE(connected_wire_) << "wire pipe not connected";
+        if (!engine_) {
+            ASSERT_EQ(webview::create_engine(false, nullptr, &engine_), 0)
+                << webview::last_error_message();
+            ASSERT_TRUE(control_->accept(10s)) << "stand-in never connected";
+            reports_->start();
+            ASSERT_EQ(webview::bind(engine_, "__invoke", zelkor::bridge::on_invoke, nullptr), 0);
+            const auto created = reports_->wait_for({"env", "CreateCoreWebView2Controller"});
+            ASSERT_TRUE(created && created->size() > 2 && (*created)[2]) << reports_->text();
+            subject_ = *(*created)[2];
+        }
+        report_mark_ = reports_->size();
+        wire_mark_ = wire_->size();
+    }
+
+    // Waits (pumping) until `count` wire lines arrived since the test began.
+    std::vector<std::string> await_wire(std::size_t count) {
+        std::vector<std::string> lines;
+        pump_until([&] {
+            lines = wire_->from(wire_mark_);
+            return lines.size() >= count;
+        });
+        return lines;
+    }
+    // Waits (pumping) until `count` scripts ran in the main webview since the test began.
+    std::vector<std::string> await_scripts(std::size_t count) {
+        std::vector<fields> found;
+        pump_until([&] {
+            found = reports_->matching({subject_, "ExecuteScript"}, report_mark_);
+            return found.size() >= count;
+        });
+        std::vector<std::string> scripts;
+        for (const auto& line : found)
+            scripts.push_back(line.size() > 2 && line[2] ? *line[2] : "-");
+        return scripts;
+    }
+    // Cuts the line with the command table and runs its UI handler, as the
+    // dispatcher does on the UI thread.
+    void run_command(const std::string& line) {
+        zelkor::wire::MenuBuilder builder;
+        auto args = zelkor::wire::match_command(line, builder);
+        ASSERT_TRUE(args) << line;
+        const auto handler = zelkor::wire::ui_handler_of(args->id);
+        ASSERT_NE(handler, nullptr) << line;
+        handler(engine_, *args);
+    }
+    com_ptr<ICoreWebView2> main_webview() {
+        void* controller = nullptr;
+        webview::native_handle(engine_, webview::handle_controller, &controller);
+        com_ptr<ICoreWebView2> webview;
+        if (controller)
+            static_cast<ICoreWebView2Controller*>(controller)->get_CoreWebView2(webview.put());
+        return webview;
+    }
+
+    static inline control_server* control_ = nullptr;
+    static inline report_log* reports_ = nullptr;
+    static inline peer::pipe_server* wire_pipe_ = nullptr;
+    static inline wire_log* wire_ = nullptr;
+    static inline bool installed_ = false;
+    static inline bool connected_wire_ = false;
+    static inline engine* engine_ = nullptr;
+    static inline std::string subject_;
+    std::size_t report_mark_ = 0;
+    std::size_t wire_mark_ = 0;
+};
+
+TEST_F(BridgeSeam, MainWindowCallsCarryThePageOrigin) {
+    struct row {
+        const char* source;
+        const char* params;
+        const char* sent;
+    };
+    const row rows[] = {
+        {"https://host:443/x", R"(["x"])", R"(["x","https://host"])"},
+        {"file:///C:/app/index.html", R"(["x"])", R"(["x","file://"])"},
+        {"about:blank", R"(["x"])", R"(["x","null"])"},
+        {"http://host:8080/p?q", R"(["x"])", R"(["x","http://host:8080"])"},
+        {"https://host/", "[]", R"(["https://host"])"},
+        {"https://host/", R"(["a\nb",2])", R"(["a\nb",2,"https://host"])"},
+    };
+    std::vector<std::string> expected;
+    int n = 100;
+    for (const auto& r : rows) {
+        const std::string id = hex_id(++n);
+        ASSERT_TRUE(
+            control_->inject({subject_, "message", r.source, invoke_message(id, r.params)}));
+        expected.push_back("CALL " + id + " " + r.sent);
+    }
+    const auto lines = await_wire(expected.size());
+    EXPECT_EQ(lines, expected);
+    for (const auto& entry : webview::detail::page_messages().entries())
+        EXPECT_EQ(entry.text.find("\"method\":\"__invoke\""), std::string::npos)
+            << "answered calls leave the recent page messages: " << entry.text;
+}
+
+TEST_F(BridgeSeam, MalformedCallIdsAreDroppedWithTheirPageMessage) {
+    const std::string bad_ids[] = {"", "not-hex", std::string(65, 'a'), "q12", "w2:7"};
+    for (const auto& id : bad_ids)
+        ASSERT_TRUE(control_->inject(
+            {subject_, "message", "https://host/", invoke_message(id, R"(["x"])")}));
+    // A good call after them: if any bad one had been sent it would come first.
+    const std::string good = hex_id(7);
+    ASSERT_TRUE(
+        control_->inject({subject_, "message", "https://host/", invoke_message(good, "[]")}));
+    const auto lines = await_wire(1);
+    ASSERT_FALSE(lines.empty()) << reports_->text(report_mark_);
+    EXPECT_EQ(lines.front(), "CALL " + good + R"( ["https://host"])");
+    EXPECT_EQ(lines.size(), 1u);
+    for (const auto& entry : webview::detail::page_messages().entries())
+        EXPECT_EQ(entry.text.find("\"method\":\"__invoke\""), std::string::npos) << entry.text;
+}
+
+TEST_F(BridgeSeam, RetAnswersEachCallIdForm) {
+    auto& windows = zelkor::bridge::secondary_windows();
+    std::vector<std::string> w2_scripts;
+    windows.open("w2");
+    windows.attach("w2", [&](const std::string& s) { w2_scripts.push_back(s); });
+
+    const std::string id = hex_id(0xabc);
+    run_command("RET " + id + " 0 {\"a\":1}");
+    run_command("RET " + id + " 5 {\"err\":\"x\"}");
+    run_command("RET " + id + " 0 ");
+    run_command("RET q12 0 {\"ok\":true}");
+    run_command("RET q12 3 [1]");
+    run_command("RET w2:7 1 \"nope\"");
+    run_command("RET w2:8 0 {\"v\":\"a b\"}");
+    run_command("RET w2:x 0 {}");
+    run_command("RET w9:1 0 {}");
+
+    const auto scripts = await_scripts(3);
+    EXPECT_EQ(scripts,
+              (std::vector<std::string>{
+                  "window.__webview__.onReply(\"" + id + "\", 0, \"{\\\"a\\\":1}\")",
+                  "window.__webview__.onReply(\"" + id + "\", 1, \"{\\\"err\\\":\\\"x\\\"}\")",
+                  "window.__webview__.onReply(\"" + id + "\", 0, undefined)"}));
+    EXPECT_EQ(await_wire(2), (std::vector<std::string>{"GOT 12 {\"ok\":true}", "GOT 12 [1]"}));
+    EXPECT_EQ(w2_scripts,
+              (std::vector<std::string>{R"(window.__zelkResolve(7,false,"\"nope\""))",
+                                        R"(window.__zelkResolve(8,true,"{\"v\":\"a b\"}"))"}));
+    windows.close("w2");
+}
+
+TEST_F(BridgeSeam, EvalAndPrintReachTheAddressedWindows) {
+    auto& windows = zelkor::bridge::secondary_windows();
+    std::vector<std::string> w2, w3;
+    windows.open("w2");
+    windows.attach("w2", [&](const std::string& s) { w2.push_back(s); });
+    windows.open("w3"); // its browser is still being created
+
+    run_command("EVAL one()");
+    run_command("EVAL@main two()");
+    run_command("EVAL@ lost()");
+    run_command("EVAL@w9 lost()");
+    run_command("EVAL@w2 a\\nb");
+    run_command("EVAL@w3 queued()");
+    run_command("EVAL@* location.reload()");
+    run_command("PRINT");
+    run_command("PRINT@w2");
+    run_command("PRINT@");
+    run_command("EVAL marker()");
+
+    EXPECT_EQ(await_scripts(5), (std::vector<std::string>{"one()", "two()", "location.reload()",
+                                                          "window.print()", "marker()"}));
+    EXPECT_EQ(w2, (std::vector<std::string>{"a\nb", "location.reload()", "window.print()"}));
+    EXPECT_TRUE(w3.empty());
+    EXPECT_EQ(windows.pending("w3"), 2u);
+    windows.attach("w3", [&](const std::string& s) { w3.push_back(s); });
+    EXPECT_EQ(w3, (std::vector<std::string>{"queued()", "location.reload()"}));
+    windows.close("w2");
+    windows.close("w3");
+}
+
+TEST_F(BridgeSeam, SecondaryWindowMessagesLeaveAsWindowCalls) {
+    auto webview = main_webview();
+    ASSERT_TRUE(webview);
+    auto handler = webview::detail::make_com<zelkor::bridge::SecMsgHandler>("w2");
+    EventRegistrationToken token{};
+    ASSERT_EQ(webview->add_WebMessageReceived(handler.get(), &token), S_OK);
+
+    struct row {
+        const char* source;
+        const char* message;
+        const char* call; // nothing expected when empty
+    };
+    const row rows[] = {
+        {"https://host:443/w", R"(3:{"method":"a","params":[]})",
+         R"(CALL w2:3 ["{\"method\":\"a\",\"params\":[]}","https://host"])"},
+        {"https://host/", "x:1", ""},
+        {"https://host/", ":1", ""},
+        {"https://host/", "1234567890123456:x", ""},
+        {"https://host/", "no colon", ""},
+        {"about:blank", "4:", R"(CALL w2:4 ["","null"])"},
+        {"http://h:81/", "5:a:b", R"(CALL w2:5 ["a:b","http://h:81"])"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& r : rows) {
+        ASSERT_TRUE(control_->inject({subject_, "message", r.source, r.message}));
+        if (*r.call) expected.push_back(r.call);
+    }
+    ASSERT_TRUE(pump_until([&] {
+        return reports_->matching({subject_, "raised", "WebMessageReceived"}, report_mark_)
+                   .size() >= std::size(rows);
+    })) << reports_->text(report_mark_);
+    EXPECT_EQ(await_wire(expected.size()), expected);
+    webview->remove_WebMessageReceived(token);
+}
+
+} // namespace
