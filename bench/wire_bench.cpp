@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -215,6 +216,33 @@ double raw_round_trip_us() {
     return 1000.0 * t / kPings;
 }
 
+// N request lines in 64 KiB writes, then N reply lines read back; ms for all.
+double request_stream(const std::function<std::wstring(const std::wstring&)>& command,
+                      bool skip_first_line) {
+    const std::wstring name = fresh_pipe();
+    server s(name);
+    HANDLE p = start(command(name));
+    if (!p || !s.accept()) return -1;
+    line_reader r{s.pipe, {}};
+    std::string line;
+    if (skip_first_line) r.next(line); // the launcher's theme report
+    std::string batch;
+    for (int i = 0; i < kLines; ++i) batch += "OSA r" + std::to_string(i) + " script\n";
+    const double t0 = now_ms();
+    std::thread writer([&] {
+        for (size_t off = 0; off < batch.size(); off += 65536) write_all(s.pipe, batch.substr(off, 65536));
+    });
+    int replies = 0;
+    while (replies < kLines && r.next(line)) ++replies;
+    const double t = now_ms() - t0;
+    writer.join();
+    write_all(s.pipe, "QUIT\n");
+    DisconnectNamedPipe(s.pipe);
+    WaitForSingleObject(p, 20000);
+    CloseHandle(p);
+    return replies == kLines ? t : -1;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -242,6 +270,8 @@ int wmain(int argc, wchar_t** argv) {
     };
     auto host = [&](const std::wstring& pipe) { return L"\"" + launcher + L"\" page.html " + pipe; };
 
+    // The wire alone: no browser window is needed for these figures.
+    SetEnvironmentVariableW(L"ZELKOR_NO_MAIN_WINDOW", L"1");
     std::printf("wire benchmarks under Wine, median of %d runs\n", runs);
     const double rt = median_of(runs, raw_round_trip_us);
     std::printf("raw pipe round trip (line out, line back):  %8.1f us   (baseline)\n", rt);
@@ -251,6 +281,12 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("raw pipe intake, %d lines:               %8.1f ms  %9.0f lines/s (baseline)\n", kLines, raw_in, kLines * 1000.0 / raw_in);
     std::printf("launcher intake, %d lines:               %8.1f ms  %9.0f lines/s  ratio %.2f x baseline time\n",
                 kLines, host_in, kLines * 1000.0 / host_in, host_in / raw_in);
+
+    const double raw_req = median_of(runs, [&] { return request_stream(raw(L"--echo"), false); });
+    const double host_req = median_of(runs, [&] { return request_stream(host, true); });
+    std::printf("raw pipe echo, %d lines:                 %8.1f ms  %9.0f lines/s (baseline)\n", kLines, raw_req, kLines * 1000.0 / raw_req);
+    std::printf("launcher OSA requests answered, %d:     %8.1f ms  %9.0f cmds/s   ratio %.2f x baseline time\n",
+                kLines, host_req, kLines * 1000.0 / host_req, host_req / raw_req);
 
     const double raw_hello = median_of(runs, [&] { return to_first_line(raw(L"--hello"), nullptr); });
     const double host_hello = median_of(runs, [&] { return to_first_line(host, L"bench-token"); });
