@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -121,7 +123,8 @@ class BridgeSeam : public ::testing::Test {
         delete reports_;
         delete control_;
         delete wire_;
-        unregister_runtime(hive::current_user);
+        // The registration stays: other test programs may be starting the
+        // launcher against the same prefix right now.
     }
 
     void SetUp() override {
@@ -332,6 +335,141 @@ TEST_F(BridgeSeam, SecondaryWindowMessagesLeaveAsWindowCalls) {
     })) << reports_->text(report_mark_);
     EXPECT_EQ(await_wire(expected.size()), expected);
     webview->remove_WebMessageReceived(token);
+}
+
+// Through the real launcher: the runtime serves the wire, the stand-in reports
+// what reaches the page.
+struct launched_app {
+    peer::pipe_server wire{peer::unique_pipe_name("bridge-app")};
+    control_server control{"bridge-app"};
+    report_log log{control};
+    std::unique_ptr<peer::process> launcher;
+
+    void start(std::map<std::string, std::string> env = {}) {
+        ASSERT_TRUE(wire.valid());
+        ASSERT_TRUE(install_and_register("bridge-app"));
+        env.insert(control.env());
+        launcher = std::make_unique<peer::process>(
+            peer::launcher_command({L"https://host/", peer::widen(wire.name()), L"Bridge test"}),
+            peer::with_env(std::move(env), {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW"}));
+        ASSERT_TRUE(launcher->started());
+        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
+        ASSERT_TRUE(control.accept(20s)) << "the launcher never loaded the runtime";
+        log.start();
+        // Start-up is over once the theme report arrives: the reader runs after it.
+        ASSERT_TRUE(wire.read_line(20s).value_or("").starts_with("SYS theme"))
+            << launcher->stderr_text();
+    }
+    void page_message(const std::string& source, const std::string& text) {
+        ASSERT_TRUE(control.inject({"w1", "message", source, text}));
+    }
+    // Scripts run in the main page from `from` on, waiting for `count` of them.
+    std::vector<std::string> scripts(std::size_t from, std::size_t count) {
+        std::vector<fields> found;
+        peer::wait_until([&] {
+            found = log.matching({"w1", "ExecuteScript"}, from);
+            return found.size() >= count;
+        });
+        std::vector<std::string> out;
+        for (const auto& line : found)
+            out.push_back(line.size() > 2 && line[2] ? *line[2] : "-");
+        return out;
+    }
+    ~launched_app() {
+        if (launcher && wire.write_line("QUIT")) launcher->wait(10s);
+    }
+};
+
+TEST(BridgeLauncher, PageCallsCarryTheirOriginAndOptionsReachTheRuntime) {
+    launched_app app;
+    const std::wstring data = peer::scratch_folder("bridge-data") + L"a\\b\\profile";
+    app.start({{"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "--lang=de"},
+               {"ZELKOR_WEBVIEW2_DATA", peer::narrow(data)}});
+
+    const auto options = app.log.wait_for({"env", "options"});
+    ASSERT_TRUE(options) << app.log.text();
+    EXPECT_EQ(*options, (fields{"env", "options", "--lang=de", std::nullopt, "89.0.774.44", "0"}));
+    const auto created = app.log.wait_for({"env", "CreateWebViewEnvironmentWithOptionsInternal"});
+    ASSERT_TRUE(created);
+    EXPECT_EQ((*created)[4], peer::narrow(data));
+    EXPECT_TRUE(peer::file_exists(data)) << "the data folder was not created with its parents";
+
+    struct row {
+        const char* source;
+        const char* params;
+        const char* sent;
+    };
+    const row rows[] = {
+        {"https://host:443/x", R"(["x"])", R"(["x","https://host"])"},
+        {"file:///C:/app/index.html", R"(["x"])", R"(["x","file://"])"},
+        {"about:blank", R"(["x"])", R"(["x","null"])"},
+        {"http://host:8080/p", R"(["x"])", R"(["x","http://host:8080"])"},
+        {"https://host/", "[]", R"(["https://host"])"},
+    };
+    int n = 0;
+    for (const auto& r : rows) {
+        const std::string id = hex_id(++n);
+        app.page_message("about:blank", invoke_message("zz" + id, R"(["dropped"])"));
+        app.page_message(r.source, invoke_message(id, r.params));
+        EXPECT_EQ(app.wire.read_line(10s), "CALL " + id + " " + r.sent) << r.source;
+    }
+}
+
+TEST(BridgeLauncher, RuntimeAnswersAndScriptsReachThePage) {
+    launched_app app;
+    app.start();
+    const std::size_t mark = app.log.size();
+    const std::string id = hex_id(0x5eed);
+    for (const std::string& line :
+         {"RET " + id + " 0 {\"a\":1}", "RET " + id + " 5 {\"a\":1}", std::string("EVAL one()"),
+          std::string("EVAL@main two()"), std::string("EVAL@ lost()"),
+          std::string("EVAL@w7 lost()"), std::string("EVAL@* three()"), std::string("PRINT"),
+          std::string("EVAL marker()")})
+        ASSERT_TRUE(app.wire.write_line(line));
+    auto scripts = app.scripts(mark, 7);
+    // The engine delivers replies through its dispatch queue, after the EVALs
+    // already posted; among themselves each kind keeps its order.
+    std::vector<std::string> replies;
+    std::erase_if(scripts, [&](const std::string& s) {
+        if (!s.starts_with("window.__webview__.onReply(")) return false;
+        replies.push_back(s);
+        return true;
+    });
+    EXPECT_EQ(replies, (std::vector<std::string>{
+                           "window.__webview__.onReply(\"" + id + "\", 0, \"{\\\"a\\\":1}\")",
+                           "window.__webview__.onReply(\"" + id + "\", 1, \"{\\\"a\\\":1}\")"}))
+        << app.log.text(mark);
+    EXPECT_EQ(scripts,
+              (std::vector<std::string>{"one()", "two()", "three()", "window.print()", "marker()"}))
+        << app.log.text(mark);
+    ASSERT_TRUE(app.wire.write_line("RET q12 0 {\"ok\":true}"));
+    EXPECT_EQ(app.wire.read_line(10s), "GOT 12 {\"ok\":true}");
+}
+
+TEST(BridgeLauncher, DebugTraceNeverShowsSecrets) {
+    launched_app app;
+    app.start({{"ZELKOR_LAUNCHER_DEBUG", "1"}});
+    const std::string plain = hex_id(1), secret = hex_id(2);
+    const std::string plain_params = R"(["{\"method\":\"app.ping\",\"params\":[]}"])";
+    const std::string secret_params =
+        R"(["{\"method\":\"secrets.set\",\"params\":[\"token\",\"hunter2\"]}"])";
+    app.page_message("https://host/", invoke_message(plain, plain_params));
+    app.page_message("https://host/", invoke_message(secret, secret_params));
+    const auto first = app.wire.read_line(10s);
+    const auto second = app.wire.read_line(10s);
+    ASSERT_TRUE(first && second);
+    // The runtime still gets the whole call.
+    EXPECT_NE(second->find("hunter2"), std::string::npos) << *second;
+    ASSERT_TRUE(app.wire.write_line("QUIT"));
+    EXPECT_EQ(app.launcher->wait(10s), 0u);
+    const std::string err = app.launcher->stderr_text();
+    EXPECT_NE(err.find("launcher: CALL " + plain + " " +
+                       R"(["{\"method\":\"app.ping\",\"params\":[]}","https://host"])" + "\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("launcher: CALL " + secret + " secrets.set <redacted>\n"), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("hunter2"), std::string::npos) << err;
 }
 
 } // namespace
