@@ -13,7 +13,6 @@
 
 #include "bridge/page_bridge.h"
 #include "launcher/desktop.h"
-#include "launcher/env_settings_win.h"
 #include "launcher/file_url.h"
 #include "launcher/host_state.h"
 #include "launcher/main_window_proc.h"
@@ -22,6 +21,7 @@
 #include "webview/api.h"
 #include "webview/detail/backends/com_ptr.h"
 #include "webview/detail/backends/webview2_abi.h"
+#include "webview/detail/backends/webview_settings.h"
 #include "webview/detail/win32_support.h"
 #include "wire/diagnostics.h"
 #include "wire/dispatcher.h"
@@ -76,28 +76,6 @@ void start_reader_thread() {
     ExitProcess(0);
 }
 
-void apply_user_agent(ICoreWebView2Settings* settings) {
-    static const std::wstring agent = [] {
-        const auto text = read_setting(env_id::user_agent);
-        return text ? wire::to_utf16(*text) : std::wstring();
-    }();
-    if (agent.empty() || !settings) return;
-    com_ptr<ICoreWebView2Settings2> settings2;
-    if (SUCCEEDED(settings->QueryInterface(IID_ICoreWebView2Settings2,
-                                           reinterpret_cast<void**>(settings2.put()))))
-        settings2->put_UserAgent(agent.c_str());
-}
-
-void apply_browser_settings(ICoreWebView2Settings* settings, const start_settings& s) {
-    if (!settings) return;
-    apply_user_agent(settings);
-    settings->put_AreDevToolsEnabled(s.debug ? TRUE : FALSE);
-    com_ptr<ICoreWebView2Settings3> settings3;
-    if (SUCCEEDED(settings->QueryInterface(IID_ICoreWebView2Settings3,
-                                           reinterpret_cast<void**>(settings3.put()))))
-        settings3->put_AreBrowserAcceleratorKeysEnabled(s.browser_keys ? TRUE : FALSE);
-}
-
 // Sizes the client area in logical pixels, then corrects it for the monitor's scale.
 void apply_initial_size(webview::engine* engine, HWND window, int width, int height) {
     webview::set_size(engine, width, height, webview::detail::hint_none);
@@ -137,14 +115,12 @@ int run_with_main_window(const normal_operands& operands, const start_settings& 
     webview::native_handle(engine, webview::handle_controller, &controller_handle);
     auto* controller = static_cast<ICoreWebView2Controller*>(controller_handle);
     com_ptr<ICoreWebView2> browser;
-    com_ptr<ICoreWebView2Settings> settings;
-    if (controller && SUCCEEDED(controller->get_CoreWebView2(browser.put())) && browser)
-        browser->get_Settings(settings.put());
-    apply_browser_settings(settings.get(), s);
+    if (controller) controller->get_CoreWebView2(browser.put());
+    webview::detail::apply_webview_settings(browser.get());
     if (s.open_dev_tools && browser) browser->OpenDevToolsWindow();
 
     if (controller) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-    apply_user_agent(settings.get());
+    webview::detail::apply_user_agent(browser.get());
 
     const bool cloaked = (s.accessory || s.defer_show) && set_cloaked(window, true);
     webview::set_title(engine, operands.title);
