@@ -13,6 +13,7 @@
 
 #include "bridge/page_bridge.h"
 #include "launcher/desktop.h"
+#include "launcher/env_settings_win.h"
 #include "launcher/file_url.h"
 #include "launcher/host_state.h"
 #include "launcher/main_window_proc.h"
