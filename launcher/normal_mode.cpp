@@ -16,7 +16,6 @@
 #include "launcher/env_settings_win.h"
 #include "launcher/file_url.h"
 #include "launcher/host_state.h"
-#include "launcher/main_window_proc.h"
 #include "launcher/window_station.h"
 #include "scripts/page_scripts.h"
 #include "webview/api.h"
@@ -24,6 +23,8 @@
 #include "webview/detail/backends/webview2_abi.h"
 #include "webview/detail/backends/webview_settings.h"
 #include "webview/detail/win32_support.h"
+#include "windows/window_commands.h"
+#include "windows/window_procs.h"
 #include "wire/diagnostics.h"
 #include "wire/dispatcher.h"
 #include "wire/pipe_transport.h"
@@ -68,6 +69,7 @@ void reader_thread_body() noexcept {
 // The reader starts only once every window commands can address exists.
 void start_reader_thread() {
     bridge::install_handlers();
+    windows::install_handlers();
     std::thread(reader_thread_body).detach();
 }
 
@@ -105,7 +107,7 @@ int run_with_main_window(const normal_operands& operands, const start_settings& 
     webview::native_handle(engine, webview::handle_window, &handle);
     HWND window = static_cast<HWND>(handle);
     state.main_window = state.owner_window = window;
-    install_main_window_proc(window);
+    windows::install_main_window_proc(window);
 
     webview::bind(engine, "__invoke", bridge::on_invoke, nullptr); // a failure is ignored
     webview::init(engine, std::string(scripts::main_window_id()));
@@ -139,7 +141,7 @@ int run_with_main_window(const normal_operands& operands, const start_settings& 
     } else if (s.defer_show) {
         state.deferred_show = true;
         ShowWindow(window, SW_HIDE);
-        SetTimer(window, kDeferredShowTimer, kDeferredShowMs, nullptr);
+        SetTimer(window, windows::kDeferredShowTimer, windows::kDeferredShowMs, nullptr);
     }
     if (cloaked) set_cloaked(window, false);
 
@@ -168,7 +170,7 @@ int run_without_main_window(const normal_operands& operands, const start_setting
         return 1;
     }
     state.owner_window = window;
-    install_main_window_proc(window);
+    windows::install_main_window_proc(window);
     state.accessory = s.accessory;
 
     announce_theme();

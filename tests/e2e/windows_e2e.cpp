@@ -1,0 +1,582 @@
+// Secondary windows, window operations and the window procedures through the
+// real launcher: the test serves the wire, the stand-in runtime reports what
+// the launcher did to each browser, and the windows are read back through
+// Win32 (class, caption, styles, rectangles, owner, visibility).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "report_log.h"
+#include "scripts/page_scripts.h"
+#include "standin.h"
+
+using namespace peer;
+using namespace peer::standin;
+
+namespace {
+
+std::string text_of(const std::optional<std::string>& field) {
+    return field.value_or("-");
+}
+
+// Every wire line the launcher sends, read on a thread of its own.
+class wire_lines {
+  public:
+    explicit wire_lines(pipe_server& pipe) : pipe_(pipe) {}
+    ~wire_lines() { stop(); }
+    void start() {
+        reader_ = std::thread([this] {
+            while (!stopping_) {
+                if (auto line = pipe_.read_line(200ms)) {
+                    std::lock_guard guard(lock_);
+                    lines_.push_back(std::move(*line));
+                }
+            }
+        });
+    }
+    void stop() {
+        stopping_ = true;
+        if (reader_.joinable()) reader_.join();
+    }
+    std::size_t count(const std::string& line) {
+        std::lock_guard guard(lock_);
+        return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line));
+    }
+    std::vector<std::string> starting_with(const std::string& prefix) {
+        std::lock_guard guard(lock_);
+        std::vector<std::string> out;
+        for (const auto& l : lines_)
+            if (l.starts_with(prefix)) out.push_back(l);
+        return out;
+    }
+    // Waits until `line` has arrived `times` times.
+    bool wait_for(const std::string& line, std::size_t times = 1, duration limit = 10s) {
+        return wait_until([&] { return count(line) >= times; }, limit);
+    }
+    std::string text() {
+        std::lock_guard guard(lock_);
+        std::string out;
+        for (const auto& l : lines_)
+            out += l + "\n";
+        return out;
+    }
+
+  private:
+    pipe_server& pipe_;
+    std::thread reader_;
+    std::atomic<bool> stopping_{false};
+    std::mutex lock_;
+    std::vector<std::string> lines_;
+};
+
+std::string hwnd_text(HWND window) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+    return buf;
+}
+
+std::wstring class_of(HWND window) {
+    wchar_t name[128] = {};
+    GetClassNameW(window, name, 128);
+    return name;
+}
+
+std::wstring caption_of(HWND window) {
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+SIZE client_size(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+RECT window_rect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+LONG_PTR style_of(HWND window) {
+    return GetWindowLongPtrW(window, GWL_STYLE);
+}
+LONG_PTR ex_style_of(HWND window) {
+    return GetWindowLongPtrW(window, GWL_EXSTYLE);
+}
+
+std::size_t count_secondary_windows() {
+    std::size_t n = 0;
+    HWND w = nullptr;
+    while ((w = FindWindowExW(nullptr, w, L"ZelkorSecondary", nullptr)) != nullptr)
+        ++n;
+    return n;
+}
+
+// A runtime with the stand-in registered, serving the wire and control pipes.
+struct app {
+    pipe_server wire{unique_pipe_name("windows")};
+    control_server control{"windows"};
+    report_log log{control};
+    wire_lines lines{wire};
+    std::unique_ptr<process> launcher;
+    HWND main = nullptr;
+    int barrier_count = 0;
+
+    // Main-window mode: waits until the main window and the "sync" window exist.
+    void start(std::map<std::string, std::string> env = {}) {
+        launch(std::move(env), {"ZELKOR_NO_MAIN_WINDOW"});
+        ASSERT_TRUE(control.accept(20s)) << "the launcher never loaded the runtime";
+        log.start();
+        lines.start();
+        ASSERT_TRUE(lines.wait_for("SYS theme light")) << launcher->stderr_text();
+        main = FindWindowW(nullptr, L"Windows test");
+        ASSERT_NE(main, nullptr);
+        send("WINOPEN sync");
+        ASSERT_NE(secondary(L"sync"), nullptr);
+    }
+    // No-main-window mode: the stand-in connects once a secondary window asks.
+    void start_without_main(std::map<std::string, std::string> env = {}) {
+        env["ZELKOR_NO_MAIN_WINDOW"] = "1";
+        launch(std::move(env), {});
+        lines.start();
+        ASSERT_TRUE(lines.wait_for("SYS theme light")) << launcher->stderr_text();
+    }
+    void launch(std::map<std::string, std::string> env, std::vector<std::string> unset) {
+        ASSERT_TRUE(wire.valid());
+        ASSERT_TRUE(install_and_register("windows"));
+        env.insert(control.env());
+        unset.push_back("ZELKOR_PIPE_TOKEN");
+        launcher = std::make_unique<process>(
+            launcher_command(
+                {L"https://example.test/", widen(wire.name()), L"Windows test", L"700x500"}),
+            with_env(std::move(env), std::move(unset)));
+        ASSERT_TRUE(launcher->started());
+        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
+    }
+    void send(const std::string& line) { ASSERT_TRUE(wire.write_line(line)); }
+
+    // Everything sent before has been handled once the sync window's caption changes.
+    void barrier() {
+        const std::wstring mark = L"sync" + std::to_wstring(++barrier_count);
+        send("TITLE@sync " + narrow(mark));
+        HWND sync = FindWindowW(L"ZelkorSecondary", nullptr);
+        ASSERT_TRUE(wait_until([&] { return FindWindowW(L"ZelkorSecondary", mark.c_str()); }))
+            << "the launcher stopped handling commands";
+        (void)sync;
+    }
+    HWND secondary(const std::wstring& caption) {
+        HWND found = nullptr;
+        wait_until(
+            [&] { return (found = FindWindowW(L"ZelkorSecondary", caption.c_str())) != nullptr; });
+        return found;
+    }
+    // The stand-in's webview subject ("w<N>") of the controller made for `window`.
+    std::string webview_of(HWND window) {
+        std::string subject;
+        wait_until([&] {
+            for (const auto& line : log.matching({"env", "CreateCoreWebView2Controller"}))
+                if (line.size() > 3 && text_of(line[3]) == hwnd_text(window))
+                    subject = text_of(line[2]);
+            return !subject.empty();
+        });
+        return subject;
+    }
+    std::vector<std::string> document_scripts(const std::string& subject) {
+        std::vector<std::string> scripts;
+        for (const auto& line : log.matching({subject, "AddScriptToExecuteOnDocumentCreated"}))
+            scripts.push_back(line.size() > 3 ? text_of(line[3]) : "");
+        return scripts;
+    }
+    void quit() {
+        if (!launcher) return;
+        send("QUIT");
+        EXPECT_EQ(launcher->wait(), 0u) << launcher->stderr_text();
+    }
+};
+
+// Opening with only an id: every default, the page and its document scripts.
+TEST(SecondaryWindow, OpensWithDefaultsAndDocumentScripts) {
+    app a;
+    a.start({{"ZELKOR_INJECT", "window.injected = 1;"}});
+    a.send("WINOPEN a");
+    HWND window = a.secondary(L"a");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(style_of(window) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(client_size(window).cx, 600);
+    EXPECT_EQ(client_size(window).cy, 400);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+
+    const std::string w = a.webview_of(window);
+    ASSERT_FALSE(w.empty()) << a.log.text();
+    ASSERT_TRUE(a.log.wait_for({w, "Navigate"})) << a.log.text();
+    EXPECT_EQ(text_of(a.log.matching({w, "Navigate"}).front()[2]), "file:///");
+    const auto scripts = a.document_scripts(w);
+    ASSERT_EQ(scripts.size(), 4u) << a.log.text();
+    EXPECT_EQ(scripts[0], zelkor::scripts::bootstrap_script("a", false));
+    EXPECT_EQ(scripts[1], zelkor::scripts::client_shim());
+    EXPECT_EQ(scripts[2], "window.injected = 1;");
+    EXPECT_EQ(scripts[3], zelkor::scripts::drop_script());
+    EXPECT_FALSE(a.log.matching({w, "add_WebMessageReceived"}).empty());
+    EXPECT_FALSE(a.log.matching({w, "put_AreDevToolsEnabled"}).empty()) << "settings applied";
+
+    // A second WINOPEN only shows it: no new browser, no new page.
+    a.send("WINOP@a hide");
+    ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(window); }));
+    a.send("WINOPEN a\thttps://other.test/\tOther\t300x200");
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(window) != FALSE; }));
+    a.barrier();
+    EXPECT_EQ(caption_of(window), L"a");
+    EXPECT_EQ(client_size(window).cx, 600);
+    EXPECT_EQ(a.log.matching({w, "Navigate"}).size(), 1u);
+
+    // Main ids open nothing.
+    const std::size_t before = count_secondary_windows();
+    a.send("WINOPEN main\thttps://x.test/");
+    a.send("WINOPEN \thttps://x.test/\tEmpty id");
+    a.barrier();
+    EXPECT_EQ(count_secondary_windows(), before);
+    a.quit();
+}
+
+TEST(SecondaryWindow, SizesFramesOwnersAndHiddenCreation) {
+    app a;
+    a.start();
+    const struct {
+        const char* line;
+        const wchar_t* caption;
+        LONG width, height;
+        bool frameless;
+    } cases[] = {
+        {"WINOPEN s1\t\t\t800x", L"s1", 800, 400, false},
+        {"WINOPEN s2\t\t\tabc", L"s2", 600, 400, false},
+        {"WINOPEN s3\t\tThird\t320x240", L"Third", 320, 240, false},
+        {"WINOPEN f1\t\t\t400x300\t0", L"f1", 400, 300, true},
+        {"WINOPEN f2\t\t\t\t\t\t\t\t1", L"f2", 600, 400, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        a.send(c.line);
+        HWND window = a.secondary(c.caption);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(client_size(window).cx, c.width);
+        EXPECT_EQ(client_size(window).cy, c.height);
+        const RECT outer = window_rect(window);
+        const bool no_frame =
+            outer.right - outer.left == c.width && outer.bottom - outer.top == c.height;
+        EXPECT_EQ(no_frame, c.frameless) << "client rect equals window rect only when frameless";
+        EXPECT_EQ((style_of(window) & WS_POPUP) != 0, c.frameless);
+        const std::string w = a.webview_of(window);
+        ASSERT_TRUE(a.log.wait_for({w, "AddScriptToExecuteOnDocumentCreated"})) << a.log.text();
+        std::string id = narrow(c.caption) == "Third" ? "s3" : narrow(c.caption);
+        EXPECT_EQ(a.document_scripts(w).front(),
+                  zelkor::scripts::bootstrap_script(id, c.frameless));
+    }
+
+    // An owner by parent id; an unknown parent gives none.
+    a.send("WINOPEN child\t\t\t\t\t\t\t\t\t\t\t\t\t\ts1");
+    a.send("WINOPEN orphan\t\t\t\t\t\t\t\t\t\t\t\t\t\tnobody");
+    EXPECT_EQ(GetWindow(a.secondary(L"child"), GW_OWNER), a.secondary(L"s1"));
+    EXPECT_EQ(GetWindow(a.secondary(L"orphan"), GW_OWNER), nullptr);
+
+    // Hidden creation: registered and loaded, shown only by WINOP show.
+    a.send("WINOPEN hid\thttps://hidden.test/\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t0");
+    HWND hidden = a.secondary(L"hid");
+    ASSERT_NE(hidden, nullptr);
+    const std::string w = a.webview_of(hidden);
+    ASSERT_TRUE(a.log.wait_for({w, "Navigate", "https://hidden.test/"})) << a.log.text();
+    a.barrier();
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    EXPECT_TRUE(a.log.matching({w, "put_IsVisible", "1"}).empty());
+    a.send("WINOP@hid show");
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(hidden) != FALSE; }));
+    EXPECT_TRUE(a.log.wait_for({w, "put_IsVisible", "1"})) << a.log.text();
+    a.quit();
+}
+
+TEST(SecondaryWindow, FarPositionsAreClampedIntoTheVirtualScreen) {
+    app a;
+    a.start();
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    const std::string ten_tabs(10, '\t');
+    a.send("WINOPEN far1" + ten_tabs + "-5000\t-5000");
+    a.send("WINOPEN far2" + ten_tabs + "5000\t5000");
+    HWND low = a.secondary(L"far1"), high = a.secondary(L"far2");
+    ASSERT_NE(low, nullptr);
+    ASSERT_NE(high, nullptr);
+    const RECT l = window_rect(low), h = window_rect(high);
+    EXPECT_EQ(l.right, left + 60) << "60 pixels stay inside on the left";
+    EXPECT_EQ(l.top, top);
+    EXPECT_EQ(h.left, left + width - 60);
+    EXPECT_EQ(h.top, top + height - 60);
+    a.quit();
+}
+
+TEST(SecondaryWindow, ScriptsSentBeforeTheBrowserRunAfterNavigationInOrder) {
+    app a;
+    a.start();
+    ASSERT_TRUE(a.wire.write("WINOPEN e\thttps://eval.test/\nEVAL@e first()\nEVAL@e second()\n"));
+    HWND window = a.secondary(L"e");
+    const std::string w = a.webview_of(window);
+    ASSERT_TRUE(a.log.wait_for({w, "ExecuteScript", "second()"})) << a.log.text();
+    std::vector<std::string> order;
+    for (const auto& line : a.log.matching({w}))
+        if (line.size() > 2 &&
+            (text_of(line[1]) == "Navigate" || text_of(line[1]) == "ExecuteScript"))
+            order.push_back(text_of(line[1]) + " " + text_of(line[2]));
+    const std::vector<std::string> expected = {"Navigate https://eval.test/",
+                                               "ExecuteScript first()", "ExecuteScript second()"};
+    EXPECT_EQ(order, expected) << a.log.text();
+    a.quit();
+}
+
+TEST(SecondaryWindow, ClosedOnceByCommandOrByTheUser) {
+    app a;
+    a.start();
+    a.send("WINOPEN c");
+    a.send("WINOPEN u");
+    HWND by_command = a.secondary(L"c"), by_user = a.secondary(L"u");
+    ASSERT_NE(by_command, nullptr);
+    ASSERT_NE(by_user, nullptr);
+    const std::string w = a.webview_of(by_command);
+    ASSERT_TRUE(a.log.wait_for({w, "Navigate"}));
+
+    a.send("WINCLOSE main");
+    a.send("WINCLOSE c");
+    ASSERT_TRUE(a.lines.wait_for("WINCLOSED c")) << a.lines.text();
+    EXPECT_TRUE(a.log.wait_for({w, "Close"})) << "the browser is closed with its window";
+    PostMessageW(by_user, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(a.lines.wait_for("WINCLOSED u")) << a.lines.text();
+    a.send("WINCLOSE c");
+    a.send("WINCLOSE nothing");
+    a.barrier();
+    EXPECT_FALSE(IsWindow(by_command));
+    EXPECT_FALSE(IsWindow(by_user));
+    EXPECT_TRUE(IsWindow(a.main)) << "WINCLOSE main does nothing";
+    EXPECT_EQ(a.lines.count("WINCLOSED c"), 1u);
+    EXPECT_EQ(a.lines.count("WINCLOSED u"), 1u);
+    EXPECT_TRUE(a.lines.starting_with("WINCLOSED main").empty());
+
+    // The id is free again.
+    a.send("WINOPEN c\t\tReopened");
+    EXPECT_NE(a.secondary(L"Reopened"), nullptr);
+    a.quit();
+}
+
+RECT work_area() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+TEST(WindowOps, EachOperationChangesTheRealWindow) {
+    app a;
+    a.start();
+    a.send("WINOPEN op\t\t\t400x300");
+    HWND op = a.secondary(L"op");
+    ASSERT_NE(op, nullptr);
+    HWND main = a.main;
+    const auto client_is = [](HWND w, LONG cx, LONG cy) {
+        const SIZE s = client_size(w);
+        return s.cx == cx && s.cy == cy;
+    };
+    const auto at = [](HWND w, LONG x, LONG y) {
+        const RECT r = window_rect(w);
+        return r.left == x && r.top == y;
+    };
+    const auto centered = [](HWND w) {
+        const RECT r = window_rect(w), work = work_area();
+        const LONG x = work.left + (work.right - work.left - (r.right - r.left)) / 2;
+        const LONG y = work.top + (work.bottom - work.top - (r.bottom - r.top)) / 2;
+        return r.left == x && r.top == y;
+    };
+    struct row {
+        const char* line;
+        std::function<bool()> holds;
+    };
+    const row rows[] = {
+        {"WINOP@op ontop 1", [&] { return (ex_style_of(op) & WS_EX_TOPMOST) != 0; }},
+        {"WINOP@op ontop 0", [&] { return (ex_style_of(op) & WS_EX_TOPMOST) == 0; }},
+        {"WINOP@op level floating", [&] { return (ex_style_of(op) & WS_EX_TOPMOST) != 0; }},
+        {"WINOP@op level sideways", [&] { return (ex_style_of(op) & WS_EX_TOPMOST) == 0; }},
+        {"WINOP@op resizable 0",
+         [&] {
+             return (style_of(op) & (WS_THICKFRAME | WS_MAXIMIZEBOX)) == 0 &&
+                    client_is(op, 400, 300);
+         }},
+        {"WINOP@op resizable 1",
+         [&] {
+             return (style_of(op) & (WS_THICKFRAME | WS_MAXIMIZEBOX)) ==
+                        (WS_THICKFRAME | WS_MAXIMIZEBOX) &&
+                    client_is(op, 400, 300);
+         }},
+        {"WINOP@op pos 100 120", [&] { return at(op, 100, 120); }},
+        {"WINOP@op spos 0 10 20", [&] { return at(op, 10, 20); }},
+        {"WINOP@op spos 0 30 40 px", [&] { return at(op, 30, 40); }},
+        {"WINOP@op center", [&] { return centered(op); }},
+        {"WINOP@op pxsize 500 300", [&] { return client_is(op, 500, 300); }},
+        {"SIZE@op 450", [&] { return client_is(op, 450, 400); }},
+        {"TITLE@op Renamed", [&] { return caption_of(op) == L"Renamed"; }},
+        {"WINOP@op hide", [&] { return !IsWindowVisible(op); }},
+        {"WINOP@op show", [&] { return IsWindowVisible(op) != FALSE; }},
+        {"WINOP@op zoom", [&] { return IsZoomed(op) != FALSE; }},
+        {"WINOP@op zoom", [&] { return !IsZoomed(op); }},
+        {"WINOP@op fullscreen 0", [&] { return IsZoomed(op) != FALSE; }},
+        {"WINOP@op restore", [&] { return !IsZoomed(op); }},
+        {"WINOP@op minimize", [&] { return IsIconic(op) != FALSE; }},
+        {"WINOP@op restore", [&] { return !IsIconic(op); }},
+        {"WINOP clickthrough 1",
+         [&] {
+             BYTE alpha = 0;
+             DWORD flags = 0;
+             return (ex_style_of(main) & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) ==
+                        (WS_EX_LAYERED | WS_EX_TRANSPARENT) &&
+                    GetLayeredWindowAttributes(main, nullptr, &alpha, &flags) && alpha == 255 &&
+                    (flags & LWA_ALPHA);
+         }},
+        {"WINOP clickthrough 0",
+         [&] {
+             return (ex_style_of(main) & WS_EX_LAYERED) != 0 &&
+                    (ex_style_of(main) & WS_EX_TRANSPARENT) == 0;
+         }},
+        {"WINOP presence 0",
+         [&] {
+             HWND owner = GetWindow(main, GW_OWNER);
+             return owner && class_of(owner) == L"ZelkorTaskbarOwner" && IsWindowVisible(main);
+         }},
+        {"WINOP presence 1", [&] { return GetWindow(main, GW_OWNER) == nullptr; }},
+        {"WINOP level desktop", [&] { return (ex_style_of(main) & WS_EX_TOPMOST) == 0; }},
+        {"WINOP fullscreen 1",
+         [&] {
+             const RECT r = window_rect(main);
+             return (style_of(main) & WS_CAPTION) != WS_CAPTION && r.left == 0 && r.top == 0 &&
+                    r.right == GetSystemMetrics(SM_CXSCREEN) &&
+                    r.bottom == GetSystemMetrics(SM_CYSCREEN);
+         }},
+        {"WINOP fullscreen", [&] { return (style_of(main) & WS_CAPTION) == WS_CAPTION; }},
+        {"SIZE 800", [&] { return client_is(main, 800, 640); }},
+        {"TITLE Main renamed", [&] { return caption_of(main) == L"Main renamed"; }},
+    };
+    for (const auto& r : rows) {
+        a.send(r.line);
+        EXPECT_TRUE(wait_until(r.holds, 5s)) << r.line;
+    }
+
+    // Operations that must change nothing.
+    a.send("WINOP@op pxsize 0 300");
+    a.send("WINOP@op clickthrough 1"); // main only
+    a.send("WINOP@op pos 10");
+    a.send("WINOP@nobody hide");
+    a.barrier();
+    EXPECT_TRUE(client_is(op, 450, 400));
+    EXPECT_EQ(ex_style_of(op) & WS_EX_TRANSPARENT, 0);
+    a.quit();
+}
+
+struct app_theme {
+    static constexpr const wchar_t* key =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    static void set(DWORD light) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", REG_DWORD, &light,
+                        sizeof light);
+    }
+    ~app_theme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme"); }
+};
+
+TEST(WindowProcs, SystemEventsAreDebouncedAndAlternate) {
+    app_theme theme;
+    app a;
+    a.start();
+    // Settings notices carry a text pointer, so they are sent, never posted.
+    const auto setting_changed = [&](WPARAM what) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(a.main, WM_SETTINGCHANGE, what, 0, SMTO_BLOCK, 5000, &result);
+    };
+    for (int i = 0; i < 3; ++i)
+        setting_changed(SPI_SETWORKAREA);
+    EXPECT_TRUE(a.lines.wait_for("SYS screens", 1, 5s)) << a.lines.text();
+    EXPECT_FALSE(a.lines.wait_for("SYS screens", 2, 1500ms)) << "a burst gives one event";
+
+    app_theme::set(0);
+    setting_changed(0);
+    setting_changed(0);
+    EXPECT_TRUE(a.lines.wait_for("SYS theme dark")) << a.lines.text();
+
+    const WPARAM notices[] = {7, 4, 4, 7, 18};
+    for (WPARAM n : notices)
+        PostMessageW(a.main, WM_POWERBROADCAST, n, 0);
+    EXPECT_TRUE(a.lines.wait_for("SYS wake")) << a.lines.text();
+    a.barrier();
+    const std::vector<std::string> power = {"SYS sleep", "SYS wake"};
+    std::vector<std::string> seen;
+    for (const auto& l : a.lines.starting_with("SYS "))
+        if (l == "SYS sleep" || l == "SYS wake") seen.push_back(l);
+    EXPECT_EQ(seen, power) << "resume without suspend sends nothing, repeats send nothing";
+    EXPECT_EQ(a.lines.count("SYS theme dark"), 1u);
+    EXPECT_EQ(a.lines.count("SYS screens"), 1u);
+    a.quit();
+}
+
+TEST(WindowProcs, HideOnCloseHidesTheMainWindowWhileASecondaryIsVisible) {
+    app a;
+    a.start();
+    a.send("WINOP hideonclose 1");
+    a.barrier();
+    PostMessageW(a.main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(a.main); }));
+    a.barrier();
+    EXPECT_TRUE(IsWindow(a.main)) << "the app lives on behind its visible window";
+
+    // With no visible secondary window left, closing ends the app.
+    a.send("WINCLOSE sync");
+    ASSERT_TRUE(a.lines.wait_for("WINCLOSED sync"));
+    PostMessageW(a.main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(a.launcher->wait(), 0u);
+}
+
+TEST(NoMainWindow, WindowsWaitForTheSharedEnvironmentInOrder) {
+    app a;
+    a.start_without_main({{"ZELKOR_STANDIN_FAIL_ENVIRONMENT", "3"}});
+    HWND host = FindWindowW(L"ZelkorHost", L"Windows test");
+    ASSERT_NE(host, nullptr);
+    PostMessageW(host, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(a.wire.write("WINOPEN q1\nWINOPEN gone\nWINCLOSE gone\nWINOPEN q2\n"));
+    ASSERT_TRUE(a.control.accept(20s)) << a.launcher->stderr_text();
+    a.log.start();
+    HWND q1 = a.secondary(L"q1"), q2 = a.secondary(L"q2");
+    ASSERT_NE(q1, nullptr);
+    ASSERT_NE(q2, nullptr);
+    ASSERT_TRUE(a.lines.wait_for("WINCLOSED gone")) << a.lines.text();
+    ASSERT_TRUE(wait_until([&] {
+        return a.log.matching({"env", "CreateCoreWebView2Controller"}).size() >= 2;
+    })) << a.log.text();
+    a.send("WINOPEN sync");
+    ASSERT_NE(a.secondary(L"sync"), nullptr);
+    a.barrier();
+    const auto requests = a.log.matching({"env", "CreateCoreWebView2Controller"});
+    ASSERT_EQ(requests.size(), 3u) << "q1, q2 and sync; the closed window's request is released\n"
+                                   << a.log.text();
+    EXPECT_EQ(text_of(requests[0][3]), hwnd_text(q1));
+    EXPECT_EQ(text_of(requests[1][3]), hwnd_text(q2));
+    EXPECT_EQ(a.log.matching({"env", "completed", "0x80004005"}).size(), 3u) << a.log.text();
+    EXPECT_TRUE(a.log.wait_for({text_of(requests[0][2]), "Navigate", "file:///"}));
+
+    // App-level hide and quiet show.
+    a.send("WINOP hide");
+    EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(q1) && !IsWindowVisible(q2); }));
+    a.send("WINOP show 0");
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(q1) && IsWindowVisible(q2); }));
+    EXPECT_TRUE(IsWindow(host)) << "the host window ignores WM_CLOSE";
+    a.quit();
+}
+
+} // namespace

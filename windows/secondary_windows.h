@@ -1,0 +1,66 @@
+// Secondary windows: WINOPEN builds a "ZelkorSecondary" window and asks for
+// its browser control, SecCtrlHandler sets the control up when it arrives,
+// WINCLOSE closes a window, and WM_DESTROY tears it down with one WINCLOSED.
+// UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "webview/detail/backends/com_ptr.h"
+#include "webview/detail/backends/webview2_abi.h"
+#include "windows/winopen_fields.h"
+
+namespace zelkor::windows {
+
+inline constexpr wchar_t kSecondaryClass[] = L"ZelkorSecondary";
+
+// Completion of a secondary window's controller request; holds the window id,
+// never the record, which may be gone when the controller arrives.
+class SecCtrlHandler final
+    : public webview::detail::com_object<
+          SecCtrlHandler, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> {
+  public:
+    SecCtrlHandler(std::string window_id, bool transparent, bool frameless);
+    ~SecCtrlHandler() override;
+
+    const std::string& window_id() const { return window_id_; }
+    // Whether `handler` is a live SecCtrlHandler (the shared environment holds
+    // plain completion handlers).
+    static const SecCtrlHandler* from(const void* handler);
+
+    HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, ICoreWebView2Controller* controller) override;
+
+  private:
+    void set_up(ICoreWebView2Controller* controller);
+
+    std::string window_id_;
+    bool transparent_;
+    bool frameless_;
+};
+
+// Where the controller's arrival hands over to the areas that attach their
+// own handlers to a new browser (page events, context menus, accelerators,
+// file serving, drop messages) and where a new window gets the app's identity,
+// icons and menu bar. Each is optional.
+struct SecondaryHooks {
+    void (*apply_app_identity)(HWND window) = nullptr;
+    // The APPICON icons (big, small); both null when none was set.
+    std::pair<HICON, HICON> (*app_icons)() = nullptr;
+    void (*attach_menu_bar)(const std::string& id, HWND window) = nullptr;
+    void (*attach_page_handlers)(const std::string& id, ICoreWebView2Controller* controller,
+                                 ICoreWebView2* webview) = nullptr;
+};
+SecondaryHooks& secondary_hooks();
+
+void open_window(const WinOpenRequest& request);
+void close_window(std::string_view id);
+// WM_DESTROY of a secondary window.
+void destroy_secondary_window(HWND window);
+
+// Asks the shared environment for a controller; the queued requests of
+// no-main-window mode are checked against the registry when it arrives.
+bool request_controller(HWND window, SecCtrlHandler* handler);
+
+} // namespace zelkor::windows

@@ -1,0 +1,53 @@
+#include "windows/window_commands.h"
+
+#include "webview/api.h"
+#include "windows/secondary_windows.h"
+#include "windows/window_ops_win.h"
+#include "windows/window_state.h"
+#include "wire/command_table.h"
+
+namespace zelkor::windows {
+namespace {
+
+using webview::detail::engine_base;
+using wire::command_args;
+using wire::command_id;
+
+void winopen_handler(engine_base*, command_args& args) {
+    if (auto request = read_winopen(args.fields)) open_window(*request);
+}
+
+void winclose_handler(engine_base*, command_args& args) {
+    close_window(args.window_id);
+}
+
+void winop_handler(engine_base*, command_args& args) {
+    apply_window_op(args.window_id, args.text);
+}
+
+void title_handler(engine_base* engine, command_args& args) {
+    if (engine) webview::set_title(engine, args.text);
+}
+
+void title_at_handler(engine_base*, command_args& args) {
+    set_window_title(args.window_id, args.text);
+}
+
+void size_handler(engine_base*, command_args& args) {
+    size_window(args.window_id, args.number, args.number2);
+}
+
+} // namespace
+
+void install_handlers() {
+    sync_main_state();
+    wire::set_ui_handler(command_id::winopen, winopen_handler);
+    wire::set_ui_handler(command_id::winclose, winclose_handler);
+    wire::set_ui_handler(command_id::winop, winop_handler);
+    wire::set_ui_handler(command_id::title, title_handler);
+    wire::set_ui_handler(command_id::title_at, title_at_handler);
+    wire::set_ui_handler(command_id::size, size_handler);
+    wire::set_ui_handler(command_id::size_at, size_handler);
+}
+
+} // namespace zelkor::windows

@@ -1,0 +1,60 @@
+// The window subsystem's process-wide state on the Win32 side: the registry of
+// secondary and popup windows with their browser controls, the main window's
+// state, the operation settings, and the lookups by id and handle. UI thread
+// only.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "webview/detail/backends/com_ptr.h"
+#include "webview/detail/backends/webview2_abi.h"
+#include "windows/window_ops.h"
+#include "windows/window_registry.h"
+
+namespace zelkor::windows {
+
+// What a record holds beyond the plain fields: the browser control once it has
+// arrived.
+struct BrowserParts {
+    webview::detail::com_ptr<ICoreWebView2Controller> controller;
+    webview::detail::com_ptr<ICoreWebView2> webview;
+    std::optional<EventRegistrationToken> message_token;
+};
+
+using SecRecord = WindowRecord<HWND, BrowserParts>;
+using SecRegistry = WindowRegistry<SecRecord>;
+using MainState = MainWindowState<HWND, WINDOWPLACEMENT>;
+
+SecRegistry& registry();
+// The main window's state; window and owner window follow the start-up's facts.
+MainState& main_state();
+
+struct OpSettings {
+    bool geometry_events = false;
+    bool offscreen_rescue = true;
+    AppHideList app_hidden;
+    bool min_size_suspended = false;
+};
+OpSettings& op_settings();
+
+bool no_main_window();
+HWND main_window();
+HWND owner_window();
+
+// id -> window: main ids the main window (none without one), else the record's.
+HWND window_of_id(std::string_view id);
+// The id of a window: "main" for the main window, the record's id, else empty.
+std::string id_of_window(HWND window);
+
+// The controller of any window (the main one through the engine); none when it
+// has not arrived.
+ICoreWebView2Controller* controller_of(HWND window);
+
+// Window and owner window taken from the start-up's facts.
+void sync_main_state();
+
+} // namespace zelkor::windows
