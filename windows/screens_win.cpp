@@ -71,10 +71,6 @@ std::vector<DisplayPath> display_paths() {
 
 } // namespace
 
-void set_process_dpi_awareness() {
-    webview::detail::enable_per_monitor_dpi();
-}
-
 double window_scale(HWND window) {
     static auto get_dpi = export_of<get_dpi_for_window_fn>(L"user32.dll", "GetDpiForWindow");
     if (!window) window = owner_window();

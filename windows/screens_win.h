@@ -12,9 +12,6 @@
 
 namespace zelkor::windows {
 
-// Per-monitor DPI awareness, before the first window.
-void set_process_dpi_awareness();
-
 // GetDpiForWindow of the window (the owner window when none) / 96; 1 when unknown.
 double window_scale(HWND window);
 // GetDpiForMonitor effective DPI / 96; 1 when unknown.

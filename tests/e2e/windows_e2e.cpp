@@ -372,6 +372,45 @@ TEST(SecondaryWindow, ClosedOnceByCommandOrByTheUser) {
     a.quit();
 }
 
+TEST(SecondaryWindow, TransparentBackgroundDebugLineAndDevTools) {
+    app a;
+    a.start({{"ZELKOR_LAUNCHER_DEBUG", "1"}, {"ZELKOR_DEBUG", "open"}});
+    a.send("WINOPEN t\t\t\t\t\t\t1");
+    a.send("WINOPEN o");
+    HWND transparent = a.secondary(L"t"), opaque = a.secondary(L"o");
+    ASSERT_NE(transparent, nullptr);
+    ASSERT_NE(opaque, nullptr);
+    EXPECT_NE(ex_style_of(transparent) & WS_EX_NOREDIRECTIONBITMAP, 0);
+    EXPECT_EQ(ex_style_of(opaque) & WS_EX_NOREDIRECTIONBITMAP, 0);
+    const std::string wt = a.webview_of(transparent), wo = a.webview_of(opaque);
+    EXPECT_TRUE(a.log.wait_for({wt, "put_DefaultBackgroundColor", "0", "0", "0", "0"}))
+        << a.log.text();
+    EXPECT_TRUE(a.log.wait_for({wt, "OpenDevToolsWindow"}));
+    EXPECT_TRUE(a.log.wait_for({wo, "OpenDevToolsWindow"}));
+    EXPECT_TRUE(a.log.matching({wo, "put_DefaultBackgroundColor"}).empty());
+    const std::string lines[] = {"dragdbg: secwin 't' transparent=1 qi=0 setbg=0\n",
+                                 "dragdbg: secwin 'o' transparent=0 qi=0 setbg=-2147467260\n"};
+    for (const auto& line : lines)
+        EXPECT_TRUE(wait_until([&] {
+            return a.launcher->stderr_text().find(line) != std::string::npos;
+        })) << line
+            << a.launcher->stderr_text();
+    a.quit();
+}
+
+TEST(WindowOps, ShowEndsTheDeferredShow) {
+    app a;
+    a.start({{"ZELKOR_DEFER_SHOW", "1"}});
+    EXPECT_FALSE(IsWindowVisible(a.main));
+    a.send("WINOP show 0");
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(a.main) != FALSE; }));
+    a.send("WINOP hide");
+    ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(a.main); }));
+    // The 3 s fallback would show it again had the show not ended the wait.
+    EXPECT_FALSE(wait_until([&] { return IsWindowVisible(a.main) != FALSE; }, 5s));
+    a.quit();
+}
+
 RECT work_area() {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -470,6 +509,19 @@ TEST(WindowOps, EachOperationChangesTheRealWindow) {
         a.send(r.line);
         EXPECT_TRUE(wait_until(r.holds, 5s)) << r.line;
     }
+
+    // Without a taskbar button, minimizing hides the main window.
+    a.send("WINOP presence 0");
+    a.send("WINOP minimize");
+    EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(main) && !IsIconic(main); }));
+    a.send("WINOP show");
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(main) != FALSE; }));
+    PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(main) && !IsIconic(main); }))
+        << "the system minimize command hides it too";
+    a.send("WINOP presence 1");
+    a.send("WINOP show");
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(main) && !GetWindow(main, GW_OWNER); }));
 
     // Operations that must change nothing.
     a.send("WINOP@op pxsize 0 300");
