@@ -181,6 +181,10 @@ std::string env_text(const char* name) {
     return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
 }
 
+void deliver_line(const std::string& raw) {
+    handle_injected(raw);
+}
+
 void report(const std::vector<std::string>& fields) {
     channel().send(join_fields(fields));
 }

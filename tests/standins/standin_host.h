@@ -19,6 +19,9 @@ void report(const std::vector<std::string>& fields);
 // Connects to the pipe named by ZELKOR_STANDIN_CONTROL once per process.
 void connect_control();
 
+// Handles one line as an injected control-pipe line (the browser host's lines too).
+void deliver_line(const std::string& raw);
+
 // The calling thread's message-only dispatch window, created on first use.
 HWND thread_dispatcher();
 // Runs `work` later on the thread owning `dispatcher`; false (and `work` dropped)

@@ -3,10 +3,12 @@
 // control pipe; the webview also raises the events the test injects.
 #pragma once
 
+#include "browser_page.h"
 #include "com_support.h"
 #include "standin_host.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,7 +101,13 @@ class webview_impl final : public com_object<ICoreWebView2_4>, public reporter {
     webview_impl(int id, environment_impl* environment);
     ~webview_impl() override;
     int id() const { return id_; }
-    void mark_closed() { closed_ = true; }
+    void mark_closed() {
+        closed_ = true;
+        page_.reset();
+    }
+    // Browser mode: the page in the browser host, with its widget in `parent`.
+    void open_page(HWND parent, RECT bounds);
+    browser_page* page() const { return page_.get(); }
 
     // ICoreWebView2
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
@@ -359,6 +367,7 @@ class webview_impl final : public com_object<ICoreWebView2_4>, public reporter {
     int last_script_id_ = 0;
     int last_navigation_id_ = 0;
     std::wstring pending_uri_;
+    std::unique_ptr<browser_page> page_;
 };
 
 class controller_impl final : public com_object<ICoreWebView2Controller3>, public reporter {

@@ -3,6 +3,7 @@
 // pumps just as they do against the real runtime.
 #include "standin_objects.h"
 
+#include "browser_link.h"
 #include "line_protocol.h"
 #include "standin_args.h"
 
@@ -146,7 +147,9 @@ HRESULT environment_impl::get_BrowserVersionString(LPWSTR* versionInfo) {
 controller_impl::controller_impl(int id, HWND parent, environment_impl* environment)
     : com_object({}), reporter(webview_subject(id)),
       version_(interface_version("ZELKOR_STANDIN_CONTROLLER_VERSION", 3)), parent_(parent),
-      webview_(make_com<webview_impl>(id, environment)) {}
+      webview_(make_com<webview_impl>(id, environment)) {
+    if (browser::enabled()) webview_->open_page(parent, bounds_);
+}
 
 bool controller_impl::answers(REFIID iid) {
     const IID* chain[] = {&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2,
@@ -190,6 +193,7 @@ HRESULT controller_impl::put_IsVisible(BOOL isVisible) {
     STANDIN_CLOSED_GUARD("put_IsVisible");
     visible_ = isVisible ? TRUE : FALSE;
     say("put_IsVisible", {bool_field(isVisible)});
+    if (auto* page = webview_->page()) page->set_visible(visible_);
     return S_OK;
 }
 
@@ -204,6 +208,7 @@ HRESULT controller_impl::put_Bounds(RECT bounds) {
     bounds_ = bounds;
     say("put_Bounds", {std::to_string(bounds.left), std::to_string(bounds.top),
                        std::to_string(bounds.right), std::to_string(bounds.bottom)});
+    if (auto* page = webview_->page()) page->set_bounds(bounds);
     return S_OK;
 }
 
@@ -224,6 +229,7 @@ HRESULT controller_impl::SetBoundsAndZoomFactor(RECT bounds, double zoomFactor) 
     STANDIN_CLOSED_GUARD("SetBoundsAndZoomFactor");
     bounds_ = bounds;
     zoom_ = zoomFactor;
+    if (auto* page = webview_->page()) page->set_bounds(bounds);
     say("SetBoundsAndZoomFactor",
         {std::to_string(bounds.left), std::to_string(bounds.top), std::to_string(bounds.right),
          std::to_string(bounds.bottom), number_field(zoomFactor)});
@@ -246,6 +252,7 @@ HRESULT controller_impl::put_ParentWindow(HWND parentWindow) {
     STANDIN_CLOSED_GUARD("put_ParentWindow");
     parent_ = parentWindow;
     say("put_ParentWindow", {hwnd_field(parentWindow)});
+    if (auto* page = webview_->page()) page->set_parent(parentWindow);
     return S_OK;
 }
 

@@ -2,6 +2,7 @@
 // are posted back to the calling thread, and injected lines become events.
 #include "standin_objects.h"
 
+#include "browser_link.h"
 #include "line_protocol.h"
 #include "standin_args.h"
 
@@ -103,6 +104,7 @@ HRESULT settings_impl::put_UserAgent(LPCWSTR value) {
     if (!value) return E_INVALIDARG;
     user_agent_ = value;
     say("put_UserAgent", {field(value)});
+    if (browser::enabled()) browser::send({subject(), "user-agent", field(value)});
     return S_OK;
 }
 
@@ -115,6 +117,10 @@ webview_impl::webview_impl(int id, environment_impl* environment)
 
 webview_impl::~webview_impl() {
     unregister_webview(id_);
+}
+
+void webview_impl::open_page(HWND parent, RECT bounds) {
+    page_ = std::make_unique<browser_page>(id_, parent, bounds);
 }
 
 bool webview_impl::answers(REFIID iid) {
@@ -167,7 +173,9 @@ HRESULT webview_impl::Navigate(LPCWSTR uri) {
     const HRESULT hr = text_call("Navigate", uri);
     if (FAILED(hr)) return hr;
     source_ = uri;
-    if (auto_navigation()) {
+    if (page_) {
+        page_->send("navigate", {to_utf8(uri)});
+    } else if (auto_navigation()) {
         const std::string target = to_utf8(uri);
         post_here([self = com_ptr<webview_impl>(this), target] {
             const std::string nav = std::to_string(++self->last_navigation_id_);
@@ -181,6 +189,7 @@ HRESULT webview_impl::Navigate(LPCWSTR uri) {
 HRESULT webview_impl::NavigateToString(LPCWSTR html) {
     const HRESULT hr = text_call("NavigateToString", html);
     if (SUCCEEDED(hr)) source_ = L"about:blank";
+    if (SUCCEEDED(hr) && page_) page_->send("html", {to_utf8(html)});
     return hr;
 }
 
@@ -190,6 +199,7 @@ HRESULT webview_impl::AddScriptToExecuteOnDocumentCreated(
     const std::wstring id = std::to_wstring(++last_script_id_);
     document_scripts_[id] = javaScript;
     say("AddScriptToExecuteOnDocumentCreated", {field(id.c_str()), field(javaScript)});
+    if (page_) page_->send("add-script", {to_utf8(id), to_utf8(javaScript)});
     if (handler) {
         post_here(
             [h = com_ptr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(handler),
@@ -201,6 +211,7 @@ HRESULT webview_impl::AddScriptToExecuteOnDocumentCreated(
 HRESULT webview_impl::RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) {
     const HRESULT hr = text_call("RemoveScriptToExecuteOnDocumentCreated", id);
     if (SUCCEEDED(hr)) document_scripts_.erase(id);
+    if (SUCCEEDED(hr) && page_) page_->send("remove-script", {to_utf8(id)});
     return hr;
 }
 
@@ -208,7 +219,9 @@ HRESULT webview_impl::ExecuteScript(LPCWSTR javaScript,
                                     ICoreWebView2ExecuteScriptCompletedHandler* handler) {
     const HRESULT hr = text_call("ExecuteScript", javaScript);
     if (FAILED(hr)) return hr;
-    if (handler) {
+    if (page_) {
+        page_->execute(javaScript, com_ptr<ICoreWebView2ExecuteScriptCompletedHandler>(handler));
+    } else if (handler) {
         const script_result r = take_script_result(id_);
         post_here([h = com_ptr<ICoreWebView2ExecuteScriptCompletedHandler>(handler),
                    json = to_utf16(r.json), hr = r.hr] { h->Invoke(hr, json.c_str()); });
@@ -217,7 +230,9 @@ HRESULT webview_impl::ExecuteScript(LPCWSTR javaScript,
 }
 
 HRESULT webview_impl::Reload() {
-    return plain_call("Reload");
+    const HRESULT hr = plain_call("Reload");
+    if (SUCCEEDED(hr) && page_) page_->send("reload");
+    return hr;
 }
 HRESULT webview_impl::Stop() {
     return plain_call("Stop");
@@ -233,11 +248,15 @@ HRESULT webview_impl::OpenDevToolsWindow() {
 }
 
 HRESULT webview_impl::PostWebMessageAsJson(LPCWSTR webMessageAsJson) {
-    return text_call("PostWebMessageAsJson", webMessageAsJson);
+    const HRESULT hr = text_call("PostWebMessageAsJson", webMessageAsJson);
+    if (SUCCEEDED(hr) && page_) page_->send("post-json", {to_utf8(webMessageAsJson)});
+    return hr;
 }
 
 HRESULT webview_impl::PostWebMessageAsString(LPCWSTR webMessageAsString) {
-    return text_call("PostWebMessageAsString", webMessageAsString);
+    const HRESULT hr = text_call("PostWebMessageAsString", webMessageAsString);
+    if (SUCCEEDED(hr) && page_) page_->send("post-string", {to_utf8(webMessageAsString)});
+    return hr;
 }
 
 HRESULT webview_impl::get_BrowserProcessId(UINT32* value) {
@@ -328,6 +347,12 @@ void webview_impl::inject(const fields_t& line) {
             h->Invoke(this, args.get());
         if (!args->cancelled()) pending_uri_ = arg_text(line, 3);
         summary("NavigationStarting", hs.size(), {"cancel=" + bool_field(args->cancelled())});
+        // The browser host holds the navigation until it hears the answer.
+        if (page_ && line.size() > 2 && line[2]) {
+            say("held-navigation", {escape_field(*line[2]), field(arg_text(line, 3).c_str()),
+                                    bool_field(args->cancelled())});
+            page_->send("decide", {*line[2], bool_field(args->cancelled())});
+        }
     } else if (verb == "navigation-completed") {
         const BOOL success = arg_number(line, 3, 1) ? TRUE : FALSE;
         auto args = make_com<navigation_completed_args>(
@@ -399,6 +424,19 @@ void webview_impl::inject(const fields_t& line) {
         for (auto& h : hs)
             h->Invoke(this, nullptr);
         summary("DocumentTitleChanged", hs.size());
+    } else if (page_ && verb == "script-done") {
+        const auto hr = static_cast<HRESULT>(
+            std::strtoul(line.size() > 3 && line[3] ? line[3]->c_str() : "0x80004005", nullptr, 0));
+        page_->script_done(line.size() > 2 && line[2] ? *line[2] : "", hr,
+                           line.size() > 4 && line[4] ? arg_text(line, 4) : L"null");
+    } else if (page_ && verb == "frame") {
+        if (line.size() > 2 && line[2]) page_->show_frame(*line[2]);
+    } else if (page_ && verb == "source") {
+        source_ = arg_text(line, 2);
+    } else if (page_ && verb == "probe") {
+        page_->probe(line.size() > 2 && line[2] ? *line[2] : "null");
+    } else if (page_ && verb == "crash") {
+        page_->send("crash");
     } else {
         report({"standin", "error", "unknown-event", subject(), escape_field(verb)});
     }

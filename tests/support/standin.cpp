@@ -122,4 +122,15 @@ std::string control_server::history_text() const {
     return out;
 }
 
+std::optional<std::string> browser_host_port() {
+    const std::wstring folder = path_from_env("ZELKOR_TEST_BROWSER_HOST");
+    if (folder.empty()) return std::nullopt;
+    std::string text = read_file(folder + L"\\port");
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return text;
+}
+
 } // namespace peer::standin

@@ -41,6 +41,10 @@ std::optional<installation> install_and_register(const std::string& label,
                                                  hive where = hive::current_user,
                                                  const std::wstring& version = default_version);
 
+// Browser mode: the port the browser host listens on, read from the "port" file in
+// the folder ZELKOR_TEST_BROWSER_HOST names; nothing when no host runs.
+std::optional<std::string> browser_host_port();
+
 using fields = std::vector<std::optional<std::string>>;
 
 // The test's end of the control pipe. Pass env() to the program that loads the

@@ -1,0 +1,182 @@
+// The real launcher with the stand-in in browser mode: its main window's page is
+// a real page in the browser host's Chromium, so the client shim, the page API and
+// the page bridge run for real. The test plays the app runtime on the wire and
+// reads the page back through the stand-in's control pipe ("probe").
+#include "report_log.h"
+#include "standin.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+
+namespace {
+
+using namespace peer::standin;
+using namespace std::chrono_literals;
+
+constexpr char page_url[] = "https://app.test/index.html";
+
+struct browser_app {
+    peer::pipe_server wire{peer::unique_pipe_name("browser-app")};
+    control_server control{"browser-app"};
+    report_log log{control};
+    std::unique_ptr<peer::process> launcher;
+
+    void start() {
+        const auto port = browser_host_port();
+        ASSERT_TRUE(port) << "no browser host (ZELKOR_TEST_BROWSER_HOST)";
+        ASSERT_TRUE(wire.valid());
+        ASSERT_TRUE(install_and_register("browser-app"));
+        std::map<std::string, std::string> env{control.env(), {"ZELKOR_STANDIN_BROWSER", *port}};
+        launcher = std::make_unique<peer::process>(
+            peer::launcher_command({peer::widen(page_url), peer::widen(wire.name()), L"Browser"}),
+            peer::with_env(std::move(env), {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW"}));
+        ASSERT_TRUE(launcher->started());
+        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
+        ASSERT_TRUE(control.accept(20s)) << "the launcher never loaded the runtime";
+        log.start();
+        ASSERT_TRUE(wire.read_line(20s).value_or("").starts_with("SYS theme"))
+            << launcher->stderr_text();
+        ASSERT_TRUE(wait_probe(shim_ready, "true", 30s)) << log.text();
+    }
+
+    // Runs `script` in the page through the browser host; its JSON result.
+    std::optional<std::string> probe(const std::string& script) {
+        const std::size_t mark = log.size();
+        if (!control.inject({"w1", "probe", script})) return std::nullopt;
+        const auto line = log.wait_for({"w1", "probed"}, 10s, mark);
+        if (!line || line->size() < 3 || !(*line)[2]) return std::nullopt;
+        return *(*line)[2];
+    }
+    bool wait_probe(const std::string& script, const std::string& expected, peer::duration limit) {
+        return peer::wait_until([&] { return probe(script) == expected; }, limit);
+    }
+    std::string out_text() {
+        return probe("document.getElementById('out').textContent").value_or("?");
+    }
+
+    // The next CALL of app.info on the wire (the shim's own calls and other events
+    // are skipped).
+    std::optional<std::string> next_call() {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end) {
+            const auto line = wire.read_line(10s);
+            if (!line) return std::nullopt;
+            if (line->starts_with("CALL ") &&
+                line->find(R"(\"method\":\"app.info\")") != std::string::npos)
+                return line;
+        }
+        return std::nullopt;
+    }
+    bool eval(const std::string& script) { return wire.write_line("EVAL " + script); }
+
+    ~browser_app() {
+        if (launcher && wire.write_line("QUIT")) launcher->wait(10s);
+    }
+
+    static constexpr char shim_ready[] =
+        "document.readyState === 'complete' && typeof window.zelk === 'object' && "
+        "!!document.getElementById('out')";
+};
+
+// Calls zelk.app.info() in the page; the page writes "ok:" or "err:" and the JSON into #out.
+constexpr char info_call[] =
+    "zelk.app.info().then(r => { document.getElementById('out').textContent = 'ok:' + "
+    "JSON.stringify(r); }, e => { document.getElementById('out').textContent = 'err:' + "
+    "JSON.stringify(e); })";
+
+// The call id of a main-window CALL carrying the app.info request and the page origin.
+std::string info_call_id(const std::optional<std::string>& call) {
+    static const std::regex form(
+        R"re(CALL ([0-9a-f]{32}) \["\{\\"method\\":\\"app\.info\\"\}","https://app\.test"\])re");
+    std::smatch m;
+    return call && std::regex_match(*call, m, form) ? m[1].str() : std::string();
+}
+
+TEST(BrowserMode, PageCallsReachTheRuntimeAndItsAnswersSettleThePromise) {
+    browser_app app;
+    ASSERT_NO_FATAL_FAILURE(app.start());
+
+    ASSERT_TRUE(app.eval(info_call));
+    const auto first = app.next_call();
+    const std::string id = info_call_id(first);
+    ASSERT_FALSE(id.empty()) << first.value_or("no CALL") << "\n" << app.log.text();
+    ASSERT_TRUE(app.wire.write_line("RET " + id + R"( 0 {"name":"Browser test","n":[1,2]})"));
+    EXPECT_TRUE(app.wait_probe("document.getElementById('out').textContent",
+                               R"("ok:{\"name\":\"Browser test\",\"n\":[1,2]}")", 10s))
+        << app.out_text();
+
+    ASSERT_TRUE(app.eval(info_call));
+    const auto second = app.next_call();
+    const std::string failing = info_call_id(second);
+    ASSERT_FALSE(failing.empty()) << second.value_or("no CALL");
+    EXPECT_NE(failing, id);
+    ASSERT_TRUE(app.wire.write_line("RET " + failing + R"( 3 {"message":"no info"})"));
+    EXPECT_TRUE(app.wait_probe("document.getElementById('out').textContent",
+                               R"("err:{\"message\":\"no info\"}")", 10s))
+        << app.out_text();
+}
+
+TEST(BrowserMode, RuntimeEventsReachPageHandlersAndNewDocumentsKeepTheShim) {
+    browser_app app;
+    ASSERT_NO_FATAL_FAILURE(app.start());
+
+    ASSERT_TRUE(app.eval("window.__mark = 1; zelk.api.on('greeting', d => { "
+                         "document.getElementById('out').textContent = 'got:' + "
+                         "JSON.stringify(d); })"));
+    ASSERT_TRUE(app.eval("window.__emit({event: 'greeting', data: {n: 7}})"));
+    EXPECT_TRUE(
+        app.wait_probe("document.getElementById('out').textContent", R"("got:{\"n\":7}")", 10s))
+        << app.out_text();
+
+    // A reload is a new document: the marker is gone, the shim is back and works.
+    ASSERT_TRUE(app.eval("location.reload()"));
+    ASSERT_TRUE(app.wait_probe(
+        std::string("window.__mark === undefined && ") + browser_app::shim_ready, "true", 20s))
+        << app.log.text();
+    ASSERT_TRUE(app.eval(info_call));
+    const std::string id = info_call_id(app.next_call());
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(app.wire.write_line("RET " + id + " 0 \"again\""));
+    EXPECT_TRUE(
+        app.wait_probe("document.getElementById('out').textContent", R"("ok:\"again\"")", 10s))
+        << app.out_text();
+}
+
+TEST(BrowserMode, NavigationsAreHeldUntilTheLauncherAnswers) {
+    browser_app app;
+    ASSERT_NO_FATAL_FAILURE(app.start());
+    const std::size_t mark = app.log.size();
+
+    ASSERT_TRUE(app.eval("location.href = 'https://app.test/second.html'"));
+    ASSERT_TRUE(
+        app.wait_probe("document.title + ':' + typeof window.zelk", R"("Second page:object")", 20s))
+        << app.log.text(mark);
+
+    const auto held =
+        app.log.wait_for({"w1", "held-navigation", "*", "https://app.test/second.html"}, 5s, mark);
+    ASSERT_TRUE(held) << app.log.text(mark);
+    EXPECT_EQ((*held)[4], "0");
+    // The launcher's NavigationStarting handlers ran and were answered before the
+    // new document began loading.
+    ASSERT_TRUE(app.log.wait_for({"w1", "raised", "ContentLoading"}, 10s, mark))
+        << app.log.text(mark);
+    std::size_t raised_at = 0, held_at = 0, loading_at = 0;
+    auto lines_after = app.log.matching({"w1"}, mark);
+    for (std::size_t i = 0; i < lines_after.size(); ++i) {
+        const auto& l = lines_after[i];
+        if (l.size() < 3 || !l[1] || !l[2]) continue;
+        if (!raised_at && *l[1] == "raised" && *l[2] == "NavigationStarting") raised_at = i + 1;
+        if (!held_at && *l[1] == "held-navigation") held_at = i + 1;
+        if (held_at && !loading_at && *l[1] == "raised" && *l[2] == "ContentLoading")
+            loading_at = i + 1;
+    }
+    EXPECT_TRUE(raised_at && held_at && loading_at) << app.log.text(mark);
+    EXPECT_LT(raised_at, held_at);
+    EXPECT_LT(held_at, loading_at);
+    const auto title = app.log.wait_for({"w1", "raised", "DocumentTitleChanged"}, 5s, mark);
+    EXPECT_TRUE(title) << "the title change never reached the launcher\n" << app.log.text(mark);
+}
+
+} // namespace
