@@ -56,8 +56,8 @@ void set_window_icons(HWND window) {
     auto hook = secondary_hooks().app_icons;
     const auto [big, small] = hook ? hook() : std::pair<HICON, HICON>{};
     const HICON file_icon = icon_from_setting();
-    HICON use_big = big ? big : file_icon;
-    HICON use_small = big ? (small ? small : file_icon) : (small ? small : file_icon);
+    const HICON use_big = big ? big : file_icon;
+    const HICON use_small = small ? small : file_icon;
     if (!use_big) return;
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(use_big));
     if (use_small)
@@ -115,8 +115,9 @@ SecondaryHooks& secondary_hooks() {
     return hooks;
 }
 
-SecCtrlHandler::SecCtrlHandler(std::string window_id, bool transparent, bool frameless)
-    : window_id_(std::move(window_id)), transparent_(transparent), frameless_(frameless) {
+SecCtrlHandler::SecCtrlHandler(std::string window_id, HWND window, bool transparent, bool frameless)
+    : window_id_(std::move(window_id)), window_(window), transparent_(transparent),
+      frameless_(frameless) {
     live_handlers().insert(this);
 }
 
@@ -132,7 +133,8 @@ const SecCtrlHandler* SecCtrlHandler::from(const void* handler) {
 HRESULT STDMETHODCALLTYPE SecCtrlHandler::Invoke(HRESULT result,
                                                  ICoreWebView2Controller* controller) {
     try {
-        if (registry().find(window_id_) && SUCCEEDED(result) && controller) {
+        // An id reused by a newer window must not get the old window's browser.
+        if (still_current(registry(), window_id_, window_) && SUCCEEDED(result) && controller) {
             set_up(controller);
         } else if (controller) {
             controller->Close();
@@ -196,7 +198,8 @@ bool request_controller(HWND window, SecCtrlHandler* handler) {
         webview::detail::secondary_environment().set_window_check(
             [](HWND parent, webview::detail::controller_handler* queued) {
                 const SecCtrlHandler* own = SecCtrlHandler::from(queued);
-                return own ? still_current(registry(), own->window_id(), parent)
+                return own ? own->window() == parent &&
+                                 still_current(registry(), own->window_id(), parent)
                            : IsWindow(parent) != FALSE;
             });
         return true;
@@ -255,7 +258,8 @@ void open_window(const WinOpenRequest& request) {
     set_client_size(window, placement.client);
     if (request.show) ShowWindow(window, SW_SHOW);
 
-    auto handler = make_com<SecCtrlHandler>(request.id, request.transparent, request.frameless());
+    auto handler =
+        make_com<SecCtrlHandler>(request.id, window, request.transparent, request.frameless());
     request_controller(window, handler.get());
 }
 

@@ -22,10 +22,11 @@ class SecCtrlHandler final
     : public webview::detail::com_object<
           SecCtrlHandler, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> {
   public:
-    SecCtrlHandler(std::string window_id, bool transparent, bool frameless);
+    SecCtrlHandler(std::string window_id, HWND window, bool transparent, bool frameless);
     ~SecCtrlHandler() override;
 
     const std::string& window_id() const { return window_id_; }
+    HWND window() const { return window_; }
     // Whether `handler` is a live SecCtrlHandler (the shared environment holds
     // plain completion handlers).
     static const SecCtrlHandler* from(const void* handler);
@@ -36,6 +37,7 @@ class SecCtrlHandler final
     void set_up(ICoreWebView2Controller* controller);
 
     std::string window_id_;
+    HWND window_;
     bool transparent_;
     bool frameless_;
 };

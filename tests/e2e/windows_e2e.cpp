@@ -310,6 +310,7 @@ TEST(SecondaryWindow, FarPositionsAreClampedIntoTheVirtualScreen) {
     const std::string ten_tabs(10, '\t');
     a.send("WINOPEN far1" + ten_tabs + "-5000\t-5000");
     a.send("WINOPEN far2" + ten_tabs + "5000\t5000");
+    a.send("WINOPEN xonly" + ten_tabs + "-5000\t");
     HWND low = a.secondary(L"far1"), high = a.secondary(L"far2");
     ASSERT_NE(low, nullptr);
     ASSERT_NE(high, nullptr);
@@ -318,6 +319,9 @@ TEST(SecondaryWindow, FarPositionsAreClampedIntoTheVirtualScreen) {
     EXPECT_EQ(l.top, top);
     EXPECT_EQ(h.left, left + width - 60);
     EXPECT_EQ(h.top, top + height - 60);
+    HWND x_only = a.secondary(L"xonly");
+    ASSERT_NE(x_only, nullptr);
+    EXPECT_NE(window_rect(x_only).right, left + 60) << "x without y: the system places it";
     a.quit();
 }
 
@@ -575,6 +579,41 @@ TEST(WindowProcs, SystemEventsAreDebouncedAndAlternate) {
     EXPECT_EQ(seen, power) << "resume without suspend sends nothing, repeats send nothing";
     EXPECT_EQ(a.lines.count("SYS theme dark"), 1u);
     EXPECT_EQ(a.lines.count("SYS screens"), 1u);
+    a.quit();
+}
+
+bool inside_work_area(HWND window) {
+    const RECT r = window_rect(window), work = work_area();
+    return r.left >= work.left && r.top >= work.top && r.right <= work.right &&
+           r.bottom <= work.bottom;
+}
+
+TEST(WindowProcs, DisplayChangeRescuesOffscreenWindowsUnlessSwitchedOff) {
+    app a;
+    a.start();
+    a.send("WINOPEN r1\t\t\t300x200");
+    HWND window = a.secondary(L"r1");
+    ASSERT_NE(window, nullptr);
+    const auto move_away = [&] {
+        SetWindowPos(window, nullptr, -3000, -3000, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(wait_until([&] { return window_rect(window).left == -3000; }));
+    };
+    move_away();
+    PostMessageW(a.main, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));
+    // The rescue runs before the debounced event, so the event orders the check.
+    ASSERT_TRUE(a.lines.wait_for("SYS screens")) << a.lines.text();
+    EXPECT_TRUE(inside_work_area(window));
+
+    a.send("WINOP rescue 0");
+    a.barrier();
+    move_away();
+    PostMessageW(a.main, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));
+    ASSERT_TRUE(a.lines.wait_for("SYS screens", 2)) << a.lines.text();
+    EXPECT_EQ(window_rect(window).left, -3000) << "rescue switched off";
+
+    a.send("WINOP@r1 onscreen");
+    EXPECT_TRUE(wait_until([&] { return inside_work_area(window); })) << "onscreen works anyway";
     a.quit();
 }
 
