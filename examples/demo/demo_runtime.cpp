@@ -3,14 +3,18 @@
 // instance with an instance pipe, so the one-shot hand-off modes have someone to
 // talk to.
 //   demo_runtime.exe <zelkor-launcher.exe> <page> <icon image> <browser runtime dll>
+//                    [<screenshot.png> [--keep]]
 // This machine has no WebView2 runtime, so the demo installs the test stand-in
-// runtime (it renders nothing but reports every call the launcher makes) and
-// shows what the launcher did to its main window's browser.
+// runtime and shows what the launcher did to its main window's browser. With
+// ZELKOR_STANDIN_BROWSER set (the browser host's port) the pages are real: the
+// demo then plays a small app (see demo_app.cpp) and saves a screenshot.
 #define _CRT_RAND_S
 #include <stdlib.h>
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
+
+#include "demo_app.h"
 
 #include <cstdio>
 #include <mutex>
@@ -60,7 +64,10 @@ class wire_end {
                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 65536, 65536,
                                  0, nullptr)),
           event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~wire_end() { CloseHandle(pipe_); CloseHandle(event_); }
+    ~wire_end() {
+        CloseHandle(pipe_);
+        CloseHandle(event_);
+    }
     bool valid() const { return pipe_ != INVALID_HANDLE_VALUE; }
 
     bool accept(DWORD ms) {
@@ -95,7 +102,8 @@ class wire_end {
             OVERLAPPED ov{};
             ov.hEvent = event_;
             ResetEvent(event_);
-            if (!ReadFile(pipe_, buf, sizeof buf, nullptr, &ov) && GetLastError() != ERROR_IO_PENDING)
+            if (!ReadFile(pipe_, buf, sizeof buf, nullptr, &ov) &&
+                GetLastError() != ERROR_IO_PENDING)
                 return false;
             if (WaitForSingleObject(event_, ms) != WAIT_OBJECT_0) {
                 CancelIo(pipe_);
@@ -125,14 +133,18 @@ class wire_end {
     std::string buffered_;
 };
 
-HANDLE start(const std::wstring& command, const std::vector<std::pair<std::wstring, std::wstring>>& env = {}) {
-    for (const auto& [k, v] : env) SetEnvironmentVariableW(k.c_str(), v.c_str());
+HANDLE start(const std::wstring& command,
+             const std::vector<std::pair<std::wstring, std::wstring>>& env = {}) {
+    for (const auto& [k, v] : env)
+        SetEnvironmentVariableW(k.c_str(), v.c_str());
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     std::wstring cmd = command;
-    BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    for (const auto& [k, v] : env) SetEnvironmentVariableW(k.c_str(), nullptr);
+    BOOL ok =
+        CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    for (const auto& [k, v] : env)
+        SetEnvironmentVariableW(k.c_str(), nullptr);
     if (!ok) return nullptr;
     CloseHandle(pi.hThread);
     return pi.hProcess;
@@ -160,12 +172,12 @@ std::string random_token() {
 
 std::string dacl_of(HANDLE pipe) {
     PSECURITY_DESCRIPTOR sd = nullptr;
-    if (GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-                        nullptr, &sd) != ERROR_SUCCESS)
+    if (GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                        nullptr, nullptr, &sd) != ERROR_SUCCESS)
         return "(unreadable)";
     LPWSTR text = nullptr;
-    ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                         &text, nullptr);
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1,
+                                                         DACL_SECURITY_INFORMATION, &text, nullptr);
     std::string out = text && *text ? narrow(text) : "(empty)";
     LocalFree(text);
     LocalFree(sd);
@@ -183,7 +195,8 @@ std::string receive_instance_line(HANDLE pipe) {
     for (;;) {
         DWORD n = 0;
         ResetEvent(ov.hEvent);
-        if (!ReadFile(pipe, buf, sizeof buf, nullptr, &ov) && GetLastError() != ERROR_IO_PENDING) break;
+        if (!ReadFile(pipe, buf, sizeof buf, nullptr, &ov) && GetLastError() != ERROR_IO_PENDING)
+            break;
         if (WaitForSingleObject(ov.hEvent, 5000) != WAIT_OBJECT_0 ||
             !GetOverlappedResult(pipe, &ov, &n, FALSE) || n == 0)
             break;
@@ -191,7 +204,8 @@ std::string receive_instance_line(HANDLE pipe) {
     }
     DisconnectNamedPipe(pipe);
     CloseHandle(ov.hEvent);
-    while (!line.empty() && line.back() == '\n') line.pop_back();
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
     return line;
 }
 
@@ -201,7 +215,8 @@ std::string icon_sizes_of(const std::wstring& exe) {
     if (!module) return "(cannot load)";
     std::string sizes;
     if (HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14))) {
-        const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
+        const auto* bytes =
+            static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
         const int count = bytes[4] | (bytes[5] << 8);
         for (int i = 0; i < count; ++i) {
             const int edge = bytes[6 + 14 * i];
@@ -232,12 +247,14 @@ bool install_runtime(const std::wstring& dll) {
     const std::wstring version = std::wstring(temp) + L"zelkor-demo-runtime\\120.0.2210.91";
     std::wstring folder;
     for (const std::wstring& part : {std::wstring(temp) + L"zelkor-demo-runtime", version,
-                                    version + L"\\EBWebView", version + L"\\EBWebView\\x64"})
+                                     version + L"\\EBWebView", version + L"\\EBWebView\\x64"})
         CreateDirectoryW(part.c_str(), nullptr);
-    if (!CopyFileW(dll.c_str(), (version + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll").c_str(), FALSE))
+    if (!CopyFileW(dll.c_str(), (version + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll").c_str(),
+                   FALSE))
         return false;
     return RegSetKeyValueW(HKEY_CURRENT_USER, kClientState, L"EBWebView", REG_SZ, version.c_str(),
-                           static_cast<DWORD>((version.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+                           static_cast<DWORD>((version.size() + 1) * sizeof(wchar_t))) ==
+           ERROR_SUCCESS;
 }
 
 void uninstall_runtime() {
@@ -293,7 +310,8 @@ void show_browser_setup(browser_reports& reports) {
     // The reports trail the wire a little; navigation is the last start-up call.
     for (int i = 0; i < 500; ++i) {
         bool navigated = false;
-        for (const auto& line : reports.lines()) navigated = navigated || line.rfind("w1 Navigate ", 0) == 0;
+        for (const auto& line : reports.lines())
+            navigated = navigated || line.rfind("w1 Navigate ", 0) == 0;
         if (navigated) break;
         Sleep(10);
     }
@@ -307,19 +325,26 @@ void show_browser_setup(browser_reports& reports) {
     HWND window = FindWindowW(nullptr, L"Zelkor demo");
     RECT client{};
     if (window && GetClientRect(window, &client))
-        say("demo", "main window \"Zelkor demo\" client area " + std::to_string(client.right) + " x " +
-                        std::to_string(client.bottom) + (IsWindowVisible(window) ? ", visible" : ", hidden"));
+        say("demo", "main window \"Zelkor demo\" client area " + std::to_string(client.right) +
+                        " x " + std::to_string(client.bottom) +
+                        (IsWindowVisible(window) ? ", visible" : ", hidden"));
 }
 
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: demo_runtime <zelkor-launcher.exe> <page> <icon> <runtime dll>\n");
+        std::fprintf(stderr,
+                     "usage: demo_runtime <zelkor-launcher.exe> <page> <icon> <runtime dll>\n");
         return 2;
     }
     const std::wstring launcher = windows_path(argv[1]);
-    const std::wstring page = windows_path(argv[2]);
+    const bool browser_mode = GetEnvironmentVariableW(L"ZELKOR_STANDIN_BROWSER", nullptr, 0) > 0;
+    const std::wstring page =
+        browser_mode ? L"https://demo.zelkor/index.html" : windows_path(argv[2]);
+    demo::app_options app;
+    if (argc > 5) app.screenshot = windows_path(argv[5]);
+    app.keep_running = argc > 6 && std::wstring(argv[6]) == L"--keep";
     const std::wstring tag = std::to_wstring(GetCurrentProcessId());
     const std::wstring wire_name = L"\\\\.\\pipe\\zelkor-demo-wire-" + tag;
     const std::wstring instance_name = L"\\\\.\\pipe\\zelkor-demo-instance-" + tag;
@@ -335,9 +360,9 @@ int wmain(int argc, wchar_t** argv) {
     wire_end wire(wire_name);
     if (!wire.valid()) return 1;
     const std::string token = random_token();
-    HANDLE host = start(L"\"" + launcher + L"\" \"" + page + L"\" " + wire_name +
-                            L" \"Zelkor demo\" 800x600 0.1.0",
-                        {{L"ZELKOR_PIPE_TOKEN", widen(token)}, {L"ZELKOR_STANDIN_CONTROL", control_name}});
+    HANDLE host = start(
+        L"\"" + launcher + L"\" \"" + page + L"\" " + wire_name + L" \"Zelkor demo\" 800x600 0.1.0",
+        {{L"ZELKOR_PIPE_TOKEN", widen(token)}, {L"ZELKOR_STANDIN_CONTROL", control_name}});
     if (!host || !wire.accept(20000)) {
         say("demo", "the launcher did not connect");
         return 1;
@@ -352,36 +377,61 @@ int wmain(int argc, wchar_t** argv) {
     // Start-up ends with the theme report; the main window is set up by then.
     while (wire.read_line(line, 20000)) {
         say("launcher>", line);
-        if (line.rfind("SYS theme ", 0) == 0) break;
+        if (line.rfind("SYS theme ", 0) == 0) {
+            app.theme = line.substr(10);
+            break;
+        }
     }
     show_browser_setup(reports);
 
+    if (browser_mode) {
+        demo::wire_io io{[&](const std::string& l) { wire.send(l); },
+                         [&](std::string& l, unsigned long ms) { return wire.read_line(l, ms); },
+                         say};
+        if (!demo::run_app_session(io, app)) {
+            wire.send("QUIT");
+            finish(host);
+            uninstall_runtime();
+            return 1;
+        }
+        if (!app.screenshot.empty()) say("demo", "screenshot: " + narrow(app.screenshot));
+        if (app.keep_running) {
+            const DWORD code = finish(host);
+            uninstall_runtime();
+            return code == 0 ? 0 : 1;
+        }
+    }
+
     // An instance pipe of this app: PIPELOCK locks it to this user, then the
     // launcher's one-shot modes hand lines to it.
-    HANDLE instance = CreateNamedPipeW(instance_name.c_str(),
-                                       PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | WRITE_DAC | READ_CONTROL,
-                                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    HANDLE instance = CreateNamedPipeW(
+        instance_name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | WRITE_DAC | READ_CONTROL,
+        PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
     say("demo", "instance pipe DACL before PIPELOCK: " + dacl_of(instance));
     wire.send("PIPELOCK " + narrow(instance_name));
     receive_instance_line(instance); // PIPELOCK connects once and leaves
     say("demo", "instance pipe DACL after PIPELOCK:  " + dacl_of(instance));
     wire.send("TITLE Zelkor demo");
 
-    HANDLE handoff = start(L"\"" + launcher + L"\" --handoff " + instance_name + L" \"hello from --handoff\"");
+    HANDLE handoff =
+        start(L"\"" + launcher + L"\" --handoff " + instance_name + L" \"hello from --handoff\"");
     say("instance", "received: " + receive_instance_line(instance));
     say("demo", "--handoff exit code " + std::to_string(finish(handoff)));
 
-    HANDLE open = start(L"\"" + launcher + L"\" --open " + instance_name + L" C:\\app\\app.exe https://example.test/doc");
+    HANDLE open = start(L"\"" + launcher + L"\" --open " + instance_name +
+                        L" C:\\app\\app.exe https://example.test/doc");
     say("instance", "received: " + receive_instance_line(instance));
     say("demo", "--open exit code " + std::to_string(finish(open)));
 
     HANDLE run = start(L"\"" + launcher + L"\" --run \"" + launcher + L"\"");
-    say("demo", "--run of the launcher with no operands (usage) exit code " + std::to_string(finish(run)));
+    say("demo",
+        "--run of the launcher with no operands (usage) exit code " + std::to_string(finish(run)));
 
     show_icon_embedding(launcher, windows_path(argv[3]));
 
     wire.send("QUIT");
-    while (wire.read_line(line, 2000)) say("launcher>", line);
+    while (wire.read_line(line, 2000))
+        say("launcher>", line);
     const DWORD code = finish(host);
     say("demo", "launcher exited with code " + std::to_string(code));
     CloseHandle(instance);

@@ -1,0 +1,163 @@
+// The demo application session: a tiny app runtime's call handling over the wire.
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include "demo_app.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace demo {
+namespace {
+
+// The text of a JSON string field in `text` ("key":"value"), escaped quotes aside.
+std::string string_field(const std::string& text, const std::string& key) {
+    const std::string marker = "\\\"" + key + "\\\":\\\"";
+    const auto at = text.find(marker);
+    if (at == std::string::npos) return {};
+    const auto start = at + marker.size();
+    const auto end = text.find("\\\"", start);
+    return end == std::string::npos ? std::string() : text.substr(start, end - start);
+}
+
+struct call_line {
+    std::string id;
+    std::string method;
+    std::string rest;
+};
+
+// "CALL <id> [<request text>, <origin>]" with the request's method name.
+bool parse_call(const std::string& line, call_line& out) {
+    if (line.rfind("CALL ", 0) != 0) return false;
+    const auto space = line.find(' ', 5);
+    if (space == std::string::npos) return false;
+    out.id = line.substr(5, space - 5);
+    out.rest = line.substr(space + 1);
+    out.method = string_field(out.rest, "method");
+    return true;
+}
+
+std::string json_quote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+bool encoder_clsid(const wchar_t* mime, CLSID* clsid) {
+    UINT count = 0, bytes = 0;
+    Gdiplus::DllExports::GdipGetImageEncodersSize(&count, &bytes);
+    if (!bytes) return false;
+    std::vector<unsigned char> buffer(bytes);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::DllExports::GdipGetImageEncoders(count, bytes, codecs);
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(codecs[i].MimeType, mime) == 0) {
+            *clsid = codecs[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool save_screenshot(const std::wstring& path) {
+    using namespace Gdiplus::DllExports;
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    bool saved = false;
+    Gdiplus::GpBitmap* image = nullptr;
+    CLSID png{};
+    if (encoder_clsid(L"image/png", &png) &&
+        GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &image) == Gdiplus::Ok) {
+        saved = GdipSaveImageToFile(image, path.c_str(), &png, nullptr) == Gdiplus::Ok;
+        GdipDisposeImage(image);
+    }
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    Gdiplus::GdiplusShutdown(token);
+    return saved;
+}
+
+bool run_app_session(wire_io& io, const app_options& options) {
+    int info_calls = 0;
+    bool second_opened = false, second_rendered = false, main_rendered = false;
+    bool shot = options.screenshot.empty();
+    std::vector<std::string> windows{"main"};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string line;
+    for (;;) {
+        const bool done = main_rendered && second_rendered && shot;
+        if (done && !options.keep_running) return true;
+        if (!options.keep_running && std::chrono::steady_clock::now() > deadline) {
+            io.say("demo", "the page never answered in time");
+            return false;
+        }
+        if (!io.read(line, 1000)) {
+            if (options.keep_running && main_rendered && GetLastError() == ERROR_BROKEN_PIPE)
+                return true;
+            continue;
+        }
+        io.say("launcher>", line.size() > 160 ? line.substr(0, 157) + "..." : line);
+        call_line call;
+        if (line.rfind("WINCLOSED ", 0) == 0) {
+            std::erase(windows, line.substr(10));
+            continue;
+        }
+        if (!parse_call(line, call)) continue;
+        if (call.method == "app.info") {
+            ++info_calls;
+            const std::string from = call.id.find(':') != std::string::npos
+                                         ? call.id.substr(0, call.id.find(':'))
+                                         : "main";
+            io.send("RET " + call.id + " 0 {\"name\":\"Zelkor demo\",\"version\":\"0.1.0\"," +
+                    "\"answeredBy\":\"demo runtime\",\"window\":" + json_quote(from) +
+                    ",\"call\":" + std::to_string(info_calls) + "}");
+        } else if (call.method == "demo.rendered") {
+            io.send("RET " + call.id + " 0 true");
+            if (string_field(call.rest, "page") == "/second.html") {
+                second_rendered = true;
+            } else if (!second_opened) {
+                main_rendered = true;
+                io.send("WINOPEN about\thttps://demo.zelkor/second.html\tAbout this demo\t420x260"
+                        "\t\t\t\t\t\t\t840\t60");
+                second_opened = true;
+                windows.push_back("about");
+                std::string list = "[";
+                for (const auto& id : windows)
+                    list += (list.size() > 1 ? "," : "") + json_quote(id);
+                io.send("EVAL window.__emit({event: 'windows', data: " + list + "]})");
+                // The page's handlers exist now: tell it the app theme reported at start-up.
+                io.send(std::string("EVAL window.__emit({event: 'theme', data: {dark: ") +
+                        (options.theme == "dark" ? "true" : "false") + "}})");
+            }
+            if (main_rendered && second_rendered && !shot) {
+                // The pages' frames reach the widget windows through the browser host;
+                // give the last ones a moment to be painted.
+                Sleep(2500);
+                shot = save_screenshot(options.screenshot);
+                io.say("demo", shot ? "screenshot saved" : "screenshot failed");
+                if (!shot) return false;
+            }
+        } else {
+            // Everything else this small app does not offer.
+            io.send("RET " + call.id + " 1 {\"message\":\"not offered by the demo\"}");
+        }
+    }
+}
+
+} // namespace demo

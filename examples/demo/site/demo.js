@@ -1,0 +1,43 @@
+// The demo pages: ask the app runtime through the page API, follow its events,
+// and tell it once the first answer is on screen.
+(function () {
+  'use strict';
+  var answer = document.getElementById('answer');
+  var rendered = false;
+
+  function ask() {
+    return zelk.app.info().then(function (info) {
+      answer.textContent = JSON.stringify(info, null, 1);
+    }, function (error) {
+      answer.textContent = 'rejected: ' + JSON.stringify(error);
+    }).then(function () {
+      if (rendered) return;
+      rendered = true;
+      // Two frames later the answer has been painted.
+      requestAnimationFrame(function () {
+        requestAnimationFrame(function () { zelk.api.call('demo.rendered', { page: location.pathname }); });
+      });
+    });
+  }
+
+  var button = document.getElementById('ask');
+  if (button) button.addEventListener('click', ask);
+
+  zelk.api.on('theme', function (data) {
+    var badge = document.getElementById('theme');
+    if (!badge) return;
+    badge.textContent = 'theme: ' + (data && data.dark ? 'dark' : 'light');
+    badge.className = 'badge' + (data && data.dark ? ' dark' : '');
+  });
+  zelk.api.on('windows', function (ids) {
+    var list = document.getElementById('windows');
+    if (!list) return;
+    list.innerHTML = '';
+    ids.forEach(function (id) {
+      var item = document.createElement('li');
+      item.textContent = id;
+      list.appendChild(item);
+    });
+  });
+  ask();
+})();
