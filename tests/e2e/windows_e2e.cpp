@@ -325,6 +325,49 @@ TEST(SecondaryWindow, FarPositionsAreClampedIntoTheVirtualScreen) {
     a.quit();
 }
 
+// New processes of the prefix take their DPI from LogPixels; restored afterwards.
+struct display_dpi {
+    explicit display_dpi(DWORD dpi) { set(dpi); }
+    ~display_dpi() { set(96); }
+    static void set(DWORD dpi) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi,
+                        sizeof dpi);
+    }
+};
+
+TEST(SecondaryWindow, LogicalPixelsFollowTheScale) {
+    display_dpi at_150_percent(144);
+    app a;
+    a.start();
+    a.send("WINOPEN d");
+    HWND window = a.secondary(L"d");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(client_size(window).cx, 900);
+    EXPECT_EQ(client_size(window).cy, 600);
+    const struct {
+        const char* line;
+        LONG a, b;
+        bool position; // else client size
+    } cases[] = {
+        {"SIZE@d 400 300", 600, 450, false},       {"WINOP@d pxsize 500 300", 500, 300, false},
+        {"WINOP@d pos 100 120", 150, 180, true},   {"WINOP@d spos 0 10 20", 15, 30, true},
+        {"WINOP@d spos 0 10 20 px", 10, 20, true},
+    };
+    for (const auto& c : cases) {
+        a.send(c.line);
+        EXPECT_TRUE(wait_until(
+            [&] {
+                if (!c.position)
+                    return client_size(window).cx == c.a && client_size(window).cy == c.b;
+                const RECT r = window_rect(window);
+                return r.left == c.a && r.top == c.b;
+            },
+            5s))
+            << c.line;
+    }
+    a.quit();
+}
+
 TEST(SecondaryWindow, ScriptsSentBeforeTheBrowserRunAfterNavigationInOrder) {
     app a;
     a.start();
