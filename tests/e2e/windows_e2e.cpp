@@ -621,6 +621,7 @@ TEST(WindowProcs, SystemEventsAreDebouncedAndAlternate) {
         if (l == "SYS sleep" || l == "SYS wake") seen.push_back(l);
     EXPECT_EQ(seen, power) << "resume without suspend sends nothing, repeats send nothing";
     EXPECT_EQ(a.lines.count("SYS theme dark"), 1u);
+    EXPECT_EQ(a.lines.count("SYS theme light"), 1u) << "only the start-up report";
     EXPECT_EQ(a.lines.count("SYS screens"), 1u);
     a.quit();
 }
