@@ -1,8 +1,5 @@
-// Secondary-window controllers: the queue of windows waiting for the shared
-// browser environment (no-main-window mode only), and the plain decisions of a
-// controller's arrival. Plain code; `Handler` is the platform's reference-
-// counted completion handler, held by the queue through whatever owning type
-// the platform chooses. UI thread only.
+// The plain decisions of a secondary window's controller arrival: whether the
+// request still belongs to a live window, and the debug text. UI thread only.
 #pragma once
 
 #include "windows/window_registry.h"
@@ -11,41 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace zelkor::windows {
-
-template <class Handle, class Handler> class ControllerQueue {
-  public:
-    struct Entry {
-        Handle window;
-        Handler handler;
-    };
-
-    // Queues a request; true when environment creation must be started now
-    // (it is not already under way).
-    bool enqueue(Handle window, Handler handler) {
-        entries_.push_back({std::move(window), std::move(handler)});
-        if (creating_) return false;
-        creating_ = true;
-        return true;
-    }
-
-    // When creation finished or gave up: every waiting request, in order. The
-    // next request starts a new creation.
-    std::vector<Entry> take_all() {
-        creating_ = false;
-        return std::exchange(entries_, {});
-    }
-
-    bool creating() const { return creating_; }
-    std::size_t size() const { return entries_.size(); }
-
-  private:
-    std::vector<Entry> entries_;
-    bool creating_ = false;
-};
 
 // A queued request still counts when its id names a record of that same window
 // (the window may have been closed, or its id reused, while it waited).

@@ -32,7 +32,6 @@ template <class Handle, class Extra = NoExtra> struct WindowRecord {
     int min_width = 0; // logical pixels; 0 means no floor
     int min_height = 0;
     std::string start_url;
-    std::vector<std::string> pending_scripts; // EVAL texts waiting for the webview
     bool menu_bar_shown = true;
     Extra extra{};
 };

@@ -1,5 +1,6 @@
 #include "windows/winopen_fields.h"
 
+#include "launcher/file_url.h"
 #include "windows/screens.h"
 #include "windows/text_scan.h"
 
@@ -8,12 +9,6 @@ namespace {
 
 std::string_view field(std::span<const std::string> fields, std::size_t index) {
     return index < fields.size() ? std::string_view(fields[index]) : std::string_view();
-}
-
-bool kept_unescaped(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    return std::string_view("/:-._~!$&'()*+,;=@").find(static_cast<char>(c)) !=
-           std::string_view::npos;
 }
 
 } // namespace
@@ -37,33 +32,7 @@ std::optional<WinOpenRequest> read_winopen(std::span<const std::string> fields) 
     return r;
 }
 
-std::string start_url(std::string_view url) {
-    if (url.starts_with("http://") || url.starts_with("https://")) return std::string(url);
-    return file_url(url);
-}
-
-std::string file_url(std::string_view path) {
-    std::string slashed(path);
-    for (char& c : slashed)
-        if (c == '\\') c = '/';
-    std::string_view rest = slashed;
-    if (rest.starts_with('/')) rest.remove_prefix(1);
-
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url = "file:///";
-    url.reserve(url.size() + rest.size() * 3);
-    for (char ch : rest) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (kept_unescaped(c)) {
-            url.push_back(ch);
-        } else {
-            url.push_back('%');
-            url.push_back(kHex[c >> 4]);
-            url.push_back(kHex[c & 0xf]);
-        }
-    }
-    return url;
-}
+std::string start_url(std::string_view url) { return launcher::navigation_url(url); }
 
 std::string caption_of(const WinOpenRequest& request) {
     return request.title.empty() ? request.id : request.title;

@@ -38,11 +38,9 @@ struct WinOpenRequest {
 // ignored; missing ones count as empty.
 std::optional<WinOpenRequest> read_winopen(std::span<const std::string> fields);
 
-// http and https URLs unchanged, anything else through file_url.
+// http and https URLs unchanged, anything else as a file URL (the same rule
+// as the main window's target).
 std::string start_url(std::string_view url);
-
-// "file:///" + the path with slashes and percent escapes.
-std::string file_url(std::string_view path);
 
 // The caption: the title, or the id when the title is empty.
 std::string caption_of(const WinOpenRequest& request);

@@ -5,4 +5,5 @@ zelkor_fuzz_target(wire_line_fuzz SOURCES
 # The window commands' readers (WINOPEN fields, WINOP operations).
 zelkor_fuzz_target(windows_fuzz SOURCES
   tests/fuzz/windows_fuzz.cpp windows/winopen_fields.cpp windows/window_ops.cpp
-  windows/screens.cpp windows/text_scan.cpp wire/wire_text.cpp)
+  windows/screens.cpp windows/text_scan.cpp wire/wire_text.cpp
+  launcher/file_url.cpp launcher/command_line.cpp)

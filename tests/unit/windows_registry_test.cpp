@@ -119,15 +119,13 @@ struct RecordingSteps {
     }
     void send(const std::string& line) { log.push_back("send " + line); }
     void close_controller(Record& record) {
-        log.push_back("close " + std::to_string(record.window) +
-                      " scripts=" + std::to_string(record.pending_scripts.size()));
+        log.push_back("close " + std::to_string(record.window));
     }
 };
 
 TEST(WindowRegistry, DestroyTearsDownInOrderAndFreesTheId) {
     Registry registry;
     Record r = at(10);
-    r.pending_scripts = {"x()", "y()"};
     registry.insert("a", std::move(r));
     registry.insert("b", at(20));
 
@@ -135,7 +133,7 @@ TEST(WindowRegistry, DestroyTearsDownInOrderAndFreesTheId) {
     EXPECT_TRUE(destroy_window(registry, Handle{10}, steps));
     EXPECT_EQ(steps.log, (std::vector<std::string>{
                              "menus a registered window=10", "purge a gone", "send WINCLOSED a",
-                             "close 10 scripts=2", // the record outlives its entry
+                             "close 10", // the record outlives its entry
                          }));
     EXPECT_EQ(walk(registry), (std::vector<std::string>{"b"}));
 
