@@ -41,19 +41,21 @@ struct browser_app {
         ASSERT_TRUE(wait_probe(shim_ready, "true", 30s)) << log.text();
     }
 
-    // Runs `script` in the page through the browser host; its JSON result.
-    std::optional<std::string> probe(const std::string& script) {
+    // Runs `script` in the page of webview `view` through the browser host; its
+    // JSON result.
+    std::optional<std::string> probe(const std::string& script, const std::string& view = "w1") {
         const std::size_t mark = log.size();
-        if (!control.inject({"w1", "probe", script})) return std::nullopt;
-        const auto line = log.wait_for({"w1", "probed"}, 10s, mark);
+        if (!control.inject({view, "probe", script})) return std::nullopt;
+        const auto line = log.wait_for({view, "probed"}, 10s, mark);
         if (!line || line->size() < 3 || !(*line)[2]) return std::nullopt;
         return *(*line)[2];
     }
-    bool wait_probe(const std::string& script, const std::string& expected, peer::duration limit) {
-        return peer::wait_until([&] { return probe(script) == expected; }, limit);
+    bool wait_probe(const std::string& script, const std::string& expected, peer::duration limit,
+                    const std::string& view = "w1") {
+        return peer::wait_until([&] { return probe(script, view) == expected; }, limit);
     }
-    std::string out_text() {
-        return probe("document.getElementById('out').textContent").value_or("?");
+    std::string out_text(const std::string& view = "w1") {
+        return probe("document.getElementById('out').textContent", view).value_or("?");
     }
 
     // The next CALL of app.info on the wire (the shim's own calls and other events
@@ -93,6 +95,19 @@ std::string info_call_id(const std::optional<std::string>& call) {
     std::smatch m;
     return call && std::regex_match(*call, m, form) ? m[1].str() : std::string();
 }
+
+// The sequence of a secondary window's CALL carrying the app.info request and the
+// page origin; empty when the line has another form.
+std::string window_call_sequence(const std::optional<std::string>& call,
+                                 const std::string& window) {
+    const std::regex form(
+        "CALL " + window +
+        R"re(:([0-9]+) \["\{\\"method\\":\\"app\.info\\"\}","https://app\.test"\])re");
+    std::smatch m;
+    return call && std::regex_match(*call, m, form) ? m[1].str() : std::string();
+}
+
+constexpr char out_script[] = "document.getElementById('out').textContent";
 
 TEST(BrowserMode, PageCallsReachTheRuntimeAndItsAnswersSettleThePromise) {
     browser_app app;
@@ -177,6 +192,64 @@ TEST(BrowserMode, NavigationsAreHeldUntilTheLauncherAnswers) {
     EXPECT_LT(held_at, loading_at);
     const auto title = app.log.wait_for({"w1", "raised", "DocumentTitleChanged"}, 5s, mark);
     EXPECT_TRUE(title) << "the title change never reached the launcher\n" << app.log.text(mark);
+}
+
+TEST(BrowserMode, SecondaryWindowCallsTakeTheBootstrapPathAndAreAnsweredThere) {
+    browser_app app;
+    ASSERT_NO_FATAL_FAILURE(app.start());
+    const std::size_t mark = app.log.size();
+
+    // calls.html asks for app.info as soon as it loads.
+    ASSERT_TRUE(app.wire.write_line("WINOPEN side\thttps://app.test/calls.html\tSide\t400x300"));
+    const auto created = app.log.wait_for({"env", "CreateCoreWebView2Controller"}, 20s, mark);
+    ASSERT_TRUE(created && created->size() > 2 && (*created)[2]) << app.log.text(mark);
+    const std::string view = *(*created)[2];
+    ASSERT_NE(view, "w1");
+
+    const auto first = app.next_call();
+    const std::string seq = window_call_sequence(first, "side");
+    ASSERT_FALSE(seq.empty()) << first.value_or("no CALL") << "\n" << app.log.text(mark);
+    ASSERT_TRUE(app.wire.write_line("RET side:" + seq + R"( 0 {"window":"side","n":[3]})"));
+    EXPECT_TRUE(app.wait_probe(out_script, R"("ok:{\"window\":\"side\",\"n\":[3]}")", 10s, view))
+        << app.out_text(view) << "\n"
+        << app.log.text(mark);
+    // The answer went to that window only.
+    EXPECT_EQ(app.out_text("w1"), R"("")");
+
+    ASSERT_TRUE(app.wire.write_line(std::string("EVAL@side ") + info_call));
+    const auto second = app.next_call();
+    const std::string failing = window_call_sequence(second, "side");
+    ASSERT_FALSE(failing.empty()) << second.value_or("no CALL");
+    EXPECT_NE(failing, seq);
+    ASSERT_TRUE(app.wire.write_line("RET side:" + failing + R"( 2 {"message":"not here"})"));
+    EXPECT_TRUE(app.wait_probe(out_script, R"("err:{\"message\":\"not here\"}")", 10s, view))
+        << app.out_text(view);
+}
+
+TEST(BrowserMode, EveryNewMainWindowDocumentGetsTheShimBeforeItsOwnScripts) {
+    browser_app app;
+    ASSERT_NO_FATAL_FAILURE(app.start());
+
+    // The navigated-to page calls the page API from its own inline script.
+    ASSERT_TRUE(app.eval("location.href = 'https://app.test/calls.html'"));
+    const auto call = app.next_call();
+    const std::string id = info_call_id(call);
+    ASSERT_FALSE(id.empty()) << call.value_or("no CALL") << "\n" << app.log.text();
+    ASSERT_TRUE(app.wire.write_line("RET " + id + " 0 \"second document\""));
+    EXPECT_TRUE(app.wait_probe(out_script, R"("ok:\"second document\"")", 10s)) << app.out_text();
+
+    // A third document, reached by another navigation, still has a working bridge.
+    ASSERT_TRUE(app.eval("location.href = 'https://app.test/index.html'"));
+    ASSERT_TRUE(app.wait_probe(std::string("location.pathname === '/index.html' && ") +
+                                   browser_app::shim_ready,
+                               "true", 20s))
+        << app.log.text();
+    ASSERT_TRUE(app.eval(info_call));
+    const std::string third = info_call_id(app.next_call());
+    ASSERT_FALSE(third.empty());
+    EXPECT_NE(third, id);
+    ASSERT_TRUE(app.wire.write_line("RET " + third + " 4 \"third document\""));
+    EXPECT_TRUE(app.wait_probe(out_script, R"("err:\"third document\"")", 10s)) << app.out_text();
 }
 
 } // namespace

@@ -1,0 +1,340 @@
+// Page-call round trip in browser mode, next to the same round trip in scripted
+// mode and a raw named-pipe round trip, all measured in this run (under Wine only
+// the ratios mean something):
+//   - browser mode: a real page in the browser host's Chromium loops zelk.app.info()
+//     calls and times each one with performance.now(): page JS -> stand-in ->
+//     launcher -> CALL at the runtime -> RET -> launcher -> page JS. Measured in the
+//     main window (engine binding) and in a secondary window (bootstrap path);
+//   - scripted mode: a page message injected into the stand-in -> CALL -> RET ->
+//     the reply script seen by the stand-in;
+//   - raw: one line echoed through a named pipe between two processes.
+// Each figure is the median and the 99th percentile over the same number of calls.
+//   browser_bench.exe [calls]      (ZELKOR_TEST_LAUNCHER, ZELKOR_TEST_STANDIN and
+//                                   ZELKOR_TEST_BROWSER_HOST as for the tests)
+//   browser_bench.exe --echo PIPE  internal: the raw baseline's client process
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "peer.h"
+#include "report_log.h"
+#include "standin.h"
+
+namespace {
+
+using namespace peer;
+using namespace peer::standin;
+
+constexpr int kWarmUp = 20;
+constexpr char kPage[] = "https://app.test/index.html";
+
+double now_ms() {
+    static const LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
+}
+
+struct figure {
+    double median = 0;
+    double p99 = 0;
+    std::size_t count = 0;
+};
+
+figure summarize(std::vector<double> values) {
+    figure f;
+    f.count = values.size();
+    if (values.empty()) return f;
+    std::sort(values.begin(), values.end());
+    f.median = values[values.size() / 2];
+    f.p99 = values[std::min(values.size() - 1, values.size() * 99 / 100)];
+    return f;
+}
+
+int echo_client(const std::wstring& name) {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int i = 0; i < 200 && h == INVALID_HANDLE_VALUE; ++i) {
+        h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                        nullptr);
+        if (h == INVALID_HANDLE_VALUE) Sleep(20);
+    }
+    if (h == INVALID_HANDLE_VALUE) return 1;
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) {
+        DWORD written = 0;
+        if (!WriteFile(h, buf, n, &written, nullptr)) break;
+    }
+    CloseHandle(h);
+    return 0;
+}
+
+std::wstring self_path() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+figure raw_round_trip(int calls) {
+    pipe_server pipe(unique_pipe_name("browser-bench-raw"));
+    process client(quoted(self_path()) + L" --echo " + quoted(widen(pipe.name())));
+    if (!client.started() || !pipe.accept(20s)) return {};
+    std::vector<double> trips;
+    for (int i = 0; i < kWarmUp + calls; ++i) {
+        const double start = now_ms();
+        pipe.write_line("CALL 0123456789abcdef0123456789abcdef [\"x\",\"https://app.test\"]");
+        if (!pipe.read_line(10s)) break;
+        if (i >= kWarmUp) trips.push_back(now_ms() - start);
+    }
+    pipe.disconnect();
+    client.wait(10s);
+    return summarize(std::move(trips));
+}
+
+// The call id of a CALL line: everything up to the next space.
+std::string call_id_of(const std::string& line) {
+    const auto end = line.find(' ', 5);
+    return end == std::string::npos ? std::string() : line.substr(5, end - 5);
+}
+
+// The app runtime's side: answers every CALL at once; notes the page's end marker.
+class instant_runtime {
+  public:
+    explicit instant_runtime(pipe_server& wire)
+        : wire_(wire), thread_([this] {
+              while (!stop_) {
+                  auto line = wire_.read_line(500ms);
+                  if (!line || !line->starts_with("CALL ")) continue;
+                  if (line->find(R"(\"method\":\"bench.done\")") != std::string::npos) ++done_;
+                  send("RET " + call_id_of(*line) + " 0 {}");
+              }
+          }) {}
+    ~instant_runtime() {
+        stop_ = true;
+        thread_.join();
+    }
+    // Writes from the test's thread go through here too, so lines never interleave.
+    bool send(const std::string& line) {
+        std::lock_guard guard(write_lock_);
+        return wire_.write_line(line);
+    }
+    bool wait_done(int count, duration limit) {
+        return wait_until([&] { return done_ >= count; }, limit);
+    }
+
+  private:
+    pipe_server& wire_;
+    std::mutex write_lock_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> done_{0};
+    std::thread thread_;
+};
+
+std::string page_call(int n) {
+    char id[40];
+    std::snprintf(id, sizeof id, "%032x", n);
+    return std::string("{\"id\":\"") + id + "\",\"method\":\"__invoke\",\"params\":[\"x\"]}";
+}
+
+bool await_reply(control_server& control) {
+    for (;;) {
+        auto line = control.next(10s);
+        if (!line) return false;
+        if (line->size() > 2 && (*line)[1] == "ExecuteScript" && (*line)[2] &&
+            (*line)[2]->starts_with("window.__webview__.onReply("))
+            return true;
+    }
+}
+
+figure scripted_round_trip(int calls) {
+    if (!install_and_register("browser-bench-scripted")) return {};
+    pipe_server wire(unique_pipe_name("browser-bench-scripted"));
+    control_server control("browser-bench-scripted");
+    process launcher(
+        launcher_command({L"https://app.test/", widen(wire.name()), L"Bench"}),
+        with_env({control.env()}, {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW",
+                                   "ZELKOR_LAUNCHER_DEBUG", "ZELKOR_STANDIN_BROWSER"}));
+    if (!launcher.started() || !wire.accept(20s) || !control.accept(20s)) return {};
+    if (!wire.read_line(20s)) return {}; // the theme report: start-up is over
+    std::vector<double> trips;
+    {
+        instant_runtime runtime(wire);
+        for (int i = 0; i < kWarmUp + calls; ++i) {
+            const double start = now_ms();
+            control.inject({"w1", "message", "https://app.test/", page_call(i + 1)});
+            if (!await_reply(control)) break;
+            if (i >= kWarmUp) trips.push_back(now_ms() - start);
+        }
+    }
+    wire.write_line("QUIT");
+    launcher.wait(10s);
+    return summarize(std::move(trips));
+}
+
+// A JSON array of numbers (as the probe reports it) read into doubles.
+std::vector<double> read_numbers(const std::string& json) {
+    std::vector<double> out;
+    if (json.size() < 2 || json.front() != '[') return out;
+    const char* p = json.c_str() + 1;
+    while (*p && *p != ']') {
+        char* end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (end == p) return {};
+        out.push_back(v);
+        p = end;
+        if (*p == ',') ++p;
+    }
+    return out;
+}
+
+// The page's loop: warm-up calls, then `calls` timed ones, then the end marker.
+std::string loop_script(int calls) {
+    return "(async () => { const t = []; for (let i = 0; i < " + std::to_string(kWarmUp + calls) +
+           "; i++) { const s = performance.now(); await zelk.app.info(); if (i >= " +
+           std::to_string(kWarmUp) +
+           ") t.push(performance.now() - s); } window.__benchTimes = t; "
+           "window.__invoke(JSON.stringify({method: 'bench.done'})); })()";
+}
+
+struct browser_figures {
+    figure main_window;
+    figure secondary_window;
+    std::string failure;
+};
+
+class browser_session {
+  public:
+    explicit browser_session(const std::string& port) {
+        if (!install_and_register("browser-bench")) return;
+        launcher_ = std::make_unique<process>(
+            launcher_command({widen(kPage), widen(wire_.name()), L"Bench"}),
+            with_env({control_.env(), {"ZELKOR_STANDIN_BROWSER", port}},
+                     {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW", "ZELKOR_LAUNCHER_DEBUG"}));
+        if (!launcher_->started() || !wire_.accept(20s) || !control_.accept(20s)) return;
+        log_.start();
+        if (!wire_.read_line(20s)) return;
+        runtime_ = std::make_unique<instant_runtime>(wire_);
+        ready_ = true;
+    }
+    ~browser_session() {
+        runtime_.reset();
+        if (launcher_ && wire_.write_line("QUIT")) launcher_->wait(10s);
+        log_.stop();
+    }
+    bool ready() const { return ready_; }
+    std::string log_text() { return log_.text(); }
+
+    std::optional<std::string> probe(const std::string& view, const std::string& script) {
+        const std::size_t mark = log_.size();
+        if (!control_.inject({view, "probe", script})) return std::nullopt;
+        const auto line = log_.wait_for({view, "probed"}, 10s, mark);
+        if (!line || line->size() < 3 || !(*line)[2]) return std::nullopt;
+        return *(*line)[2];
+    }
+    bool wait_shim(const std::string& view) {
+        return wait_until(
+            [&] {
+                return probe(view, "document.readyState === 'complete' && "
+                                   "typeof window.zelk === 'object'") == "true";
+            },
+            30s);
+    }
+    // The webview id of the next controller created from here on.
+    std::optional<std::string> open_window(const std::string& id) {
+        const std::size_t mark = log_.size();
+        if (!runtime_->send("WINOPEN " + id + "\t" + kPage + "\t" + id + "\t400x300"))
+            return std::nullopt;
+        const auto created = log_.wait_for({"env", "CreateCoreWebView2Controller"}, 20s, mark);
+        if (!created || created->size() < 3 || !(*created)[2]) return std::nullopt;
+        return *(*created)[2];
+    }
+
+    // Runs the page loop in `window` (EVAL@ target) and reads back its timings.
+    figure measure(const std::string& window, const std::string& view, int calls) {
+        ++runs_;
+        const std::string eval = window == "main" ? "EVAL " : "EVAL@" + window + " ";
+        if (!runtime_->send(eval + loop_script(calls))) return {};
+        if (!runtime_->wait_done(runs_, 300s)) return {};
+        const auto times = probe(view, "window.__benchTimes");
+        return times ? summarize(read_numbers(*times)) : figure{};
+    }
+
+  private:
+    pipe_server wire_{unique_pipe_name("browser-bench")};
+    control_server control_{"browser-bench"};
+    report_log log_{control_};
+    std::unique_ptr<process> launcher_;
+    std::unique_ptr<instant_runtime> runtime_;
+    int runs_ = 0;
+    bool ready_ = false;
+};
+
+browser_figures browser_round_trips(const std::string& port, int calls) {
+    browser_figures out;
+    browser_session session(port);
+    if (!session.ready() || !session.wait_shim("w1")) {
+        out.failure = "the main window's page never got ready\n" + session.log_text();
+        return out;
+    }
+    out.main_window = session.measure("main", "w1", calls);
+    const auto view = session.open_window("bench");
+    if (!view || !session.wait_shim(*view)) {
+        out.failure = "the secondary window's page never got ready";
+        return out;
+    }
+    out.secondary_window = session.measure("bench", *view, calls);
+    return out;
+}
+
+double ratio(double a, double b) {
+    return b > 0 ? a / b : 0.0;
+}
+
+void print_figure(const char* name, const figure& f, const figure* raw = nullptr,
+                  const figure* scripted = nullptr) {
+    std::printf("%-42s median %8.3f ms  p99 %8.3f ms  (%zu calls)", name, f.median, f.p99, f.count);
+    if (raw)
+        std::printf("  vs raw: median x%.2f p99 x%.2f", ratio(f.median, raw->median),
+                    ratio(f.p99, raw->p99));
+    if (scripted)
+        std::printf("  vs scripted: median x%.2f p99 x%.2f", ratio(f.median, scripted->median),
+                    ratio(f.p99, scripted->p99));
+    std::printf("\n");
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc >= 3 && std::wstring(argv[1]) == L"--echo") return echo_client(argv[2]);
+    const int calls = argc >= 2 ? std::max(10, _wtoi(argv[1])) : 300;
+    const auto port = browser_host_port();
+    if (!port) {
+        std::fprintf(stderr, "browser_bench: no browser host (set ZELKOR_TEST_BROWSER_HOST to "
+                             "the state folder of browser_host/start.sh)\n");
+        return 2;
+    }
+    const figure raw = raw_round_trip(calls);
+    const figure scripted = scripted_round_trip(calls);
+    const browser_figures browser = browser_round_trips(*port, calls);
+    print_figure("raw pipe round trip", raw);
+    print_figure("scripted-mode page call round trip", scripted, &raw);
+    print_figure("browser-mode page call, main window", browser.main_window, &raw, &scripted);
+    print_figure("browser-mode page call, secondary window", browser.secondary_window, &raw,
+                 &scripted);
+    if (!browser.failure.empty()) std::fprintf(stderr, "%s\n", browser.failure.c_str());
+    std::fflush(stdout);
+    return 0;
+}
