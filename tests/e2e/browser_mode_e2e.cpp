@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <regex>
 
@@ -197,33 +198,51 @@ TEST(BrowserMode, NavigationsAreHeldUntilTheLauncherAnswers) {
 TEST(BrowserMode, SecondaryWindowCallsTakeTheBootstrapPathAndAreAnsweredThere) {
     browser_app app;
     ASSERT_NO_FATAL_FAILURE(app.start());
-    const std::size_t mark = app.log.size();
 
-    // calls.html asks for app.info as soon as it loads.
-    ASSERT_TRUE(app.wire.write_line("WINOPEN side\thttps://app.test/calls.html\tSide\t400x300"));
-    const auto created = app.log.wait_for({"env", "CreateCoreWebView2Controller"}, 20s, mark);
-    ASSERT_TRUE(created && created->size() > 2 && (*created)[2]) << app.log.text(mark);
-    const std::string view = *(*created)[2];
-    ASSERT_NE(view, "w1");
+    // Two windows whose pages (calls.html) ask for app.info as soon as they load; each
+    // page counts its own sequence, so only the window id tells their answers apart.
+    std::map<std::string, std::string> views;
+    for (const std::string id : {"side", "other"}) {
+        const std::size_t mark = app.log.size();
+        ASSERT_TRUE(app.wire.write_line("WINOPEN " + id + "\thttps://app.test/calls.html\t" + id));
+        const auto created = app.log.wait_for({"env", "CreateCoreWebView2Controller"}, 20s, mark);
+        ASSERT_TRUE(created && created->size() > 2 && (*created)[2]) << app.log.text(mark);
+        views[id] = *(*created)[2];
+    }
+    ASSERT_NE(views["side"], views["other"]);
 
-    const auto first = app.next_call();
-    const std::string seq = window_call_sequence(first, "side");
-    ASSERT_FALSE(seq.empty()) << first.value_or("no CALL") << "\n" << app.log.text(mark);
-    ASSERT_TRUE(app.wire.write_line("RET side:" + seq + R"( 0 {"window":"side","n":[3]})"));
-    EXPECT_TRUE(app.wait_probe(out_script, R"("ok:{\"window\":\"side\",\"n\":[3]}")", 10s, view))
-        << app.out_text(view) << "\n"
-        << app.log.text(mark);
-    // The answer went to that window only.
-    EXPECT_EQ(app.out_text("w1"), R"("")");
+    std::map<std::string, std::string> sequences;
+    for (int i = 0; i < 2; ++i) {
+        const auto call = app.next_call();
+        for (const std::string id : {"side", "other"}) {
+            const std::string seq = window_call_sequence(call, id);
+            if (!seq.empty()) sequences[id] = seq;
+        }
+        ASSERT_EQ(sequences.size(), std::size_t(i + 1)) << call.value_or("no CALL") << "\n"
+                                                        << app.log.text();
+    }
+    EXPECT_EQ(sequences["side"], sequences["other"]);
+
+    ASSERT_TRUE(app.wire.write_line("RET other:" + sequences["other"] + R"( 0 {"for":"other"})"));
+    ASSERT_TRUE(
+        app.wire.write_line("RET side:" + sequences["side"] + R"( 0 {"for":"side","n":[3]})"));
+    EXPECT_TRUE(
+        app.wait_probe(out_script, R"("ok:{\"for\":\"side\",\"n\":[3]}")", 10s, views["side"]))
+        << app.out_text(views["side"]) << "\n"
+        << app.log.text();
+    EXPECT_TRUE(app.wait_probe(out_script, R"("ok:{\"for\":\"other\"}")", 10s, views["other"]))
+        << app.out_text(views["other"]);
+    EXPECT_EQ(app.out_text("w1"), R"("")") << "a window's answer reached the main window";
 
     ASSERT_TRUE(app.wire.write_line(std::string("EVAL@side ") + info_call));
     const auto second = app.next_call();
     const std::string failing = window_call_sequence(second, "side");
     ASSERT_FALSE(failing.empty()) << second.value_or("no CALL");
-    EXPECT_NE(failing, seq);
+    EXPECT_NE(failing, sequences["side"]);
     ASSERT_TRUE(app.wire.write_line("RET side:" + failing + R"( 2 {"message":"not here"})"));
-    EXPECT_TRUE(app.wait_probe(out_script, R"("err:{\"message\":\"not here\"}")", 10s, view))
-        << app.out_text(view);
+    EXPECT_TRUE(
+        app.wait_probe(out_script, R"("err:{\"message\":\"not here\"}")", 10s, views["side"]))
+        << app.out_text(views["side"]);
 }
 
 TEST(BrowserMode, EveryNewMainWindowDocumentGetsTheShimBeforeItsOwnScripts) {
