@@ -65,7 +65,7 @@ std::wstring class_of(HWND window) {
 
 TEST(MainWindow, SetUpInOrderThenQuit) {
     app a;
-    a.start(L"C:\\My App\\index.html", L"Start-up test",
+    a.start(L"C:\\My App\\caf\u00e9 #1.html", L"Start-up test",
             {{"ZELKOR_INJECT", "window.injected = 1;"},
              {"ZELKOR_UA", "ZelkorTest/1.0"},
              {"ZELKOR_BROWSERACCEL", "1"}});
@@ -73,7 +73,7 @@ TEST(MainWindow, SetUpInOrderThenQuit) {
 
     ASSERT_TRUE(a.log.wait_for({"w1", "Navigate"})) << a.log.text();
     EXPECT_EQ(text_of(a.log.matching({"w1", "Navigate"}).front()[2]),
-              "file:///C:/My%20App/index.html");
+              "file:///C:/My%20App/caf%C3%A9%20%231.html");
     const auto scripts = a.document_scripts();
     ASSERT_EQ(scripts.size(), 6u) << a.log.text();
     EXPECT_NE(scripts[2].find("__invoke"), std::string::npos) << "bind script third";
