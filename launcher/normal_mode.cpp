@@ -17,6 +17,7 @@
 #include "launcher/file_url.h"
 #include "launcher/host_state.h"
 #include "launcher/window_station.h"
+#include "pages/navigation_win.h"
 #include "scripts/page_scripts.h"
 #include "webview/api.h"
 #include "webview/detail/backends/com_ptr.h"
@@ -70,6 +71,7 @@ void reader_thread_body() noexcept {
 void start_reader_thread() {
     bridge::install_handlers();
     windows::install_handlers();
+    pages::install_handlers();
     std::thread(reader_thread_body).detach();
 }
 
@@ -124,6 +126,7 @@ int run_with_main_window(const normal_operands& operands, const start_settings& 
 
     if (controller) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
     webview::detail::apply_user_agent(browser.get());
+    pages::attach_page_handlers("main", controller, browser.get());
 
     const bool cloaked = (s.accessory || s.defer_show) && set_cloaked(window, true);
     webview::set_title(engine, operands.title);

@@ -95,6 +95,7 @@ struct DestroySteps {
     }
     void purge_tables(const std::string& id) {
         bridge::secondary_windows().close(id);
+        if (auto forget = secondary_hooks().forget_page_state) forget(id);
         if (auto purge = window_hooks().purge_tables) purge(id);
     }
     void send(const std::string& line) { wire::send_line(line); }

@@ -53,6 +53,8 @@ struct SecondaryHooks {
     void (*attach_menu_bar)(const std::string& id, HWND window) = nullptr;
     void (*attach_page_handlers)(const std::string& id, ICoreWebView2Controller* controller,
                                  ICoreWebView2* webview) = nullptr;
+    // Drops what the page services keep for a window that is being torn down.
+    void (*forget_page_state)(const std::string& id) = nullptr;
 };
 SecondaryHooks& secondary_hooks();
 

@@ -170,10 +170,11 @@ TEST(BrowserMode, NavigationsAreHeldUntilTheLauncherAnswers) {
         app.wait_probe("document.title + ':' + typeof window.zelk", R"("Second page:object")", 20s))
         << app.log.text(mark);
 
-    const auto held =
-        app.log.wait_for({"w1", "held-navigation", "*", "https://app.test/second.html"}, 5s, mark);
+    // An https navigation is first cancelled and put to the runtime; unanswered,
+    // it is re-issued and that one goes through.
+    const auto held = app.log.wait_for(
+        {"w1", "held-navigation", "*", "https://app.test/second.html", "0"}, 5s, mark);
     ASSERT_TRUE(held) << app.log.text(mark);
-    EXPECT_EQ((*held)[4], "0");
     // The launcher's NavigationStarting handlers ran and were answered before the
     // new document began loading.
     ASSERT_TRUE(app.log.wait_for({"w1", "raised", "ContentLoading"}, 10s, mark))
@@ -184,7 +185,7 @@ TEST(BrowserMode, NavigationsAreHeldUntilTheLauncherAnswers) {
         const auto& l = lines_after[i];
         if (l.size() < 3 || !l[1] || !l[2]) continue;
         if (!raised_at && *l[1] == "raised" && *l[2] == "NavigationStarting") raised_at = i + 1;
-        if (!held_at && *l[1] == "held-navigation") held_at = i + 1;
+        if (!held_at && *l[1] == "held-navigation" && l.size() > 4 && l[4] == "0") held_at = i + 1;
         if (held_at && !loading_at && *l[1] == "raised" && *l[2] == "ContentLoading")
             loading_at = i + 1;
     }
