@@ -2,6 +2,7 @@
 
 #include "webview/api.h"
 #include "windows/secondary_windows.h"
+#include "windows/window_events_win.h"
 #include "windows/window_ops_win.h"
 #include "windows/window_state.h"
 #include "wire/command_table.h"
@@ -41,6 +42,7 @@ void size_handler(engine_base*, command_args& args) {
 
 void install_handlers() {
     sync_main_state();
+    install_window_events();
     wire::set_ui_handler(command_id::winopen, winopen_handler);
     wire::set_ui_handler(command_id::winclose, winclose_handler);
     wire::set_ui_handler(command_id::winop, winop_handler);

@@ -1,0 +1,273 @@
+// WINSTATE and WINGEOM through the real launcher with the stand-in runtime:
+// the test serves the wire, drives windows with WINOP commands and window
+// messages of its own, and reads the events back from the wire.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "report_log.h"
+#include "standin.h"
+
+using namespace peer;
+using namespace peer::standin;
+
+namespace {
+
+class wire_lines {
+  public:
+    explicit wire_lines(pipe_server& pipe) : pipe_(pipe) {}
+    ~wire_lines() { stop(); }
+    void start() {
+        reader_ = std::thread([this] {
+            while (!stopping_) {
+                if (auto line = pipe_.read_line(200ms)) {
+                    std::lock_guard guard(lock_);
+                    lines_.push_back(std::move(*line));
+                }
+            }
+        });
+    }
+    void stop() {
+        stopping_ = true;
+        if (reader_.joinable()) reader_.join();
+    }
+    std::size_t size() {
+        std::lock_guard guard(lock_);
+        return lines_.size();
+    }
+    // The lines from index `from` on that start with `prefix`.
+    std::vector<std::string> starting_with(const std::string& prefix, std::size_t from = 0) {
+        std::lock_guard guard(lock_);
+        std::vector<std::string> out;
+        for (std::size_t i = from; i < lines_.size(); ++i)
+            if (lines_[i].starts_with(prefix)) out.push_back(lines_[i]);
+        return out;
+    }
+    std::size_t count(const std::string& line, std::size_t from = 0) {
+        const auto found = starting_with(line, from);
+        return static_cast<std::size_t>(std::count(found.begin(), found.end(), line));
+    }
+    bool wait_for(const std::string& line, std::size_t from = 0, duration limit = 10s) {
+        return wait_until([&] { return count(line, from) > 0; }, limit);
+    }
+    std::string text() {
+        std::lock_guard guard(lock_);
+        std::string out;
+        for (const auto& l : lines_)
+            out += l + "\n";
+        return out;
+    }
+
+  private:
+    pipe_server& pipe_;
+    std::thread reader_;
+    std::atomic<bool> stopping_{false};
+    std::mutex lock_;
+    std::vector<std::string> lines_;
+};
+
+std::string state(bool fullscreen, bool maximized, bool minimized, bool focused, int screen) {
+    auto f = [](bool on) { return on ? "true" : "false"; };
+    return std::string("{\"fullscreen\":") + f(fullscreen) + ",\"maximized\":" + f(maximized) +
+           ",\"minimized\":" + f(minimized) + ",\"focused\":" + f(focused) +
+           ",\"screenId\":" + std::to_string(screen) + "}";
+}
+
+struct app {
+    pipe_server wire{unique_pipe_name("winevents")};
+    control_server control{"winevents"};
+    report_log log{control};
+    wire_lines lines{wire};
+    std::unique_ptr<process> launcher;
+    HWND main = nullptr;
+    int barrier_count = 0;
+
+    void start() {
+        ASSERT_TRUE(wire.valid());
+        ASSERT_TRUE(install_and_register("winevents"));
+        auto env = with_env({control.env()}, {"ZELKOR_NO_MAIN_WINDOW", "ZELKOR_PIPE_TOKEN"});
+        launcher = std::make_unique<process>(
+            launcher_command(
+                {L"https://example.test/", widen(wire.name()), L"Events test", L"700x500"}),
+            std::move(env));
+        ASSERT_TRUE(launcher->started());
+        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
+        ASSERT_TRUE(control.accept(20s)) << "the launcher never loaded the runtime";
+        log.start();
+        lines.start();
+        ASSERT_TRUE(lines.wait_for("SYS theme light")) << launcher->stderr_text();
+        main = FindWindowW(nullptr, L"Events test");
+        ASSERT_NE(main, nullptr);
+        send("WINOPEN sync");
+        ASSERT_NE(secondary(L"sync"), nullptr);
+    }
+    void send(const std::string& line) { ASSERT_TRUE(wire.write_line(line)); }
+    // Everything sent before has been handled once the sync window's caption changes.
+    void barrier() {
+        const std::wstring mark = L"sync" + std::to_wstring(++barrier_count);
+        send("TITLE@sync " + narrow(mark));
+        ASSERT_TRUE(wait_until([&] { return FindWindowW(L"ZelkorSecondary", mark.c_str()); }))
+            << "the launcher stopped handling commands";
+    }
+    HWND secondary(const std::wstring& caption) {
+        HWND found = nullptr;
+        wait_until(
+            [&] { return (found = FindWindowW(L"ZelkorSecondary", caption.c_str())) != nullptr; });
+        return found;
+    }
+    // Waits for a WINSTATE of `id` with `json` sent at or after line `from`.
+    void expect_state(const std::string& id, const std::string& json, std::size_t from) {
+        EXPECT_TRUE(lines.wait_for("WINSTATE " + id + " " + json, from))
+            << "no WINSTATE " << id << " " << json << "\n"
+            << lines.text();
+    }
+    void quit() {
+        if (!launcher) return;
+        send("QUIT");
+        EXPECT_EQ(launcher->wait(), 0u) << launcher->stderr_text();
+    }
+};
+
+// Consecutive WINSTATE texts of one window never repeat.
+void expect_no_repeats(wire_lines& lines, const std::string& id) {
+    const auto states = lines.starting_with("WINSTATE " + id + " ");
+    for (std::size_t i = 1; i < states.size(); ++i)
+        EXPECT_NE(states[i], states[i - 1]) << "repeated state\n" << lines.text();
+}
+
+int expected_screen() {
+    return GetSystemMetrics(SM_CMONITORS) >= 1 ? 0 : -1;
+}
+
+} // namespace
+
+TEST(WindowEvents, StateFollowsMaximizeMinimizeRestoreFullscreenAndFocus) {
+    app a;
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 1) << "the display has one screen";
+    const int s = expected_screen();
+    a.send("WINOPEN w");
+    HWND w = a.secondary(L"w");
+    ASSERT_NE(w, nullptr);
+    a.expect_state("w", state(false, false, false, true, s), 0);
+
+    // Whether a minimized window keeps the foreground is the platform's call.
+    const struct {
+        const char* line;
+        const char* id;
+        std::vector<std::string> json; // any of these
+    } cases[] = {
+        {"WINOP@w zoom", "w", {state(false, true, false, true, s)}},
+        {"WINOP@w restore", "w", {state(false, false, false, true, s)}},
+        {"WINOP@w minimize",
+         "w",
+         {state(false, false, true, false, s), state(false, false, true, true, s)}},
+        {"WINOP@w restore", "w", {state(false, false, false, true, s)}},
+        {"WINOP@w hide", "w", {state(false, false, false, false, s)}},
+        {"WINOP@w show", "w", {state(false, false, false, true, s)}},
+        {"WINOP show", "main", {state(false, false, false, true, s)}},
+        {"WINOP fullscreen 1", "main", {state(true, false, false, true, s)}},
+        {"WINOP fullscreen 0", "main", {state(false, false, false, true, s)}},
+        {"WINOP zoom", "main", {state(false, true, false, true, s)}},
+        // A zoomed window made fullscreen reports only fullscreen, and is zoomed again after.
+        {"WINOP fullscreen 1", "main", {state(true, false, false, true, s)}},
+        {"WINOP fullscreen 0", "main", {state(false, true, false, true, s)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::size_t from = a.lines.size();
+        a.send(c.line);
+        const std::string prefix = std::string("WINSTATE ") + c.id + " ";
+        EXPECT_TRUE(wait_until([&] {
+            return std::any_of(c.json.begin(), c.json.end(), [&](const std::string& j) {
+                return a.lines.count(prefix + j, from);
+            });
+        })) << "no expected WINSTATE\n"
+            << a.lines.text();
+    }
+    a.barrier();
+    expect_no_repeats(a.lines, "w");
+    expect_no_repeats(a.lines, "main");
+    EXPECT_TRUE(a.lines.starting_with("WINSTATE sync ").size() >= 1);
+    EXPECT_TRUE(a.lines.starting_with("WINGEOM").empty()) << "geometry events start off";
+    a.quit();
+}
+
+TEST(WindowEvents, GeometryIsOffUntilSwitchedOnAndHeldDuringMoveSize) {
+    app a;
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    a.send("WINOPEN g");
+    HWND g = a.secondary(L"g");
+    ASSERT_NE(g, nullptr);
+    a.send("WINOP@g pos 50 60");
+    a.send("WINOP pos 70 80");
+    a.barrier();
+    EXPECT_TRUE(a.lines.starting_with("WINGEOM").empty()) << a.lines.text();
+
+    a.send("WINOP geom 1");
+    const struct {
+        const char* line;
+        const char* event;
+    } moves[] = {
+        {"WINOP@g pos 90 100", "WINGEOM g"},
+        {"WINOP@g pxsize 300 200", "WINGEOM g"},
+        {"WINOP pos 110 120", "WINGEOM main"},
+    };
+    for (const auto& m : moves) {
+        const std::size_t from = a.lines.size();
+        a.send(m.line);
+        EXPECT_TRUE(a.lines.wait_for(m.event, from)) << m.line << "\n" << a.lines.text();
+    }
+
+    // A move-size loop of g holds its geometry events back, not the main window's.
+    SendMessageW(g, WM_ENTERSIZEMOVE, 0, 0);
+    const std::size_t held_from = a.lines.size();
+    a.send("WINOP@g pos 130 140");
+    a.send("WINOP@g pxsize 320 220");
+    a.send("WINOP pos 150 160");
+    ASSERT_TRUE(a.lines.wait_for("WINGEOM main", held_from)) << a.lines.text();
+    a.barrier();
+    EXPECT_EQ(a.lines.count("WINGEOM g", held_from), 0u) << a.lines.text();
+    const std::size_t exit_from = a.lines.size();
+    SendMessageW(g, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_TRUE(a.lines.wait_for("WINGEOM g", exit_from)) << "the end of the loop reports it";
+
+    a.send("WINOP geom 0");
+    a.barrier();
+    const std::size_t off_from = a.lines.size();
+    a.send("WINOP@g pos 170 180");
+    a.send("WINOP pos 190 200");
+    a.barrier();
+    EXPECT_TRUE(a.lines.starting_with("WINGEOM", off_from).empty()) << a.lines.text();
+    a.quit();
+}
+
+TEST(WindowEvents, ClosingForgetsTheLastStateSoAReopenedWindowReportsAgain) {
+    app a;
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    // Created hidden, the window never takes the focus, so nothing changes its
+    // state between the report of a hide and its destruction.
+    const std::string hidden_open = "WINOPEN p" + std::string(16, '\t') + "0";
+    const std::string unfocused =
+        "WINSTATE p " + state(false, false, false, false, expected_screen());
+    a.send(hidden_open);
+    ASSERT_NE(a.secondary(L"p"), nullptr);
+    a.send("WINOP@p hide");
+    ASSERT_TRUE(a.lines.wait_for(unfocused)) << a.lines.text();
+    a.barrier();
+    ASSERT_EQ(a.lines.starting_with("WINSTATE p ").back(), unfocused) << a.lines.text();
+    const std::size_t closed_from = a.lines.size();
+    a.send("WINCLOSE p");
+    ASSERT_TRUE(a.lines.wait_for("WINCLOSED p", closed_from)) << a.lines.text();
+    a.send(hidden_open);
+    ASSERT_NE(a.secondary(L"p"), nullptr);
+    a.send("WINOP@p hide");
+    EXPECT_TRUE(a.lines.wait_for(unfocused, closed_from))
+        << "the reopened window's first state is sent\n"
+        << a.lines.text();
+    a.quit();
+}

@@ -1,0 +1,19 @@
+// WINSTATE and WINGEOM on Win32: fills the window procedures' hooks for state,
+// geometry and move-size notices, and forgets a destroyed window's last state.
+// UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include "windows/window_procs.h"
+
+namespace zelkor::windows {
+
+void report_window_state(HWND window, FocusHint focus);
+void report_window_geometry(HWND window);
+void window_move_size_notice(HWND window, UINT message);
+
+// Installs the above in window_hooks(); a purge hook already there still runs.
+void install_window_events();
+
+} // namespace zelkor::windows
