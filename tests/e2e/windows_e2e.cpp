@@ -128,6 +128,7 @@ struct app {
     std::unique_ptr<process> launcher;
     HWND main = nullptr;
     int barrier_count = 0;
+    bool has_sync = false; // the barrier needs the "sync" window
 
     // Main-window mode: waits until the main window and the "sync" window exist.
     void start(std::map<std::string, std::string> env = {}) {
@@ -139,7 +140,8 @@ struct app {
         main = FindWindowW(nullptr, L"Windows test");
         ASSERT_NE(main, nullptr);
         send("WINOPEN sync");
-        ASSERT_NE(secondary(L"sync"), nullptr);
+        ASSERT_NE(find_secondary(L"sync"), nullptr);
+        has_sync = true;
     }
     // No-main-window mode: the stand-in connects once a secondary window asks.
     void start_without_main(std::map<std::string, std::string> env = {}) {
@@ -171,7 +173,13 @@ struct app {
             << "the launcher stopped handling commands";
         (void)sync;
     }
+    // The window once the commands sent so far have been handled: it is found by its
+    // caption as soon as it exists, before its frame and visibility are set.
     HWND secondary(const std::wstring& caption) {
+        if (has_sync) barrier();
+        return find_secondary(caption);
+    }
+    HWND find_secondary(const std::wstring& caption) {
         HWND found = nullptr;
         wait_until(
             [&] { return (found = FindWindowW(L"ZelkorSecondary", caption.c_str())) != nullptr; });
