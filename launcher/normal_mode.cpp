@@ -26,6 +26,7 @@
 #include "webview/detail/win32_support.h"
 #include "windows/window_commands.h"
 #include "windows/window_procs.h"
+#include "windows/winopen_fields.h"
 #include "wire/diagnostics.h"
 #include "wire/dispatcher.h"
 #include "wire/pipe_transport.h"
@@ -86,14 +87,14 @@ void apply_initial_size(webview::engine* engine, HWND window, int width, int hei
     webview::set_size(engine, width, height, webview::detail::hint_none);
     engine->mark_size_set();
     const double scale = webview::detail::window_dpi(window) / 96.0;
-    const long wanted_w = std::lround(width * scale), wanted_h = std::lround(height * scale);
+    const windows::Size wanted = windows::to_pixels(windows::Size{width, height}, scale);
     RECT client{}, outer{};
     if (!GetClientRect(window, &client) || !GetWindowRect(window, &outer)) return;
-    const long dw = wanted_w - (client.right - client.left);
-    const long dh = wanted_h - (client.bottom - client.top);
-    if (dw != 0 || dh != 0)
-        SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + dw,
-                     outer.bottom - outer.top + dh, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    if (const auto size = windows::outer_for_client(
+            {outer.right - outer.left, outer.bottom - outer.top},
+            {client.right - client.left, client.bottom - client.top}, wanted))
+        SetWindowPos(window, nullptr, 0, 0, size->width, size->height,
+                     SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 int run_with_main_window(const normal_operands& operands, const start_settings& s) {

@@ -6,6 +6,7 @@
 #include "windows/window_ops_win.h"
 #include "windows/window_state.h"
 #include "wire/command_table.h"
+#include "wire/diagnostics.h"
 
 namespace zelkor::windows {
 namespace {
@@ -15,7 +16,13 @@ using wire::command_args;
 using wire::command_id;
 
 void winopen_handler(engine_base*, command_args& args) {
-    if (auto request = read_winopen(args.fields)) open_window(*request);
+    if (auto request = read_winopen(args.fields)) {
+        open_window(*request);
+    } else if (!args.fields.empty() && is_every_window_id(args.fields[0]) &&
+               wire::debug_enabled()) {
+        wire::write_stderr("launcher: WINOPEN ignored: \"*\" addresses every window and cannot "
+                           "be a window id\n");
+    }
 }
 
 void winclose_handler(engine_base*, command_args& args) {

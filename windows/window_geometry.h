@@ -42,6 +42,21 @@ inline int round_to_int(double value) {
     return static_cast<int>(std::lround(std::clamp(value, lo, hi)));
 }
 
+inline int saturate_to_int(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+// The outer size that gives a window the wanted client size, keeping its frame
+// difference; sums saturate, so a huge wanted size cannot wrap.
+inline Size outer_size_for(Size outer, Size client, Size wanted_client) {
+    auto side = [](int o, int c, int w) {
+        return saturate_to_int(static_cast<long long>(o) - c + w);
+    };
+    return {side(outer.width, client.width, wanted_client.width),
+            side(outer.height, client.height, wanted_client.height)};
+}
+
 // Scale of a DPI value: DPI / 96, and 1 when the DPI is unknown (0).
 inline double scale_from_dpi(unsigned dpi) {
     return dpi == 0 ? 1.0 : dpi / 96.0;

@@ -35,8 +35,8 @@ Size outer_size(HWND window) {
     return {r.width(), r.height()};
 }
 
-void move_to(HWND window, Point p) {
-    SetWindowPos(window, nullptr, p.x, p.y, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
+void move_to(HWND window, Point p, UINT extra_flags = SWP_NOACTIVATE) {
+    SetWindowPos(window, nullptr, p.x, p.y, 0, 0, extra_flags | SWP_NOZORDER | SWP_NOSIZE);
 }
 
 void place(HWND window, const Placement& placement) {
@@ -165,9 +165,8 @@ void set_pixel_client(HWND window, Size client) {
     RECT c{}, w{};
     GetClientRect(window, &c);
     GetWindowRect(window, &w);
-    const Size outer = size_of(w), present = size_of(c);
-    SetWindowPos(window, nullptr, 0, 0, outer.width + client.width - present.width,
-                 outer.height + client.height - present.height, SWP_NOZORDER | SWP_NOMOVE);
+    const Size outer = outer_size_for(size_of(w), size_of(c), client);
+    SetWindowPos(window, nullptr, 0, 0, outer.width, outer.height, SWP_NOZORDER | SWP_NOMOVE);
 }
 
 void app_hide() {
@@ -204,7 +203,8 @@ void apply_to_window(HWND window, const WindowOp& op, std::string_view id) {
         show_window(window, op.flag);
         break;
     case OpKind::center:
-        move_to(window, centered_in(monitor_rect(window, true), outer_size(window)));
+        // Centring brings the window forward, unlike the other moves.
+        move_to(window, centered_in(monitor_rect(window, true), outer_size(window)), 0);
         break;
     case OpKind::minimize:
         ShowWindow(window, is_main && main_state().presence_off ? SW_HIDE : SW_MINIMIZE);

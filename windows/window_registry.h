@@ -19,6 +19,11 @@ inline bool is_main_id(std::string_view id) {
     return id.empty() || id == "main";
 }
 
+// "*" addresses every window on the wire, so no window may carry it as its own id.
+inline bool is_every_window_id(std::string_view id) {
+    return id == "*";
+}
+
 inline bool is_popup_id(std::string_view id) {
     return id.starts_with("popup");
 }

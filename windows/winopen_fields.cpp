@@ -16,7 +16,7 @@ std::string_view field(std::span<const std::string> fields, std::size_t index) {
 std::optional<WinOpenRequest> read_winopen(std::span<const std::string> fields) {
     WinOpenRequest r;
     r.id = field(fields, 0);
-    if (is_main_id(r.id)) return std::nullopt;
+    if (is_main_id(r.id) || is_every_window_id(r.id)) return std::nullopt;
     r.url = field(fields, 1);
     r.title = field(fields, 2);
     scan_int_x_int(field(fields, 3), r.size.width, r.size.height);
@@ -32,7 +32,9 @@ std::optional<WinOpenRequest> read_winopen(std::span<const std::string> fields) 
     return r;
 }
 
-std::string start_url(std::string_view url) { return launcher::navigation_url(url); }
+std::string start_url(std::string_view url) {
+    return launcher::navigation_url(url);
+}
 
 std::string caption_of(const WinOpenRequest& request) {
     return request.title.empty() ? request.id : request.title;
@@ -79,8 +81,7 @@ Point clamp_into_virtual_screen(Point position, int outer_width, VirtualScreen v
 
 std::optional<Size> outer_for_client(Size outer, Size client, Size wanted_client) {
     if (client == wanted_client) return std::nullopt;
-    return Size{outer.width - client.width + wanted_client.width,
-                outer.height - client.height + wanted_client.height};
+    return outer_size_for(outer, client, wanted_client);
 }
 
 } // namespace zelkor::windows

@@ -170,6 +170,8 @@ TEST(WindowEvents, StateFollowsMaximizeMinimizeRestoreFullscreenAndFocus) {
         {"WINOP@w hide", "w", {state(false, false, false, false, s)}},
         {"WINOP@w show", "w", {state(false, false, false, true, s)}},
         {"WINOP show", "main", {state(false, false, false, true, s)}},
+        {"WINOP@w center", "w", {state(false, false, false, true, s)}}, // centring activates
+        {"WINOP show", "main", {state(false, false, false, true, s)}},
         {"WINOP fullscreen 1", "main", {state(true, false, false, true, s)}},
         {"WINOP fullscreen 0", "main", {state(false, false, false, true, s)}},
         {"WINOP zoom", "main", {state(false, true, false, true, s)}},

@@ -427,6 +427,21 @@ TEST(SecondaryWindow, ClosedOnceByCommandOrByTheUser) {
     a.quit();
 }
 
+// "*" addresses every window, so it can never be the id of one.
+TEST(SecondaryWindow, TheEveryWindowIdOpensNothing) {
+    app a;
+    a.start({{"ZELKOR_LAUNCHER_DEBUG", "1"}});
+    a.send("WINOPEN *\thttps://x.test/\tStar");
+    a.barrier();
+    EXPECT_EQ(FindWindowW(L"ZelkorSecondary", L"Star"), nullptr);
+    EXPECT_EQ(count_secondary_windows(), 1u) << "only the sync window";
+    a.quit();
+    EXPECT_NE(
+        a.launcher->stderr_text().find("launcher: WINOPEN ignored: \"*\" addresses every window"),
+        std::string::npos)
+        << a.launcher->stderr_text();
+}
+
 TEST(SecondaryWindow, TransparentBackgroundDebugLineAndDevTools) {
     app a;
     a.start({{"ZELKOR_LAUNCHER_DEBUG", "1"}, {"ZELKOR_DEBUG", "open"}});

@@ -24,7 +24,9 @@ class recording_engine : public engine_base {
     bool fail_registration = false;
     bool has_window = false;
 
-    void navigate(const std::string&) override {}
+    std::vector<std::string> navigated;
+
+    void navigate(const std::string& url) override { navigated.push_back(url); }
     result<void*> window_handle() const override {
         if (!has_window) return exception(status_invalid_state);
         return reinterpret_cast<void*>(0x1234);
@@ -235,6 +237,13 @@ TEST(EngineEntryPoints, StatusCodes) {
     EXPECT_TRUE(order.empty());
     e.run_all();
     EXPECT_EQ(order, (std::vector<int>{10, 11}));
+}
+
+TEST(EngineEntryPoints, EmptyUrlNavigatesToABlankPage) {
+    recording_engine e;
+    ASSERT_EQ(navigate(&e, ""), status_ok);
+    ASSERT_EQ(navigate(&e, "https://app.test/"), status_ok);
+    EXPECT_EQ(e.navigated, (std::vector<std::string>{"about:blank", "https://app.test/"}));
 }
 
 TEST(EngineBase, DefaultSizeOnlyWhenNobodySized) {

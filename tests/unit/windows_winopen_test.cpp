@@ -84,6 +84,13 @@ TEST(WinOpenFields, MainAndEmptyIdsDoNothing) {
     EXPECT_TRUE(read("Main")); // ids compare byte-wise
 }
 
+TEST(WinOpenFields, TheEveryWindowIdIsRefused) {
+    EXPECT_FALSE(read("*"));
+    EXPECT_FALSE(read("*\thttps://x.test/\tT"));
+    EXPECT_TRUE(read("**"));
+    EXPECT_TRUE(read("a*"));
+}
+
 TEST(WinOpenFields, EachFieldReadsOnlyItsExactValue) {
     using F = WinOpenRequest;
     const struct {
@@ -251,6 +258,24 @@ TEST(WinOpenPlacement, ClientSizeCorrectionKeepsTheFrameDifference) {
     EXPECT_EQ(outer_for_client({816, 489}, {800, 450}, {800, 400}), Size(816, 439));
     EXPECT_EQ(outer_for_client({800, 400}, {800, 380}, {800, 400}), Size(800, 420)); // menu bar
     EXPECT_EQ(outer_for_client({816, 439}, {800, 400}, {800, 400}), std::nullopt);
+}
+
+TEST(WinOpenPlacement, OuterSizeSaturatesInsteadOfWrapping) {
+    constexpr int max = INT_MAX, min = INT_MIN;
+    const struct {
+        Size outer, client, wanted, expected;
+    } cases[] = {
+        {{816, 489}, {800, 450}, {max, 1}, {max, 40}},
+        {{816, 489}, {800, 450}, {max - 10, max - 20}, {max, max}},
+        {{816, 489}, {800, 450}, {min, min}, {min + 16, min + 39}},
+        {{10, 10}, {max, max}, {min, min}, {min, min}}, // a client larger than its frame
+        {{816, 489}, {800, 450}, {0, 0}, {16, 39}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(outer_size_for(c.outer, c.client, c.wanted), c.expected)
+            << c.wanted.width << "x" << c.wanted.height;
+        EXPECT_EQ(outer_for_client(c.outer, c.client, c.wanted), c.expected);
+    }
 }
 
 } // namespace

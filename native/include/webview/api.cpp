@@ -60,7 +60,9 @@ int init(engine* e, const std::string& script) {
 }
 
 int navigate(engine* e, const std::string& url) {
-    return detail::guarded(e, [&](engine& self) { self.navigate(url); });
+    // The browser refuses an empty URL; a blank page is what a caller means by it.
+    return detail::guarded(e,
+                           [&](engine& self) { self.navigate(url.empty() ? "about:blank" : url); });
 }
 
 int set_html(engine* e, const std::string& html) {
