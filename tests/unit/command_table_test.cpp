@@ -421,13 +421,19 @@ TEST(CommandTable, MalformedLinesNeverMisbehave) {
     }
 }
 
+// The repository folder, with its trailing separator.
+std::string source_root() {
+    std::string path = __FILE__;
+    path.erase(path.rfind("tests"));
+    return path;
+}
+
 // The rows of one "## " section's table in the protocol document, each as the
 // backticked words of its first cell ("#" column skipped when present).
 std::vector<std::vector<std::string>> document_rows(const std::string& section) {
-    std::string path = __FILE__;
-    path.erase(path.rfind("tests"));
-    std::ifstream doc(path + "docs/wire-protocol.md");
-    EXPECT_TRUE(doc) << "cannot read " << path << "docs/wire-protocol.md";
+    const std::string path = source_root() + "docs/wire-protocol.md";
+    std::ifstream doc(path);
+    EXPECT_TRUE(doc) << "cannot read " << path;
 
     std::vector<std::vector<std::string>> rows;
     std::string line;
@@ -488,11 +494,9 @@ TEST(ProtocolDocument, EventListMatchesWhatTheLauncherSends) {
 // lead (named after the event: lower case, a space as "_"), so an event whose
 // sender is gone cannot stay in the list and the document.
 TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
-    std::string root = __FILE__;
-    root.erase(root.rfind("tests"));
     std::string sources;
     for (const char* area : {"launcher", "wire", "bridge", "windows", "pages", "native"}) {
-        const std::filesystem::path dir = root + area;
+        const std::filesystem::path dir = source_root() + area;
         ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
             const auto ext = entry.path().extension();
