@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "webview/detail/json.h"
+#include "wire/events.h"
 #include "wire/wire_text.h"
 
 namespace zelkor::bridge {
@@ -92,7 +93,7 @@ std::string params_with_origin(std::string_view params, std::string_view origin)
 }
 
 std::string call_line(std::string_view call_id, std::string_view params) {
-    std::string line = "CALL ";
+    std::string line = wire::events::call;
     line += call_id;
     line += ' ';
     line += params;
@@ -130,7 +131,7 @@ std::optional<secondary_message> parse_secondary_message(std::string_view messag
 
 std::string secondary_call_line(std::string_view window_id, const secondary_message& message,
                                 std::string_view origin) {
-    std::string line = "CALL ";
+    std::string line = wire::events::call;
     line += window_id;
     line += ':';
     line += message.sequence;

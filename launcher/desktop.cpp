@@ -1,6 +1,7 @@
 #include "launcher/desktop.h"
 
 #include "launcher/host_state.h"
+#include "windows/system_events.h"
 #include "wire/pipe_transport.h"
 
 namespace zelkor::launcher {
@@ -32,7 +33,7 @@ bool app_theme_is_dark() {
 
 void announce_theme() {
     host().dark_theme = app_theme_is_dark();
-    wire::send_line(host().dark_theme ? "SYS theme dark" : "SYS theme light");
+    wire::send_line(windows::theme_line(host().dark_theme));
 }
 
 HWND taskbar_owner_window() {

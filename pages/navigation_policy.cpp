@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "wire/events.h"
 #include "wire/wire_text.h"
 
 namespace zelkor::pages {
@@ -33,7 +34,8 @@ std::optional<std::string> nav_event_line(std::string_view window, std::string_v
                                           std::string_view url,
                                           std::optional<std::string_view> error) {
     if (!reportable_url(url)) return std::nullopt;
-    std::string line = "NAV {\"window\":" + wire::json_string(window) + ",\"kind\":\"";
+    std::string line = wire::events::nav;
+    line += "{\"window\":" + wire::json_string(window) + ",\"kind\":\"";
     line += kind;
     line += "\",\"url\":" + wire::json_string(url);
     if (error) line += ",\"error\":" + wire::json_string(*error);
@@ -132,7 +134,7 @@ bool nav_policy::on_starting(const std::string& window, const std::string& url,
     const timer_id timer = fx_.start_timer(kReplyWaitMs);
     questions_[id] = {window, url, timer, kind == nav_kind::reload, false, nav_id};
     if (timer) timers_[timer] = {timer_role::reply, id, {}};
-    fx_.send("NAVQ " + id + " " + window + "\t" + url + "\tmain");
+    fx_.send(wire::events::navq + id + " " + window + "\t" + url + "\tmain");
     return true;
 }
 
@@ -141,7 +143,7 @@ void nav_policy::on_external_scheme(const std::string& window, const std::string
     const timer_id timer = fx_.start_timer(kReplyWaitMs);
     questions_[id] = {window, url, timer, false, true, 0};
     if (timer) timers_[timer] = {timer_role::reply, id, {}};
-    fx_.send("NAVQ " + id + " " + window + "\t" + url + "\t");
+    fx_.send(wire::events::navq + id + " " + window + "\t" + url + "\t");
 }
 
 void nav_policy::answer(const std::string& request_id, std::string_view decision) {

@@ -10,11 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "wire/events.h"
+
 namespace zelkor::windows {
 
-inline constexpr std::string_view kSysScreens = "SYS screens";
-inline constexpr std::string_view kSysSleep = "SYS sleep";
-inline constexpr std::string_view kSysWake = "SYS wake";
+inline constexpr std::string_view kSysScreens = wire::events::sys_screens;
+inline constexpr std::string_view kSysSleep = wire::events::sys_sleep;
+inline constexpr std::string_view kSysWake = wire::events::sys_wake;
 
 inline constexpr unsigned kScreensTimerId = 28930;
 inline constexpr unsigned kScreensDebounceMs = 500;

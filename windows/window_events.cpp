@@ -1,6 +1,7 @@
 #include "windows/window_events.h"
 
 #include "windows/window_registry.h"
+#include "wire/events.h"
 
 namespace zelkor::windows {
 namespace {
@@ -33,7 +34,7 @@ std::string LastStates::state_line(const std::string& id, const std::string& jso
         if (entry->second == json) return {};
         entry->second = json;
     }
-    return "WINSTATE " + id + " " + json;
+    return wire::events::winstate + id + " " + json;
 }
 
 void LastStates::purge(std::string_view id) {

@@ -3,6 +3,7 @@
 #include "windows/screens_win.h"
 #include "windows/window_events.h"
 #include "windows/window_state.h"
+#include "wire/events.h"
 #include "wire/pipe_transport.h"
 
 namespace zelkor::windows {
@@ -63,7 +64,7 @@ void report_window_state(HWND window, FocusHint focus) {
 void report_window_geometry(HWND window) {
     if (!move_size_hold().geometry_due(window, op_settings().geometry_events)) return;
     const std::string id = id_of_window(window);
-    if (!id.empty()) wire::send_line("WINGEOM " + id);
+    if (!id.empty()) wire::send_line(wire::events::wingeom + id);
 }
 
 void window_move_size_notice(HWND window, UINT message) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "wire/events.h"
+
 namespace zelkor::windows {
 
 // "main" and the empty id both name the main window.
@@ -152,7 +154,7 @@ std::string next_popup_id(std::uint32_t& counter, const WindowRegistry<Record>& 
 }
 
 inline std::string winclosed_line(std::string_view id) {
-    return "WINCLOSED " + std::string(id);
+    return wire::events::winclosed + std::string(id);
 }
 
 // Tearing down a destroyed secondary window, in the order the other areas rely

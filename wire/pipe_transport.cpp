@@ -6,6 +6,7 @@
 
 #include "common/win_handles.h"
 #include "wire/diagnostics.h"
+#include "wire/events.h"
 #include "wire/line_assembler.h"
 #include "wire/pipe_security.h"
 #include "wire/text_encoding.h"
@@ -64,7 +65,7 @@ void send_hello() {
     char token[128];
     const DWORD n = GetEnvironmentVariableA("ZELKOR_PIPE_TOKEN", token, sizeof token);
     if (n < 1 || n > 127) return;
-    std::string line = "HELLO ";
+    std::string line = events::hello;
     line.append(token, n).push_back('\n');
     write_all(line.data(), line.size());
     SecureZeroMemory(line.data(), line.size());

@@ -1,9 +1,14 @@
 #include "wire/command_table.h"
+#include "wire/events.h"
 #include "wire/menu_blocks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
@@ -416,37 +421,101 @@ TEST(CommandTable, MalformedLinesNeverMisbehave) {
     }
 }
 
-// The protocol document lists every command row, in table order, by keyword.
-TEST(ProtocolDocument, CommandListMatchesTheTable) {
+// The repository folder, with its trailing separator.
+std::string source_root() {
     std::string path = __FILE__;
     path.erase(path.rfind("tests"));
-    std::ifstream doc(path + "docs/wire-protocol.md");
-    ASSERT_TRUE(doc) << "cannot read " << path << "docs/wire-protocol.md";
+    return path;
+}
 
-    std::vector<std::vector<std::string>> listed; // keywords of each numbered row
+// The rows of one "## " section's table in the protocol document, each as the
+// backticked words of its first cell ("#" column skipped when present).
+std::vector<std::vector<std::string>> document_rows(const std::string& section) {
+    const std::string path = source_root() + "docs/wire-protocol.md";
+    std::ifstream doc(path);
+    EXPECT_TRUE(doc) << "cannot read " << path;
+
+    std::vector<std::vector<std::string>> rows;
     std::string line;
-    bool in_commands = false;
+    bool inside = false;
     while (std::getline(doc, line)) {
-        if (line.starts_with("## ")) in_commands = line == "## Commands";
-        if (!in_commands || !line.starts_with("| ") || line.size() < 3 || !isdigit(line[2]))
-            continue;
-        const std::size_t start = line.find('|', 1) + 1;
+        if (line.starts_with("## ")) inside = line == "## " + section;
+        if (!inside || !line.starts_with("| ") || line.size() < 3) continue;
+        const bool numbered = std::isdigit(static_cast<unsigned char>(line[2]));
+        if (line[2] != '`' && !numbered) continue; // header and rule
+        const std::size_t start = numbered ? line.find('|', 1) + 1 : 1;
         const std::string cell = line.substr(start, line.find('|', start) - start);
         std::vector<std::string> words;
         for (std::size_t q = cell.find('`'); q != std::string::npos; q = cell.find('`', q + 1)) {
             const std::size_t end = cell.find('`', q + 1);
-            ASSERT_NE(end, std::string::npos) << line;
+            EXPECT_NE(end, std::string::npos) << line;
+            if (end == std::string::npos) break;
             words.push_back(cell.substr(q + 1, end - q - 1));
             q = end;
         }
-        listed.push_back(words);
+        rows.push_back(words);
     }
+    return rows;
+}
+
+// The protocol document lists every command row, in table order, by keyword.
+TEST(ProtocolDocument, CommandListMatchesTheTable) {
+    const auto listed = document_rows("Commands");
     const auto table = command_table();
     ASSERT_EQ(listed.size(), table.size()) << "command rows in the document";
     for (std::size_t i = 0; i < table.size(); ++i) {
         const auto words = row_keywords(table[i]);
         EXPECT_EQ(listed[i], std::vector<std::string>(words.begin(), words.end()))
             << "document row " << i + 1;
+    }
+}
+
+// The document's event table names exactly the events the launcher sends, in
+// the order of the list the senders build their lines from.
+TEST(ProtocolDocument, EventListMatchesWhatTheLauncherSends) {
+    std::vector<std::string> listed;
+    for (const auto& words : document_rows("Events")) {
+        ASSERT_FALSE(words.empty()) << "an event row without a backticked name";
+        listed.push_back(words.front());
+    }
+    std::vector<std::string> sent;
+    for (std::string_view lead : kSentEvents)
+        sent.emplace_back(event_name(lead));
+    for (const auto& name : sent)
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1)
+            << "the document should list the event " << name << " once";
+    for (const auto& name : listed)
+        EXPECT_TRUE(std::find(sent.begin(), sent.end(), name) != sent.end())
+            << "the document lists " << name << ", which the launcher does not send";
+    EXPECT_EQ(listed, sent) << "event rows in the document, in order";
+}
+
+// Each listed event has a sender: some product source builds a line from its
+// lead (named after the event: lower case, a space as "_"), so an event whose
+// sender is gone cannot stay in the list and the document.
+TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
+    std::string sources;
+    for (const char* area : {"launcher", "wire", "bridge", "windows", "pages", "native"}) {
+        const std::filesystem::path dir = source_root() + area;
+        ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+            const auto ext = entry.path().extension();
+            if (entry.path().filename() == "events.h" || (ext != ".cpp" && ext != ".h")) continue;
+            std::ifstream in(entry.path());
+            sources.append(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    for (std::string_view lead : kSentEvents) {
+        std::string constant = "events::";
+        for (char c : event_name(lead))
+            constant += c == ' ' ? '_' : static_cast<char>(std::tolower(c));
+        bool used = false; // as a whole name: "events::nav" is not "events::navq"
+        for (auto at = sources.find(constant); !used && at != std::string::npos;
+             at = sources.find(constant, at + 1)) {
+            const char next = sources[at + constant.size()];
+            used = !std::isalnum(static_cast<unsigned char>(next)) && next != '_';
+        }
+        EXPECT_TRUE(used) << "no sender uses " << constant << " (\"" << lead << "\")";
     }
 }
 
