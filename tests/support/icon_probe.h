@@ -1,7 +1,7 @@
-// Reading icons back in tests: the icon a window carries (asked with
-// WM_GETICON, which also works across processes) and the size and centre
-// colour of an icon's image. Header-only so that unit and end-to-end tests
-// share it.
+// Reading icons back in tests: the icon a window carries (WM_GETICON, which
+// Wine answers only inside the window's own process) and the size and centre
+// colour of an icon's image. Header-only, for the unit tests and the stand-in
+// runtime, which reads the launcher's windows for end-to-end tests.
 #pragma once
 
 #include <windows.h>
