@@ -7,6 +7,7 @@
 #include <string>
 
 #include "launcher/env_settings.h"
+#include "services/app_icon.h"
 
 namespace webview::detail {
 class engine_base;
@@ -26,6 +27,8 @@ struct host_state {
     bool accessory = false;
     bool deferred_show = false;
     bool dark_theme = false; // as last announced
+    // From ZELKOR_ICON, kept for the process; empty when the file could not be read.
+    services::icon_set app_icon;
 };
 
 host_state& host();

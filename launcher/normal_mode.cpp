@@ -19,6 +19,7 @@
 #include "launcher/window_station.h"
 #include "pages/navigation_win.h"
 #include "scripts/page_scripts.h"
+#include "services/app_icon.h"
 #include "webview/api.h"
 #include "webview/detail/backends/com_ptr.h"
 #include "webview/detail/backends/webview2_abi.h"
@@ -97,6 +98,12 @@ void apply_initial_size(webview::engine* engine, HWND window, int width, int hei
                      SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
+// A file that cannot be read leaves the app without an icon of its own.
+void load_app_icon(const start_settings& s) {
+    if (!s.icon_path.empty())
+        host().app_icon = services::load_icon_set(wire::to_utf16(s.icon_path));
+}
+
 int run_with_main_window(const normal_operands& operands, const start_settings& s) {
     host_state& state = host();
     webview::engine* engine = nullptr;
@@ -132,6 +139,9 @@ int run_with_main_window(const normal_operands& operands, const start_settings& 
     const bool cloaked = (s.accessory || s.defer_show) && set_cloaked(window, true);
     webview::set_title(engine, operands.title);
     apply_initial_size(engine, window, operands.width, operands.height);
+    load_app_icon(s);
+    if (state.app_icon)
+        services::send_window_icons(window, state.app_icon.big_icon(), state.app_icon.small_icon());
 
     const std::string url = navigation_url(operands.target);
     if (wire::debug_enabled()) wire::write_stderr("launcher: navigate " + url + "\n");
@@ -175,6 +185,7 @@ int run_without_main_window(const normal_operands& operands, const start_setting
     }
     state.owner_window = window;
     windows::install_main_window_proc(window);
+    load_app_icon(s);
     state.accessory = s.accessory;
 
     announce_theme();

@@ -6,6 +6,7 @@
 #include "bridge/window_scripts.h"
 #include "launcher/host_state.h"
 #include "scripts/page_scripts.h"
+#include "services/app_icon.h"
 #include "webview/detail/backends/shared_environment.h"
 #include "webview/detail/backends/webview_settings.h"
 #include "webview/detail/win32_support.h"
@@ -41,27 +42,15 @@ void register_class_once() {
     (void)registered;
 }
 
-HICON icon_from_setting() {
-    static const HICON icon = [] {
-        const std::string& path = launcher::host().settings.icon_path;
-        if (path.empty()) return HICON{};
-        return static_cast<HICON>(LoadImageW(nullptr, wire::to_utf16(path).c_str(), IMAGE_ICON, 0,
-                                             0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
-    }();
-    return icon;
-}
-
-// Without a main window nothing else gives the window the app's icons.
+// Without a main window nothing else gives the window the app's icons: those of
+// APPICON first, then the app icon of start-up.
 void set_window_icons(HWND window) {
     auto hook = secondary_hooks().app_icons;
     const auto [big, small] = hook ? hook() : std::pair<HICON, HICON>{};
-    const HICON file_icon = icon_from_setting();
-    const HICON use_big = big ? big : file_icon;
-    const HICON use_small = small ? small : file_icon;
-    if (!use_big) return;
-    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(use_big));
-    if (use_small)
-        SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(use_small));
+    const services::icon_set& app_icon = launcher::host().app_icon;
+    const HICON use_big = big ? big : app_icon.big_icon();
+    const HICON use_small = small ? small : app_icon.small_icon();
+    if (use_big) services::send_window_icons(window, use_big, use_small);
 }
 
 void set_square_corners(HWND window) {

@@ -7,6 +7,7 @@
 #include "line_protocol.h"
 
 #include "common/win_handles.h"
+#include "tests/support/icon_probe.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,24 @@ shared_state& state() {
     return *s;
 }
 
+// WM_GETICON answers 0 to other processes under Wine, so tests ask from inside:
+// "<width>x<height>@0x<AARRGGBB centre pixel>", or "-" for no icon.
+std::string icon_field(HWND window, WPARAM which) {
+    const auto image = icon_probe::read_icon(icon_probe::window_icon(window, which));
+    if (!image) return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%dx%d@0x%08x", image->width, image->height,
+                  static_cast<unsigned>(image->centre));
+    return text;
+}
+
+void report_window_icons(const std::string& window_field) {
+    const auto window = reinterpret_cast<HWND>(
+        static_cast<UINT_PTR>(std::strtoull(window_field.c_str(), nullptr, 0)));
+    report({"standin", "window-icons", escape_field(window_field), icon_field(window, ICON_BIG),
+            icon_field(window, ICON_SMALL)});
+}
+
 void handle_injected(const std::string& raw) {
     const auto fields = parse_line(raw);
     if (!fields || fields->size() < 2 || !(*fields)[0] || !(*fields)[1]) {
@@ -81,6 +100,10 @@ void handle_injected(const std::string& raw) {
     if (subject == "standin") {
         if (verb == "ping") {
             report({"standin", "pong", fields->size() > 2 ? escape_optional((*fields)[2]) : "-"});
+            return;
+        }
+        if (verb == "window-icons" && fields->size() > 2 && (*fields)[2]) {
+            report_window_icons(*(*fields)[2]);
             return;
         }
         report({"standin", "error", "unknown", escape_field(raw)});

@@ -180,20 +180,19 @@ void pump_until(const std::function<bool()>& done) {
 // window is torn down through WINCLOSE and its own WM_CLOSE.
 TEST(SecondaryWindowsWin, IconOfTheSettingWithoutAMainWindowAndClose) {
     auto& host = zelkor::launcher::host();
+    host.app_icon = zelkor::services::load_icon_set(write_icon_file());
+    ASSERT_TRUE(host.app_icon);
     host.no_main_window = true;
-    host.settings.icon_path = "";
-    {
-        std::wstring path = write_icon_file();
-        host.settings.icon_path.assign(path.begin(), path.end()); // ASCII temp path
-    }
     WinOpenRequest request;
     request.id = "icon-test";
     request.show = false;
     open_window(request);
     HWND window = window_of_id("icon-test");
     ASSERT_NE(window, nullptr);
-    EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
-    EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
+    EXPECT_EQ(SendMessageW(window, WM_GETICON, ICON_BIG, 0),
+              reinterpret_cast<LRESULT>(host.app_icon.big_icon()));
+    EXPECT_EQ(SendMessageW(window, WM_GETICON, ICON_SMALL, 0),
+              reinterpret_cast<LRESULT>(host.app_icon.small_icon()));
     EXPECT_FALSE(IsWindowVisible(window));
 
     close_window("main"); // never the main (here: host) window
@@ -202,6 +201,7 @@ TEST(SecondaryWindowsWin, IconOfTheSettingWithoutAMainWindowAndClose) {
     EXPECT_FALSE(registry().contains("icon-test"));
     EXPECT_FALSE(IsWindow(window));
     host.no_main_window = false;
+    host.app_icon = {};
 }
 
 } // namespace
