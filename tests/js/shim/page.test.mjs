@@ -223,6 +223,35 @@ test('the grips are eight strips that start a resize from their edge', async () 
   await page.context().close();
 });
 
+test('with the whole page a drag region, a grip only resizes and the rest still drags', async () => {
+  // [element carrying data-zelk-drag, point, calls expected]
+  const cases = [];
+  for (const holder of ['body', 'documentElement']) {
+    cases.push([holder, 'nw grip', () => [2, 2], ['win.startResize']]);
+    cases.push([holder, 's grip', (w, h) => [w / 2, h - 2], ['win.startResize']]);
+    cases.push([holder, 'middle', (w, h) => [w / 2, h / 2], ['win.startDrag']]);
+  }
+  for (const [holder, where, point, expected] of cases) {
+    const page = await framelessPage({
+      state: { chrome: { frame: false } },
+      html: '<style>html, body { margin: 0; height: 100% }</style>' +
+        `<script>document.${holder}.setAttribute('data-zelk-drag', '')</script><p>content</p>`,
+    });
+    assert.equal(await gripsAfterState(page), 1);
+    const [w, h] = await page.evaluate(() => [innerWidth, innerHeight]);
+    await page.evaluate(() => {
+      window.__requests.length = 0;
+    });
+    const [x, y] = point(w, h);
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.up();
+    const sent = methodsOf(await requests(page)).filter((m) => m === 'win.startDrag' || m === 'win.startResize');
+    assert.deepEqual(sent, expected, `${where} with data-zelk-drag on ${holder}`);
+    await page.context().close();
+  }
+});
+
 test('in the main window calls travel through the engine binding and its replies', async () => {
   // The engine's document scripts and its bind script for "__invoke", in the launcher's order.
   const bindScript = "(function() {\n  'use strict';\n  var methods = [\"__invoke\"];\n" +
