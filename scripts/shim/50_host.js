@@ -168,6 +168,10 @@
   // ---- Drag regions and resize grips ---------------------------------------
 
   var NO_DRAG = 'button, a, input, textarea, select, [contenteditable]:not([contenteditable="false"]), [data-zelk-nodrag]';
+  // Our own grip container, once mounted. The drag listener below runs in the
+  // capture phase, before a grip's own listener could stop the event, so it
+  // has to leave presses on the grips alone itself.
+  var gripBox = null;
 
   document.addEventListener(
     'mousedown',
@@ -176,6 +180,7 @@
       var target = event.target;
       if (target && target.nodeType !== 1) target = target.parentElement;
       if (!target || typeof target.closest !== 'function') return;
+      if (gripBox && gripBox.contains(target)) return;
       if (!target.closest('[data-zelk-drag]') || target.closest(NO_DRAG)) return;
       if (event.detail === 2) call('win.zoom').catch(function () {});
       else call('win.startDrag').catch(function () {});
@@ -215,6 +220,7 @@
       box.appendChild(strip);
     });
     body.appendChild(box);
+    gripBox = box;
   }
 
   function maybeMountGrips(state) {

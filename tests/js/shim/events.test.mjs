@@ -1,7 +1,7 @@
 // window.__emit, zelk.api.on/off and the convenience subscriptions.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSession } from './harness.mjs';
+import { invokeStandIn, shim, startSession } from './harness.mjs';
 
 let session;
 let page;
@@ -97,6 +97,26 @@ test('a throwing handler is reported and the others still run', async () => {
     return { calls, reported };
   });
   assert.deepEqual(result, { calls: ['first', 'third x'], reported: ['boom'] });
+});
+
+test('without reportError a throwing handler is rethrown later from a timer', async () => {
+  const bare = await session.open({ scripts: ['window.reportError = undefined;', invokeStandIn, shim] });
+  const uncaught = bare.waitForEvent('pageerror', { timeout: 10000 });
+  const calls = await bare.evaluate(() => {
+    const calls = [];
+    const sawError = () => calls.push('error event');
+    window.addEventListener('error', sawError);
+    zelk.api.on('e4', () => {
+      throw new Error('late boom');
+    });
+    zelk.api.on('e4', () => calls.push('second'));
+    window.__emit({ event: 'e4', data: 1 });
+    window.removeEventListener('error', sawError);
+    return calls;
+  });
+  assert.deepEqual(calls, ['second'], 'the error is not raised inside the dispatch');
+  assert.equal((await uncaught).message, 'late boom');
+  await bare.context().close();
 });
 
 test('off removes the first registration of that very function only', async () => {

@@ -18,6 +18,26 @@ after(async () => {
 
 const methodsOf = (texts) => texts.map((t) => JSON.parse(t).method);
 
+// The page counts the mouseups it sees. A press's mousedown listeners have all
+// run once its mouseup has arrived, so a test waits for that count rather than
+// trusting when the browser acknowledges the input.
+const mouseUpCounter = `
+  window.__mouseUps = 0;
+  window.addEventListener('mouseup', function () { window.__mouseUps += 1; }, true);`;
+
+async function mouseUpsReach(page, count) {
+  await page.waitForFunction((n) => window.__mouseUps >= n, count, { timeout: 10000 });
+}
+
+// Presses and releases a button at a point and waits until the page has seen it.
+async function press(page, x, y, button = 'left') {
+  const seen = await page.evaluate(() => window.__mouseUps);
+  await page.mouse.move(x, y);
+  await page.mouse.down({ button });
+  await page.mouse.up({ button });
+  await mouseUpsReach(page, seen + 1);
+}
+
 test('every document load fetches the verdicts and says hello once', async () => {
   const page = await session.open();
   await waitForRequest(page, 'client.hello');
@@ -97,7 +117,7 @@ test('drag regions start a drag, or zoom on a double click, outside controls', a
       <span id="nodrag" data-zelk-nodrag><i id="innodrag">n</i></span>
     </div>
     <p id="outside">outside</p>`;
-  const page = await session.open({ html });
+  const page = await session.open({ html, scripts: [mouseUpCounter, invokeStandIn, shim] });
   // [element, action, calls expected]
   const cases = [
     ['#title', 'click', ['win.startDrag']],
@@ -114,13 +134,14 @@ test('drag regions start a drag, or zoom on a double click, outside controls', a
     ['#outside', 'dblclick', []],
   ];
   for (const [selector, action, expected] of cases) {
-    await page.evaluate(() => {
+    const seen = await page.evaluate(() => {
       window.__requests.length = 0;
+      return window.__mouseUps;
     });
     if (action === 'dblclick') await page.dblclick(selector);
     else if (action === 'right') await page.click(selector, { button: 'right' });
     else await page.click(selector);
-    // the drag handler runs inside the mousedown dispatch, before the next evaluate
+    await mouseUpsReach(page, seen + (action === 'dblclick' ? 2 : 1));
     const sent = methodsOf(await requests(page)).filter((m) => m === 'win.startDrag' || m === 'win.zoom');
     assert.deepEqual(sent, expected, `${action} on ${selector}`);
     await page.keyboard.press('Escape');
@@ -134,6 +155,7 @@ async function framelessPage({ state, html = '<p>content</p>', frameless = true 
     scripts: [
       replies(`{ 'win.getState': function () { window.__stateAnswered = true; return ${JSON.stringify(state)}; } }`),
       invokeStandIn,
+      mouseUpCounter,
       `window.__ZELK_FRAMELESS = ${frameless};`,
       shim,
     ],
@@ -207,20 +229,40 @@ test('the grips are eight strips that start a resize from their edge', async () 
     window.__requests.length = 0;
   });
   const points = { nw: [2, 2], se: [w - 2, h - 2], n: [w / 2, 2], e: [w - 2, h / 2] };
-  for (const [edge, [x, y]] of Object.entries(points)) {
-    await page.mouse.move(x, y);
-    await page.mouse.down();
-    await page.mouse.up();
-  }
-  await page.mouse.move(w / 2, h - 2);
-  await page.mouse.down({ button: 'right' });
-  await page.mouse.up({ button: 'right' });
+  for (const [x, y] of Object.values(points)) await press(page, x, y);
+  await press(page, w / 2, h - 2, 'right');
   const after = await page.evaluate(() => ({ sent: window.__requests.slice(), pageSaw: window.__pageSaw }));
   assert.deepEqual(after.sent, ['nw', 'se', 'n', 'e'].map((edge) =>
     `{"method":"win.startResize","params":{"edge":"${edge}"}}`));
   // left presses stop at the strip; the right press reaches the page
   assert.deepEqual(after.pageSaw, [false]);
   await page.context().close();
+});
+
+test('with the whole page a drag region, a grip only resizes and the rest still drags', async () => {
+  // [element carrying data-zelk-drag, point, calls expected]
+  const cases = [];
+  for (const holder of ['body', 'documentElement']) {
+    cases.push([holder, 'nw grip', () => [2, 2], ['win.startResize']]);
+    cases.push([holder, 's grip', (w, h) => [w / 2, h - 2], ['win.startResize']]);
+    cases.push([holder, 'middle', (w, h) => [w / 2, h / 2], ['win.startDrag']]);
+  }
+  for (const [holder, where, point, expected] of cases) {
+    const page = await framelessPage({
+      state: { chrome: { frame: false } },
+      html: '<style>html, body { margin: 0; height: 100% }</style>' +
+        `<script>document.${holder}.setAttribute('data-zelk-drag', '')</script><p>content</p>`,
+    });
+    assert.equal(await gripsAfterState(page), 1);
+    const [w, h] = await page.evaluate(() => [innerWidth, innerHeight]);
+    await page.evaluate(() => {
+      window.__requests.length = 0;
+    });
+    await press(page, ...point(w, h));
+    const sent = methodsOf(await requests(page)).filter((m) => m === 'win.startDrag' || m === 'win.startResize');
+    assert.deepEqual(sent, expected, `${where} with data-zelk-drag on ${holder}`);
+    await page.context().close();
+  }
 });
 
 test('in the main window calls travel through the engine binding and its replies', async () => {

@@ -25,32 +25,86 @@ function toneWav() {
   return data.toString('base64');
 }
 
-// Records every buffer source the page starts, what it is connected to, its
-// stops (seconds from now, or 'now') and the targets of every glide.
-const audioSpy = `
+// A stand-in AudioContext whose clock is window.__audioClock, moved only by the
+// test, so every scheduled time can be checked exactly. Nodes record what they
+// are connected to; params record their scheduled changes; sources record their
+// starts and stops and end on their own when the test calls end(). Decoding is
+// a real OfflineAudioContext's, which has no running clock.
+const fakeAudio = `
+  window.__audioClock = 0;
+  window.__audioContexts = [];
   window.__sources = [];
   (function () {
-    var start = AudioBufferSourceNode.prototype.start;
-    var stop = AudioBufferSourceNode.prototype.stop;
-    var connect = AudioNode.prototype.connect;
-    var glide = AudioParam.prototype.setTargetAtTime;
-    AudioBufferSourceNode.prototype.start = function () {
-      this.__record = { stops: [], node: this };
-      window.__sources.push(this.__record);
-      return start.apply(this, arguments);
+    function Param(value) {
+      this.value = value;
+      this.calls = [];
+    }
+    ['setTargetAtTime', 'cancelScheduledValues'].forEach(function (name) {
+      Param.prototype[name] = function () {
+        this.calls.push([name].concat(Array.prototype.slice.call(arguments)));
+        return this;
+      };
+    });
+    function Node(kind) {
+      this.kind = kind;
+      this.next = null;
+      this.disconnected = false;
+    }
+    Node.prototype.connect = function (target) {
+      this.next = target;
+      return target;
     };
-    AudioBufferSourceNode.prototype.stop = function (when) {
-      if (this.__record) this.__record.stops.push(when === undefined ? 'now' : Math.round((when - this.context.currentTime) * 1000) / 1000);
-      return stop.apply(this, arguments);
+    Node.prototype.disconnect = function () {
+      this.next = null;
+      this.disconnected = true;
     };
-    AudioNode.prototype.connect = function (target) {
-      this.__next = target;
-      return connect.apply(this, arguments);
+    function FakeAudioContext() {
+      window.__audioContexts.push(this);
+      this.state = 'suspended';
+      this.destination = new Node('destination');
+    }
+    Object.defineProperty(FakeAudioContext.prototype, 'currentTime', {
+      get: function () { return window.__audioClock; },
+    });
+    FakeAudioContext.prototype.resume = function () {
+      this.state = 'running';
+      return Promise.resolve();
     };
-    AudioParam.prototype.setTargetAtTime = function (value) {
-      (this.__targets = this.__targets || []).push(value);
-      return glide.apply(this, arguments);
+    FakeAudioContext.prototype.createGain = function () {
+      var node = new Node('gain');
+      node.gain = new Param(1);
+      return node;
     };
+    FakeAudioContext.prototype.createStereoPanner = function () {
+      var node = new Node('panner');
+      node.pan = new Param(0);
+      return node;
+    };
+    FakeAudioContext.prototype.createBufferSource = function () {
+      var node = new Node('source');
+      node.playbackRate = new Param(1);
+      node.buffer = null;
+      node.loop = false;
+      node.onended = null;
+      node.starts = [];
+      node.stops = [];
+      node.start = function () {
+        this.starts.push(window.__audioClock);
+        window.__sources.push(this);
+      };
+      node.stop = function (when) {
+        this.stops.push(when === undefined ? 'now' : when);
+      };
+      node.end = function () {
+        if (this.onended) this.onended();
+      };
+      return node;
+    };
+    FakeAudioContext.prototype.decodeAudioData = function (data) {
+      return new OfflineAudioContext(1, 1, 8000).decodeAudioData(data);
+    };
+    window.AudioContext = FakeAudioContext;
+    window.webkitAudioContext = FakeAudioContext;
   })();`;
 
 let session;
@@ -70,7 +124,7 @@ async function samplerPage() {
         return p.name === 'broken' ? { b64: btoa('not audio at all') } : { b64: ${JSON.stringify(toneWav())} };
       }, 'sampler.hostResult': true }`),
       invokeStandIn,
-      audioSpy,
+      fakeAudio,
       shim,
     ],
   });
@@ -96,60 +150,120 @@ test('load falls back to sampler.bytes and reports each result to the runtime', 
   await page.context().close();
 });
 
-test('a 33rd voice fades out the oldest one; unload stops the rest at once', async () => {
-  const page = await samplerPage();
+// Loads the tone and returns the page once the host has reported it.
+async function withTone(page) {
   await page.evaluate(() => window.__zelkSampler.load('tone', 'C:/tone.wav'));
   await waitForRequest(page, 'sampler.hostResult');
-  const stopsOf = () => page.evaluate(() => window.__sources.map((s) => s.stops));
+  return page;
+}
 
-  const state = await page.evaluate(() => {
-    for (let i = 1; i <= 32; i++) window.__zelkSampler.play('v' + i, 'tone', 0.5, 0, 1, true);
-    const stoppedAt32 = window.__sources.filter((s) => s.stops.length > 0).length;
+// A fade glides the gain to 0 from `at` and stops the source 0.05 s later.
+function assertFade(voice, at, label) {
+  assert.deepEqual(voice.stops, [at + 0.05], label);
+  const [cancel, glide, ...rest] = voice.gainCalls;
+  assert.deepEqual([cancel, glide.slice(0, 3), rest], [['cancelScheduledValues', at], ['setTargetAtTime', 0, at], []], label);
+  assert.ok(glide[3] > 0 && glide[3] <= 0.05 / 3, `${label}: the gain is near 0 when the source stops`);
+}
+
+const voicesOf = (page) => page.evaluate(() => window.__sources.map((s) => ({
+  stops: s.stops, gainCalls: s.next ? s.next.gain.calls : null, disconnected: s.disconnected,
+})));
+
+test('a 33rd voice fades out the oldest one; unload stops the rest at once', async () => {
+  const page = await withTone(await samplerPage());
+  const started = await page.evaluate(() => {
+    window.__audioClock = 1;
+    for (let i = 1; i <= 32; i++) window.__zelkSampler.play('v' + i, 'tone', 0.5, 0.25, 1.5, true);
+    const s = window.__sources;
+    const master = s[0].next.next.next;
+    return {
+      count: s.length,
+      contexts: window.__audioContexts.map((c) => c.state),
+      chain: s.every((v) => v.next.kind === 'gain' && v.next.next.kind === 'panner' && v.next.next.next === master),
+      master: [master.kind, master.gain.value, master.next === window.__audioContexts[0].destination],
+      first: [s[0].starts, s[0].loop, s[0].playbackRate.value, s[0].next.gain.value, s[0].next.next.pan.value,
+        s[0].buffer instanceof AudioBuffer && s[0].buffer.duration],
+      stopped: s.filter((v) => v.stops.length > 0).length,
+    };
+  });
+  assert.deepEqual(started, {
+    count: 32, contexts: ['running'], chain: true, master: ['gain', 1, true],
+    first: [[1], true, 1.5, 0.5, 0.25, 0.25], stopped: 0,
+  });
+
+  await page.evaluate(() => {
+    window.__audioClock = 2.5;
     window.__zelkSampler.play('v33', 'tone', 0.5, 0, 1, true);
     window.__zelkSampler.play('nothing', 'no-such-sample', 1, 0, 1, false);
-    return { started: window.__sources.length, stoppedAt32, oldestGain: window.__sources[0].node.__next.gain.__targets };
   });
-  assert.deepEqual(state, { started: 33, stoppedAt32: 0, oldestGain: [0] });
-  let stops = await stopsOf();
-  assert.deepEqual(stops[0], [0.05]);
-  assert.deepEqual(stops.slice(1).filter((s) => s.length > 0), []);
+  let voices = await voicesOf(page);
+  assert.equal(voices.length, 33);
+  assertFade(voices[0], 2.5, 'the oldest voice');
+  assert.deepEqual(voices.slice(1).filter((v) => v.stops.length > 0), []);
 
-  await page.evaluate(() => window.__zelkSampler.play('v34', 'tone', 0.5, 0, 1, true));
-  stops = await stopsOf();
-  assert.deepEqual([stops[1], stops.length], [[0.05], 34], 'the next oldest goes next');
+  await page.evaluate(() => {
+    window.__audioClock = 4;
+    window.__zelkSampler.play('v34', 'tone', 0.5, 0, 1, true);
+  });
+  voices = await voicesOf(page);
+  assert.equal(voices.length, 34);
+  assertFade(voices[1], 4, 'the next oldest goes next');
 
-  const rate = await page.evaluate(() => {
+  const v10 = await page.evaluate(() => {
+    window.__audioClock = 5;
     window.__zelkSampler.set('v10', 0.25, -1, 2);
+    window.__zelkSampler.set('v10');
+    window.__zelkSampler.set('v1', 1, 1, 1);
     window.__zelkSampler.stop('v5');
     window.__zelkSampler.stop('v5');
-    const v10 = window.__sources[9].node;
-    return [v10.playbackRate.value, v10.__next.gain.__targets];
+    const source = window.__sources[9];
+    return [source.playbackRate.value, source.next.gain.calls, source.next.next.pan.calls];
   });
-  assert.deepEqual(rate, [2, [0.25]]);
-  await page.evaluate(() => window.__zelkSampler.unload('tone'));
-  stops = await stopsOf();
-  const expected = stops.map((_, i) => (i === 0 || i === 1 || i === 4 ? [0.05] : ['now']));
-  assert.deepEqual(stops, expected);
-  await page.evaluate(() => window.__zelkSampler.play('v35', 'tone', 1, 0, 1, false));
-  assert.equal((await stopsOf()).length, 34, 'an unloaded sample no longer plays');
+  assert.deepEqual(v10, [2, [['setTargetAtTime', 0.25, 5, 0.005]], [['setTargetAtTime', -1, 5, 0.005]]],
+    'set glides a known voice and ignores a forgotten one');
+  voices = await voicesOf(page);
+  assertFade(voices[4], 5, 'a stopped voice');
+
+  await page.evaluate(() => {
+    window.__audioClock = 6;
+    window.__zelkSampler.unload('tone');
+    window.__zelkSampler.play('v35', 'tone', 1, 0, 1, false);
+  });
+  voices = await voicesOf(page);
+  assert.equal(voices.length, 34, 'an unloaded sample no longer plays');
+  voices.forEach((v, i) => {
+    if (i === 0 || i === 1 || i === 4) assert.equal(v.stops.length, 1, `voice ${i + 1} was stopped once before`);
+    else assert.deepEqual(v.stops, ['now'], `voice ${i + 1} stops at once on unload`);
+  });
   await page.context().close();
 });
 
-test('stopAll fades every voice and master glides the mixer', async () => {
+test('stopAll fades the playing voices, not one that ended on its own; master glides the mixer', async () => {
   const page = await samplerPage();
-  await page.evaluate(() => window.__zelkSampler.load('tone', 'C:/tone.wav'));
-  await waitForRequest(page, 'sampler.hostResult');
+  // before the mixer exists the value is only kept, for the master gain it will start with
+  await page.evaluate(() => window.__zelkSampler.master(0.4));
+  await withTone(page);
   const result = await page.evaluate(() => {
-    ['a', 'b', 'c'].forEach((id) => window.__zelkSampler.play(id, 'tone', 1, 0, 1, true));
-    window.__zelkSampler.master(0.4);
+    window.__audioClock = 1;
+    ['a', 'b', 'c'].forEach((id) => window.__zelkSampler.play(id, 'tone', 1, 0, 1, false));
+    const [a, b] = window.__sources;
+    const master = a.next.next.next;
+    const initial = [master.gain.value, master.gain.calls.slice()];
+    b.end();
+    const ended = [b.disconnected, b.next, a.disconnected];
+    window.__audioClock = 2;
+    window.__zelkSampler.master(0.8);
     window.__zelkSampler.stopAll();
-    return {
-      stops: window.__sources.map((s) => s.stops),
-      master: window.__sources[0].node.__next.__next.__next.gain.__targets,
-    };
+    return { initial, ended, glide: master.gain.calls.map((c) => c.slice(0, 3)), contexts: window.__audioContexts.length };
   });
-  assert.deepEqual(result.stops, [[0.05], [0.05], [0.05]]);
-  assert.deepEqual(result.master, [0.4]);
+  assert.deepEqual(result.initial, [0.4, []]);
+  assert.deepEqual(result.ended, [true, null, false], 'an ended voice is disconnected');
+  assert.deepEqual(result.glide, [['setTargetAtTime', 0.8, 2]]);
+  assert.equal(result.contexts, 1);
+  const voices = await voicesOf(page);
+  assertFade(voices[0], 2, 'a');
+  assert.deepEqual(voices[1].stops, [], 'the ended voice was forgotten');
+  assertFade(voices[2], 2, 'c');
   await page.context().close();
 });
 
