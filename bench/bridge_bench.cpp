@@ -6,7 +6,8 @@
 //     against one line echoed through a raw pipe between two processes;
 //   - calls per second with 64 calls in flight, against raw echoed lines per
 //     second with 64 in flight.
-//   bridge_bench.exe [calls]      (ZELKOR_TEST_LAUNCHER, ZELKOR_TEST_STANDIN as for the tests)
+//   bridge_bench.exe [calls]      (ZELKOR_TEST_LAUNCHER, ZELKOR_TEST_STANDIN as for the tests;
+//                                  at least 10 calls, 200 by default)
 //   bridge_bench.exe --echo PIPE  internal: the baseline's client process
 #include <windows.h>
 
@@ -18,72 +19,42 @@
 #include <thread>
 #include <vector>
 
+#include "bench_common.h"
 #include "peer.h"
 #include "standin.h"
 
 namespace {
 
+using namespace bench;
 using namespace peer;
 using namespace peer::standin;
 
 constexpr int kInFlight = 64;
 
-double now_ms() {
-    static const LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-int echo_client(const std::wstring& name) {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    for (int i = 0; i < 200 && h == INVALID_HANDLE_VALUE; ++i) {
-        h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                        nullptr);
-        if (h == INVALID_HANDLE_VALUE) Sleep(20);
-    }
-    if (h == INVALID_HANDLE_VALUE) return 1;
-    char buf[4096];
-    DWORD n = 0;
-    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) {
-        DWORD written = 0;
-        if (!WriteFile(h, buf, n, &written, nullptr)) break;
-    }
-    CloseHandle(h);
-    return 0;
-}
-
-std::wstring self_path() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return path;
-}
-
+// Both figures, or why they could not be measured.
 struct figures {
     double round_trip_ms = 0;
     double per_second = 0;
+    std::string failure;
 };
+
+figures failed(std::string why) {
+    figures f;
+    f.failure = std::move(why);
+    return f;
+}
 
 figures raw_baseline(int calls) {
     pipe_server pipe(unique_pipe_name("bridge-bench-raw"));
     process client(quoted(self_path()) + L" --echo " + quoted(widen(pipe.name())));
+    if (!client.started() || !pipe.accept(20s))
+        return failed("the raw echo client never connected");
     figures f;
-    if (!client.started() || !pipe.accept(20s)) return f;
     std::vector<double> trips;
     for (int i = 0; i < calls; ++i) {
         const double start = now_ms();
         pipe.write_line("CALL 0123456789abcdef0123456789abcdef [\"x\",\"https://host\"]");
-        if (!pipe.read_line(10s)) return f;
+        if (!pipe.read_line(10s)) return failed("the raw echo client stopped answering");
         trips.push_back(now_ms() - start);
     }
     f.round_trip_ms = median(trips);
@@ -93,7 +64,7 @@ figures raw_baseline(int calls) {
     for (; sent < kInFlight; ++sent)
         pipe.write_line("line " + std::to_string(sent));
     while (back < total) {
-        if (!pipe.read_line(10s)) return f;
+        if (!pipe.read_line(10s)) return failed("the raw echo client stopped answering");
         ++back;
         if (sent < total) pipe.write_line("line " + std::to_string(sent++));
     }
@@ -125,15 +96,18 @@ bool await_reply(control_server& control) {
 }
 
 figures launcher_figures(int calls) {
-    figures f;
-    if (!install_and_register("bridge-bench")) return f;
+    if (!install_and_register("bridge-bench"))
+        return failed("cannot install and register the WebView2 stand-in");
     pipe_server wire(unique_pipe_name("bridge-bench"));
     control_server control("bridge-bench");
     process launcher(launcher_command({L"https://host/", widen(wire.name()), L"Bench"}),
                      with_env({control.env()}, {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW",
                                                 "ZELKOR_LAUNCHER_DEBUG"}));
-    if (!launcher.started() || !wire.accept(20s) || !control.accept(20s)) return f;
-    if (!wire.read_line(20s)) return f; // the theme report: start-up is over
+    if (!launcher.started() || !wire.accept(20s) || !control.accept(20s))
+        return failed("the launcher did not connect to the wire and the stand-in\n" +
+                      launcher.stderr_text());
+    // The theme report: start-up is over.
+    if (!wire.read_line(20s)) return failed("no theme report from the launcher");
 
     // The runtime's side: every CALL is answered at once.
     std::atomic<bool> stop{false};
@@ -153,27 +127,40 @@ figures launcher_figures(int calls) {
         if (!await_reply(control)) break;
         trips.push_back(now_ms() - start);
     }
-    f.round_trip_ms = median(trips);
+    const bool every_trip = trips.size() == static_cast<std::size_t>(calls);
 
     const int total = calls * 4;
-    const double start = now_ms();
-    int sent = 0, back = 0;
-    for (; sent < kInFlight; ++sent)
-        control.inject({"w1", "message", "https://host/", page_call(++n)});
-    while (back < total && await_reply(control)) {
-        ++back;
-        if (sent < total) {
+    int back = 0;
+    double elapsed = 0;
+    if (every_trip) {
+        const double start = now_ms();
+        int sent = 0;
+        for (; sent < kInFlight; ++sent)
             control.inject({"w1", "message", "https://host/", page_call(++n)});
-            ++sent;
+        while (back < total && await_reply(control)) {
+            ++back;
+            if (sent < total) {
+                control.inject({"w1", "message", "https://host/", page_call(++n)});
+                ++sent;
+            }
         }
+        elapsed = now_ms() - start;
     }
-    if (back == total) f.per_second = 1000.0 * total / (now_ms() - start);
 
     stop = true;
     runtime.join();
     wire.write_line("QUIT");
     launcher.wait(10s);
+    if (!every_trip || back != total)
+        return failed("a page call got no reply within 10 s\n" + launcher.stderr_text());
+    figures f;
+    f.round_trip_ms = median(trips);
+    f.per_second = 1000.0 * total / elapsed;
     return f;
+}
+
+int cannot_measure(const std::string& why) {
+    return bench::cannot_measure("bridge_bench", why);
 }
 
 } // namespace
@@ -181,15 +168,19 @@ figures launcher_figures(int calls) {
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 3 && std::wstring(argv[1]) == L"--echo") return echo_client(argv[2]);
     const int calls = argc >= 2 ? std::max(10, _wtoi(argv[1])) : 200;
+    if (!file_exists(launcher_exe()) || !file_exists(built_dll()))
+        return cannot_measure("ZELKOR_TEST_LAUNCHER and ZELKOR_TEST_STANDIN must name the "
+                              "built launcher and stand-in DLL");
     const figures raw = raw_baseline(calls);
+    if (!raw.failure.empty()) return cannot_measure(raw.failure);
     const figures bridge = launcher_figures(calls);
+    if (!bridge.failure.empty()) return cannot_measure(bridge.failure);
     std::printf("page call round trip (median of %d): %.3f ms; raw pipe round trip %.3f ms; "
                 "ratio %.2f\n",
                 calls, bridge.round_trip_ms, raw.round_trip_ms,
-                raw.round_trip_ms > 0 ? bridge.round_trip_ms / raw.round_trip_ms : 0.0);
+                bridge.round_trip_ms / raw.round_trip_ms);
     std::printf("page calls per second, %d in flight: %.0f; raw lines per second %.0f; "
                 "ratio %.3f\n",
-                kInFlight, bridge.per_second, raw.per_second,
-                raw.per_second > 0 ? bridge.per_second / raw.per_second : 0.0);
+                kInFlight, bridge.per_second, raw.per_second, bridge.per_second / raw.per_second);
     return 0;
 }

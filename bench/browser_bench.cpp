@@ -25,28 +25,19 @@
 #include <thread>
 #include <vector>
 
+#include "bench_common.h"
 #include "peer.h"
 #include "report_log.h"
 #include "standin.h"
 
 namespace {
 
+using namespace bench;
 using namespace peer;
 using namespace peer::standin;
 
 constexpr int kWarmUp = 20;
 constexpr char kPage[] = "https://app.test/index.html";
-
-double now_ms() {
-    static const LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
 
 struct figure {
     double median = 0;
@@ -62,30 +53,6 @@ figure summarize(std::vector<double> values) {
     f.median = values[values.size() / 2];
     f.p99 = values[std::min(values.size() - 1, values.size() * 99 / 100)];
     return f;
-}
-
-int echo_client(const std::wstring& name) {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    for (int i = 0; i < 200 && h == INVALID_HANDLE_VALUE; ++i) {
-        h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                        nullptr);
-        if (h == INVALID_HANDLE_VALUE) Sleep(20);
-    }
-    if (h == INVALID_HANDLE_VALUE) return 1;
-    char buf[4096];
-    DWORD n = 0;
-    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) {
-        DWORD written = 0;
-        if (!WriteFile(h, buf, n, &written, nullptr)) break;
-    }
-    CloseHandle(h);
-    return 0;
-}
-
-std::wstring self_path() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return path;
 }
 
 figure raw_round_trip(int calls) {
@@ -300,7 +267,11 @@ browser_figures browser_round_trips(const std::string& port, int calls) {
 }
 
 double ratio(double a, double b) {
-    return b > 0 ? a / b : 0.0;
+    return a / b;
+}
+
+int cannot_measure(const std::string& why) {
+    return bench::cannot_measure("browser_bench", why);
 }
 
 void print_figure(const char* name, const figure& f, const figure* raw = nullptr,
@@ -321,20 +292,30 @@ int wmain(int argc, wchar_t** argv) {
     if (argc >= 3 && std::wstring(argv[1]) == L"--echo") return echo_client(argv[2]);
     const int calls = argc >= 2 ? std::max(10, _wtoi(argv[1])) : 300;
     const auto port = browser_host_port();
-    if (!port) {
-        std::fprintf(stderr, "browser_bench: no browser host (set ZELKOR_TEST_BROWSER_HOST to "
-                             "the state folder of browser_host/start.sh)\n");
-        return 2;
-    }
+    if (!port)
+        return cannot_measure("no browser host (set ZELKOR_TEST_BROWSER_HOST to the state "
+                              "folder of browser_host/start.sh)");
+    if (!file_exists(launcher_exe()) || !file_exists(built_dll()))
+        return cannot_measure("ZELKOR_TEST_LAUNCHER and ZELKOR_TEST_STANDIN must name the "
+                              "built launcher and stand-in DLL");
+    const auto complete = [&](const figure& f) {
+        return f.count == static_cast<std::size_t>(calls);
+    };
     const figure raw = raw_round_trip(calls);
+    if (!complete(raw)) return cannot_measure("the raw echo client stopped answering");
     const figure scripted = scripted_round_trip(calls);
+    if (!complete(scripted))
+        return cannot_measure("the scripted-mode launcher did not start, or a page call "
+                              "got no reply within 10 s");
     const browser_figures browser = browser_round_trips(*port, calls);
+    if (!browser.failure.empty()) return cannot_measure(browser.failure);
+    if (!complete(browser.main_window) || !complete(browser.secondary_window))
+        return cannot_measure("a browser-mode page loop did not report all its timings");
     print_figure("raw pipe round trip", raw);
     print_figure("scripted-mode page call round trip", scripted, &raw);
     print_figure("browser-mode page call, main window", browser.main_window, &raw, &scripted);
     print_figure("browser-mode page call, secondary window", browser.secondary_window, &raw,
                  &scripted);
-    if (!browser.failure.empty()) std::fprintf(stderr, "%s\n", browser.failure.c_str());
     std::fflush(stdout);
     return 0;
 }

@@ -10,22 +10,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "bench_common.h"
+#include "wire/line_assembler.h"
+
 namespace {
+
+using namespace bench;
 
 constexpr int kLines = 20000;
 constexpr int kPings = 2000;
-
-double now_ms() {
-    static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
 
 std::wstring windows_path(std::wstring p) {
     if (!p.empty() && p[0] == L'/') {
@@ -42,7 +42,8 @@ bool transfer(HANDLE h, bool write, void* buf, DWORD n, DWORD& moved) {
     OVERLAPPED ov{};
     ov.hEvent = ev;
     BOOL ok = write ? WriteFile(h, buf, n, nullptr, &ov) : ReadFile(h, buf, n, nullptr, &ov);
-    bool done = (ok || GetLastError() == ERROR_IO_PENDING) && GetOverlappedResult(h, &ov, &moved, TRUE) && moved > 0;
+    bool done = (ok || GetLastError() == ERROR_IO_PENDING) &&
+                GetOverlappedResult(h, &ov, &moved, TRUE) && moved > 0;
     CloseHandle(ev);
     return done;
 }
@@ -51,7 +52,8 @@ bool write_all(HANDLE h, const std::string& s) {
     size_t off = 0;
     while (off < s.size()) {
         DWORD m = 0;
-        if (!transfer(h, true, const_cast<char*>(s.data() + off), (DWORD)(s.size() - off), m)) return false;
+        if (!transfer(h, true, const_cast<char*>(s.data() + off), (DWORD)(s.size() - off), m))
+            return false;
         off += m;
     }
     return true;
@@ -78,7 +80,8 @@ struct line_reader {
 
 HANDLE open_client(const wchar_t* name) {
     for (int i = 0; i < 200; ++i) {
-        HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+        HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OVERLAPPED, nullptr);
         if (h != INVALID_HANDLE_VALUE) return h;
         Sleep(5);
     }
@@ -92,25 +95,20 @@ int client_role(const std::wstring& role, const wchar_t* name) {
     std::string line;
     if (role == L"--hello") {
         write_all(h, "HELLO x\n");
-        while (r.next(line)) {}
+        while (r.next(line)) {
+        }
     } else if (role == L"--echo") {
-        while (r.next(line)) write_all(h, line + "\n");
+        while (r.next(line))
+            write_all(h, line + "\n");
     } else {
-        // Same framing work as the launcher's reader: one scan and one erase per read.
-        std::string pending;
+        // The launcher's own framing, so that the baseline differs only in what follows.
+        zelkor::wire::line_assembler assembler;
         char buf[4096];
         DWORD m = 0;
-        while (transfer(h, false, buf, sizeof buf, m)) {
-            pending.append(buf, m);
-            size_t start = 0, lf;
-            bool quit = false;
-            while ((lf = pending.find('\n', start)) != std::string::npos) {
-                quit = quit || pending.compare(start, lf - start, "QUIT") == 0;
-                start = lf + 1;
-            }
-            pending.erase(0, start);
-            if (quit) break;
-        }
+        bool quit = false;
+        while (!quit && transfer(h, false, buf, sizeof buf, m))
+            assembler.feed(std::string_view(buf, m),
+                           [&](std::string_view line) { quit = quit || line == "QUIT"; });
     }
     return 0;
 }
@@ -119,7 +117,8 @@ struct server {
     HANDLE pipe = INVALID_HANDLE_VALUE;
     explicit server(const std::wstring& name) {
         pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0,
+                                nullptr);
     }
     ~server() { CloseHandle(pipe); }
     bool accept() {
@@ -128,7 +127,11 @@ struct server {
         ov.hEvent = ev;
         bool ok = ConnectNamedPipe(pipe, &ov) || GetLastError() == ERROR_PIPE_CONNECTED;
         DWORD m;
-        if (!ok && GetLastError() == ERROR_IO_PENDING) ok = GetOverlappedResult(pipe, &ov, &m, TRUE);
+        if (!ok && GetLastError() == ERROR_IO_PENDING) {
+            // A client that never comes must not hang the benchmark.
+            if (WaitForSingleObject(ev, 30000) != WAIT_OBJECT_0) CancelIo(pipe);
+            ok = GetOverlappedResult(pipe, &ov, &m, TRUE);
+        }
         CloseHandle(ev);
         return ok;
     }
@@ -139,20 +142,17 @@ HANDLE start(const std::wstring& cmd) {
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     std::wstring line = cmd;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+        return nullptr;
     CloseHandle(pi.hThread);
     return pi.hProcess;
 }
 
-std::wstring self_path() {
-    wchar_t p[MAX_PATH];
-    GetModuleFileNameW(nullptr, p, MAX_PATH);
-    return p;
-}
-
 int g_counter = 0;
 std::wstring fresh_pipe() {
-    return L"\\\\.\\pipe\\zelkor-bench-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++g_counter);
+    return L"\\\\.\\pipe\\zelkor-bench-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(++g_counter);
 }
 
 // Streams kLines lines in 64 KiB writes plus QUIT; ms until the reader process exits.
@@ -171,14 +171,16 @@ double intake(const std::function<std::wstring(const std::wstring&)>& command) {
     const double t0 = now_ms();
     for (size_t off = 0; off < batch.size(); off += 65536)
         write_all(s.pipe, batch.substr(off, 65536));
-    WaitForSingleObject(p, 60000);
+    const bool exited = WaitForSingleObject(p, 60000) == WAIT_OBJECT_0;
     const double t = now_ms() - t0;
+    if (!exited) TerminateProcess(p, 1);
     CloseHandle(p);
-    return t;
+    return exited ? t : -1;
 }
 
 // ms from process start until its first line arrives.
-double to_first_line(const std::function<std::wstring(const std::wstring&)>& command, const wchar_t* env_token) {
+double to_first_line(const std::function<std::wstring(const std::wstring&)>& command,
+                     const wchar_t* env_token) {
     const std::wstring name = fresh_pipe();
     server s(name);
     if (env_token) SetEnvironmentVariableW(L"ZELKOR_PIPE_TOKEN", env_token);
@@ -188,13 +190,13 @@ double to_first_line(const std::function<std::wstring(const std::wstring&)>& com
     if (!p || !s.accept()) return -1;
     line_reader r{s.pipe, {}};
     std::string line;
-    r.next(line);
+    const bool got = r.next(line);
     const double t = now_ms() - t0;
     write_all(s.pipe, "QUIT\n");
     DisconnectNamedPipe(s.pipe);
     WaitForSingleObject(p, 20000);
     CloseHandle(p);
-    return t;
+    return got ? t : -1;
 }
 
 double raw_round_trip_us() {
@@ -205,15 +207,15 @@ double raw_round_trip_us() {
     line_reader r{s.pipe, {}};
     std::string line;
     const double t0 = now_ms();
-    for (int i = 0; i < kPings; ++i) {
-        write_all(s.pipe, "PING 0123456789abcdef0123456789\n");
-        r.next(line);
-    }
+    int echoed = 0;
+    while (echoed < kPings && write_all(s.pipe, "PING 0123456789abcdef0123456789\n") &&
+           r.next(line))
+        ++echoed;
     const double t = now_ms() - t0;
     DisconnectNamedPipe(s.pipe);
     WaitForSingleObject(p, 20000);
     CloseHandle(p);
-    return 1000.0 * t / kPings;
+    return echoed == kPings ? 1000.0 * t / kPings : -1;
 }
 
 // N request lines in 64 KiB writes, then N reply lines read back; ms for all.
@@ -227,13 +229,16 @@ double request_stream(const std::function<std::wstring(const std::wstring&)>& co
     std::string line;
     if (skip_first_line) r.next(line); // the launcher's theme report
     std::string batch;
-    for (int i = 0; i < kLines; ++i) batch += "OSA r" + std::to_string(i) + " script\n";
+    for (int i = 0; i < kLines; ++i)
+        batch += "OSA r" + std::to_string(i) + " script\n";
     const double t0 = now_ms();
     std::thread writer([&] {
-        for (size_t off = 0; off < batch.size(); off += 65536) write_all(s.pipe, batch.substr(off, 65536));
+        for (size_t off = 0; off < batch.size(); off += 65536)
+            write_all(s.pipe, batch.substr(off, 65536));
     });
     int replies = 0;
-    while (replies < kLines && r.next(line)) ++replies;
+    while (replies < kLines && r.next(line))
+        ++replies;
     const double t = now_ms() - t0;
     writer.join();
     write_all(s.pipe, "QUIT\n");
@@ -243,15 +248,17 @@ double request_stream(const std::function<std::wstring(const std::wstring&)>& co
     return replies == kLines ? t : -1;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <typename F> double median_of(int runs, F f) {
+// The median of `runs` measurements; a failed one (negative) ends the benchmark,
+// which never prints a figure it did not measure.
+template <typename F> double median_of(int runs, const char* what, F f) {
     std::vector<double> v;
-    for (int i = 0; i < runs; ++i) v.push_back(f());
-    return median(v);
+    for (int i = 0; i < runs; ++i) {
+        const double value = f();
+        if (value < 0) std::exit(cannot_measure("wire_bench", what));
+        v.push_back(value);
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 } // namespace
@@ -263,34 +270,48 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const std::wstring launcher = windows_path(argv[1]);
+    if (GetFileAttributesW(launcher.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return cannot_measure("wire_bench", "its first argument names no launcher file");
     const int runs = argc > 2 ? std::max(1, _wtoi(argv[2])) : 5;
     const std::wstring self = L"\"" + self_path() + L"\"";
     auto raw = [&](const wchar_t* role) {
         return [=](const std::wstring& pipe) { return self + L" " + role + L" " + pipe; };
     };
-    auto host = [&](const std::wstring& pipe) { return L"\"" + launcher + L"\" page.html " + pipe; };
+    auto host = [&](const std::wstring& pipe) {
+        return L"\"" + launcher + L"\" page.html " + pipe;
+    };
 
     // The wire alone: no browser window is needed for these figures.
     SetEnvironmentVariableW(L"ZELKOR_NO_MAIN_WINDOW", L"1");
     std::printf("wire benchmarks under Wine, median of %d runs\n", runs);
-    const double rt = median_of(runs, raw_round_trip_us);
+    const double rt = median_of(runs, "the raw pipe round trip", raw_round_trip_us);
     std::printf("raw pipe round trip (line out, line back):  %8.1f us   (baseline)\n", rt);
 
-    const double raw_in = median_of(runs, [&] { return intake(raw(L"--sink")); });
-    const double host_in = median_of(runs, [&] { return intake(host); });
-    std::printf("raw pipe intake, %d lines:               %8.1f ms  %9.0f lines/s (baseline)\n", kLines, raw_in, kLines * 1000.0 / raw_in);
-    std::printf("launcher intake, %d lines:               %8.1f ms  %9.0f lines/s  ratio %.2f x baseline time\n",
+    const double raw_in =
+        median_of(runs, "the raw pipe intake", [&] { return intake(raw(L"--sink")); });
+    const double host_in = median_of(runs, "the launcher's intake", [&] { return intake(host); });
+    std::printf("raw pipe intake, %d lines:               %8.1f ms  %9.0f lines/s (baseline)\n",
+                kLines, raw_in, kLines * 1000.0 / raw_in);
+    std::printf("launcher intake, %d lines:               %8.1f ms  %9.0f lines/s  ratio %.2f x "
+                "baseline time\n",
                 kLines, host_in, kLines * 1000.0 / host_in, host_in / raw_in);
 
-    const double raw_req = median_of(runs, [&] { return request_stream(raw(L"--echo"), false); });
-    const double host_req = median_of(runs, [&] { return request_stream(host, true); });
-    std::printf("raw pipe echo, %d lines:                 %8.1f ms  %9.0f lines/s (baseline)\n", kLines, raw_req, kLines * 1000.0 / raw_req);
-    std::printf("launcher OSA requests answered, %d:     %8.1f ms  %9.0f cmds/s   ratio %.2f x baseline time\n",
+    const double raw_req =
+        median_of(runs, "the raw pipe echo", [&] { return request_stream(raw(L"--echo"), false); });
+    const double host_req =
+        median_of(runs, "the launcher's OSA answers", [&] { return request_stream(host, true); });
+    std::printf("raw pipe echo, %d lines:                 %8.1f ms  %9.0f lines/s (baseline)\n",
+                kLines, raw_req, kLines * 1000.0 / raw_req);
+    std::printf("launcher OSA requests answered, %d:     %8.1f ms  %9.0f cmds/s   ratio %.2f x "
+                "baseline time\n",
                 kLines, host_req, kLines * 1000.0 / host_req, host_req / raw_req);
 
-    const double raw_hello = median_of(runs, [&] { return to_first_line(raw(L"--hello"), nullptr); });
-    const double host_hello = median_of(runs, [&] { return to_first_line(host, L"bench-token"); });
+    const double raw_hello = median_of(runs, "the raw client's first line",
+                                       [&] { return to_first_line(raw(L"--hello"), nullptr); });
+    const double host_hello = median_of(runs, "the launcher's HELLO",
+                                        [&] { return to_first_line(host, L"bench-token"); });
     std::printf("raw client start to first line:             %8.1f ms  (baseline)\n", raw_hello);
-    std::printf("launcher start to HELLO:                    %8.1f ms  ratio %.2f x baseline\n", host_hello, host_hello / raw_hello);
+    std::printf("launcher start to HELLO:                    %8.1f ms  ratio %.2f x baseline\n",
+                host_hello, host_hello / raw_hello);
     return 0;
 }
