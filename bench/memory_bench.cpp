@@ -12,17 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
+
 namespace {
 
-constexpr DWORD kLimitMs = 30000;
+using bench::median;
+using bench::quoted_path;
 
-std::wstring windows_path(std::wstring p) {
-    if (!p.empty() && p[0] == L'/') {
-        p = L"Z:" + p;
-        std::replace(p.begin(), p.end(), L'/', L'\\');
-    }
-    return p;
-}
+constexpr DWORD kLimitMs = 30000;
 
 // One overlapped transfer with its own event and a deadline.
 bool transfer(HANDLE h, bool write, void* buf, DWORD n, DWORD& moved) {
@@ -155,11 +152,6 @@ bool soak(session& s, int requests) {
     return written && replies == requests;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 [[noreturn]] void cannot_measure(const char* what) {
     std::fprintf(stderr, "memory_bench: cannot measure: %s\n", what);
     std::exit(1);
@@ -174,8 +166,8 @@ int wmain(int argc, wchar_t** argv) {
             "usage: memory_bench <zelkor-launcher.exe> <idle_gui.exe> [runs] [soak requests]\n");
         return 2;
     }
-    const std::wstring launcher = L"\"" + windows_path(argv[1]) + L"\" page.html";
-    const std::wstring idle = L"\"" + windows_path(argv[2]) + L"\"";
+    const std::wstring launcher = quoted_path(argv[1]) + L" page.html";
+    const std::wstring idle = quoted_path(argv[2]);
     const int runs = argc > 3 ? std::max(1, _wtoi(argv[3])) : 9;
     const int soak_requests = argc > 4 ? std::max(1, _wtoi(argv[4])) : 200000;
     SetEnvironmentVariableW(L"ZELKOR_NO_MAIN_WINDOW", L"1");

@@ -12,30 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+
 namespace {
+
+using bench::median;
+using bench::now_ms;
+using bench::quoted_path;
 
 constexpr DWORD kChildCode = 7; // bench_idle_gui --exit exits with it too
 constexpr DWORD kUsageCode = 1;
 constexpr DWORD kLimitMs = 60000;
-
-double now_ms() {
-    static const LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
-
-std::wstring windows_path(std::wstring p) {
-    if (!p.empty() && p[0] == L'/') {
-        p = L"Z:" + p;
-        std::replace(p.begin(), p.end(), L'/', L'\\');
-    }
-    return p;
-}
 
 std::wstring self_path() {
     wchar_t p[MAX_PATH];
@@ -76,11 +63,6 @@ double time_to_exit(const std::wstring& command, DWORD expected_code) {
     return ok ? t : -1;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -94,8 +76,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "run_bench: cannot measure: no NUL device for the children\n");
         return 1;
     }
-    const std::wstring launcher = L"\"" + windows_path(argv[1]) + L"\"";
-    const std::wstring gui_child = L"\"" + windows_path(argv[2]) + L"\" --exit";
+    const std::wstring launcher = quoted_path(argv[1]);
+    const std::wstring gui_child = quoted_path(argv[2]) + L" --exit";
     const int runs = argc > 3 ? std::max(1, _wtoi(argv[3])) : 9;
     const std::wstring console_child = L"\"" + self_path() + L"\" --child";
     struct figure {
