@@ -1,11 +1,11 @@
 #include "launcher/launch_modes.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <vector>
 
 #include "common/win_handles.h"
+#include "launcher/argument_split.h"
 #include "launcher/command_line.h"
 #include "wire/pipe_security.h"
 #include "wire/text_encoding.h"
@@ -15,20 +15,10 @@ namespace {
 
 constexpr int kExitBadCommandLine = 127;
 
-// The wide arguments as the user gave them, or nothing when splitting fails.
-bool wide_arguments(std::vector<std::wstring>& out) {
-    int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv) return false;
-    out.assign(argv, argv + argc);
-    LocalFree(argv);
-    return true;
-}
-
 bool child_command_line(std::wstring& line) {
-    std::vector<std::wstring> args;
-    if (!wide_arguments(args) || args.size() < 3) return false;
-    line = join_child_command_line(args, 2);
+    const auto args = split_command_line(GetCommandLineW());
+    if (!args || args->size() < 3) return false;
+    line = join_child_command_line(*args, 2);
     return true;
 }
 
@@ -50,8 +40,7 @@ HANDLE create_kill_on_close_job() {
     if (!job) return nullptr;
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
-                                 sizeof limits)) {
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
         CloseHandle(job);
         return nullptr;
     }

@@ -1,10 +1,10 @@
 // Entry point: reads the command line and runs the chosen launch mode.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 #include <vector>
 
+#include "launcher/argument_split.h"
 #include "launcher/command_line.h"
 #include "launcher/launch_modes.h"
 #include "launcher/normal_mode.h"
@@ -16,11 +16,9 @@ namespace {
 
 std::vector<std::string> utf8_arguments() {
     std::vector<std::string> args;
-    int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv) return args;
-    for (int i = 0; i < argc; ++i) args.push_back(zelkor::wire::to_utf8(argv[i]));
-    LocalFree(argv);
+    if (const auto wide = zelkor::launcher::split_command_line(GetCommandLineW()))
+        for (const std::wstring& arg : *wide)
+            args.push_back(zelkor::wire::to_utf8(arg));
     return args;
 }
 
@@ -28,16 +26,21 @@ int run(const std::vector<std::string>& args) {
     using namespace zelkor::launcher;
     const launch_choice choice = choose_launch_mode(args);
     switch (choice.mode) {
-    case launch_mode::embed_icon: return zelkor::tools::embed_icon(choice.embed_exe, choice.embed_png);
+    case launch_mode::embed_icon:
+        return zelkor::tools::embed_icon(choice.embed_exe, choice.embed_png);
     case launch_mode::usage:
         zelkor::wire::write_stderr(usage_text(args.empty() ? "" : args[0]));
         return 1;
-    case launch_mode::spawn: return run_spawn_mode();
-    case launch_mode::run: return run_run_mode();
+    case launch_mode::spawn:
+        return run_spawn_mode();
+    case launch_mode::run:
+        return run_run_mode();
     case launch_mode::open:
         return run_open_mode(choice.instance_pipe, choice.app_exe, choice.open_argument);
-    case launch_mode::handoff: return run_handoff_mode(choice.instance_pipe, choice.handoff_line);
-    case launch_mode::normal: return run_normal_mode(choice.normal);
+    case launch_mode::handoff:
+        return run_handoff_mode(choice.instance_pipe, choice.handoff_line);
+    case launch_mode::normal:
+        return run_normal_mode(choice.normal);
     }
     return 1;
 }

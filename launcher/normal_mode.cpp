@@ -1,5 +1,5 @@
 // The normal launch mode from the window-station check to exit: connect the
-// wire, create the main window with its browser (or the hidden host window),
+// wire, initialise OLE, create the main window with its browser (or the hidden host window),
 // set it up in a fixed order, start the pipe reader, run the loop, shut down.
 #include "launcher/normal_mode.h"
 
@@ -176,9 +176,9 @@ int run_without_main_window(const normal_operands& operands, const start_setting
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"ZelkorHost";
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"ZelkorHost",
-                                  wire::to_utf16(operands.title).c_str(), 0, 0, 0, 0, 0, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
+    HWND window =
+        CreateWindowExW(WS_EX_TOOLWINDOW, L"ZelkorHost", wire::to_utf16(operands.title).c_str(), 0,
+                        0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
     if (!window) {
         wire::write_stderr("launcher: cannot create the host window\n");
         return 1;
@@ -202,7 +202,6 @@ int run_without_main_window(const normal_operands& operands, const start_setting
 } // namespace
 
 int run_normal_mode(const normal_operands& operands) {
-    OleInitialize(nullptr);
     make_temp_folder_current();
     if (station_is_invisible(window_station_flags())) {
         wire::write_stderr(
@@ -213,6 +212,9 @@ int run_normal_mode(const normal_operands& operands) {
     }
     if (!wire::connect_wire(operands.pipe_name)) return 1;
     wire::send_hello();
+    // Nothing before HELLO uses COM, and initialising OLE is the dearest step
+    // of the start; the runtime hears from us first.
+    OleInitialize(nullptr);
 
     host_state& state = host();
     state.app_name = operands.title;

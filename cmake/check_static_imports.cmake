@@ -1,0 +1,21 @@
+# Script mode: fails when an executable loads, with its process, a DLL other than
+# the allowed ones (every other system DLL is delay-imported).
+#   cmake -DOBJDUMP=objdump -DEXE=prog.exe -DALLOWED="KERNEL32.dll;msvcrt.dll" -P check_static_imports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${OBJDUMP} cannot read ${EXE}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" entries "${headers}")
+set(imported "")
+foreach(entry ${entries})
+  string(REGEX REPLACE "^DLL Name: " "" dll "${entry}")
+  string(TOLOWER "${dll}" dll)
+  list(APPEND imported ${dll})
+endforeach()
+string(TOLOWER "${ALLOWED}" allowed)
+list(SORT imported)
+list(SORT allowed)
+if(NOT imported STREQUAL allowed)
+  message(FATAL_ERROR "${EXE} loads at start: ${imported}; expected only: ${allowed}")
+endif()
+message(STATUS "${EXE} loads at start only: ${imported}")
