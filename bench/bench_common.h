@@ -1,5 +1,6 @@
 // What every benchmark needs: a clock, its own path (to start itself in a client
-// role), the median, the raw baseline's echo client, and the one way to give up.
+// role), paths from the shell, the median, the raw baseline's echo client, and the one way to give
+// up.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +27,19 @@ inline std::wstring self_path() {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     return path;
+}
+
+// A path given by the test runner or the shell: Unix paths become Z:\...
+inline std::wstring windows_path(std::wstring p) {
+    if (!p.empty() && p[0] == L'/') {
+        p = L"Z:" + p;
+        std::replace(p.begin(), p.end(), L'/', L'\\');
+    }
+    return p;
+}
+
+inline std::wstring quoted_path(const wchar_t* path) {
+    return L"\"" + windows_path(path) + L"\"";
 }
 
 // Callers only ask for the median of values they measured (never of none).

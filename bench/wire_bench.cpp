@@ -27,15 +27,6 @@ using namespace bench;
 constexpr int kLines = 20000;
 constexpr int kPings = 2000;
 
-std::wstring windows_path(std::wstring p) {
-    if (!p.empty() && p[0] == L'/') {
-        p = L"Z:" + p;
-        for (auto& c : p)
-            if (c == L'/') c = L'\\';
-    }
-    return p;
-}
-
 // Overlapped transfer with its own event, the way the launcher moves bytes.
 bool transfer(HANDLE h, bool write, void* buf, DWORD n, DWORD& moved) {
     HANDLE ev = CreateEventW(nullptr, TRUE, FALSE, nullptr);
