@@ -21,6 +21,7 @@
 
 #include "bench_common.h"
 #include "peer.h"
+#include "scripted_calls.h"
 #include "standin.h"
 
 namespace {
@@ -74,27 +75,6 @@ figures raw_baseline(int calls) {
     return f;
 }
 
-std::string call_id(int n) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%032x", n);
-    return buf;
-}
-
-std::string page_call(int n) {
-    return "{\"id\":\"" + call_id(n) + "\",\"method\":\"__invoke\",\"params\":[\"x\"]}";
-}
-
-// Waits for the reply script of any call; nothing at the deadline.
-bool await_reply(control_server& control) {
-    for (;;) {
-        auto line = control.next(10s);
-        if (!line) return false;
-        if (line->size() > 2 && (*line)[1] == "ExecuteScript" && (*line)[2] &&
-            (*line)[2]->starts_with("window.__webview__.onReply("))
-            return true;
-    }
-}
-
 figures launcher_figures(int calls) {
     if (!install_and_register("bridge-bench"))
         return failed("cannot install and register the WebView2 stand-in");
@@ -106,8 +86,8 @@ figures launcher_figures(int calls) {
     if (!launcher.started() || !wire.accept(20s) || !control.accept(20s))
         return failed("the launcher did not connect to the wire and the stand-in\n" +
                       launcher.stderr_text());
-    // The theme report: start-up is over.
-    if (!wire.read_line(20s)) return failed("no theme report from the launcher");
+    if (!await_start_up(wire, control))
+        return failed("no theme report from the launcher\n" + launcher.stderr_text());
 
     // The runtime's side: every CALL is answered at once.
     std::atomic<bool> stop{false};

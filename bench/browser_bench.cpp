@@ -28,6 +28,7 @@
 #include "bench_common.h"
 #include "peer.h"
 #include "report_log.h"
+#include "scripted_calls.h"
 #include "standin.h"
 
 namespace {
@@ -110,22 +111,6 @@ class instant_runtime {
     std::thread thread_;
 };
 
-std::string page_call(int n) {
-    char id[40];
-    std::snprintf(id, sizeof id, "%032x", n);
-    return std::string("{\"id\":\"") + id + "\",\"method\":\"__invoke\",\"params\":[\"x\"]}";
-}
-
-bool await_reply(control_server& control) {
-    for (;;) {
-        auto line = control.next(10s);
-        if (!line) return false;
-        if (line->size() > 2 && (*line)[1] == "ExecuteScript" && (*line)[2] &&
-            (*line)[2]->starts_with("window.__webview__.onReply("))
-            return true;
-    }
-}
-
 figure scripted_round_trip(int calls) {
     if (!install_and_register("browser-bench-scripted")) return {};
     pipe_server wire(unique_pipe_name("browser-bench-scripted"));
@@ -135,7 +120,7 @@ figure scripted_round_trip(int calls) {
         with_env({control.env()}, {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW",
                                    "ZELKOR_LAUNCHER_DEBUG", "ZELKOR_STANDIN_BROWSER"}));
     if (!launcher.started() || !wire.accept(20s) || !control.accept(20s)) return {};
-    if (!wire.read_line(20s)) return {}; // the theme report: start-up is over
+    if (!await_start_up(wire, control)) return {};
     std::vector<double> trips;
     {
         instant_runtime runtime(wire);
