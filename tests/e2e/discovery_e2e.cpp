@@ -30,7 +30,7 @@ void set_env(const char* name, const char* value) {
     _putenv_s(name, value ? value : "");
 }
 
-bool pump_until(const std::function<bool()>& done, peer::duration limit = 10s) {
+bool pump_until(const std::function<bool()>& done, peer::duration limit = peer::patience) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         const auto left =
@@ -137,7 +137,7 @@ class Discovery : public ::testing::Test {
     // The engine, created once: the first creation connects the stand-in.
     static webview::engine* engine() {
         if (!engine_ && webview::create_engine(false, nullptr, &engine_) == 0 &&
-            control_->accept(10s))
+            control_->accept(peer::patience))
             reports_->start();
         return engine_;
     }
@@ -151,7 +151,7 @@ class Discovery : public ::testing::Test {
         return webview;
     }
     std::vector<fields> await(const std::vector<std::string>& prefix, std::size_t count = 1,
-                              peer::duration limit = 10s) {
+                              peer::duration limit = peer::patience) {
         std::vector<fields> found;
         pump_until(
             [&] {

@@ -39,7 +39,7 @@ class wire_lines {
         std::lock_guard guard(lock_);
         return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line));
     }
-    bool wait_for(const std::string& line, duration limit = 10s) {
+    bool wait_for(const std::string& line, duration limit = patience) {
         return wait_until([&] { return count(line) > 0; }, limit);
     }
     std::vector<std::string> containing(const std::string& part) {
@@ -102,28 +102,36 @@ struct app {
                 {L"https://example.test/", widen(wire.name()), L"Navigation test", L"700x500"}),
             with_env({control.env()}, {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW"}));
         ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
-        ASSERT_TRUE(control.accept(20s)) << "the launcher never loaded the runtime";
+        ASSERT_TRUE(wire.accept()) << "the launcher never connected";
+        ASSERT_TRUE(control.accept()) << "the launcher never loaded the runtime";
         log.start();
         lines.start();
         ASSERT_TRUE(lines.wait_for("SYS theme light")) << launcher->stderr_text();
     }
     void send(const std::string& line) { ASSERT_TRUE(wire.write_line(line)); }
     void inject(const std::vector<std::string>& fields) { ASSERT_TRUE(control.inject(fields)); }
+    // The reader thread reads lines in order and answers this one itself, so once
+    // its reply is back everything sent before has been read and handed on.
+    void reader_sync(const std::string& mark) {
+        send("OSA " + mark);
+        ASSERT_TRUE(
+            lines.wait_for("GOT " + mark + " {\"ok\":false,\"error\":\"unsupported on windows\"}"))
+            << lines.text();
+    }
 
     // Raises NavigationStarting and returns whether the launcher cancelled it.
     std::optional<bool> start_nav(const std::string& w, const std::string& id,
                                   const std::string& url, const std::string& kind = "2") {
         const std::size_t from = log.size();
         if (!control.inject({w, "navigation-starting", id, url, "1", "0", kind})) return {};
-        const auto raised = log.wait_for({w, "raised", "NavigationStarting"}, 10s, from);
+        const auto raised = log.wait_for({w, "raised", "NavigationStarting"}, patience, from);
         if (!raised || raised->size() < 5 || !(*raised)[4]) return {};
         return *(*raised)[4] == "cancel=1";
     }
     void raise(const std::vector<std::string>& fields, const std::string& event) {
         const std::size_t from = log.size();
         inject(fields);
-        ASSERT_TRUE(log.wait_for({fields[0], "raised", event}, 10s, from)) << log.text();
+        ASSERT_TRUE(log.wait_for({fields[0], "raised", event}, patience, from)) << log.text();
     }
     std::size_t navigations(const std::string& w, const std::string& url) {
         return log.matching({w, "Navigate", url}).size();
@@ -149,14 +157,20 @@ TEST(Navigation, QuestionsAnswersAndSilence) {
     EXPECT_TRUE(a.lines.wait_for(nav("main", "start", "https://a.test/"))) << a.lines.text();
 
     // Denied, then a late second answer for the same id: nothing is re-issued.
+    // The launcher's thread is held from the question on until the answers are
+    // queued for it, so they reach it before 400 ms of silence could count as allow.
+    a.inject({"standin", "hold", "deny"});
     EXPECT_EQ(a.start_nav("w1", "21", "https://deny.test/"), true);
+    ASSERT_TRUE(a.log.wait_for({"standin", "held", "deny"})) << a.log.text();
     const std::string deny_id = a.lines.question_id("main", "https://deny.test/");
     ASSERT_FALSE(deny_id.empty()) << a.lines.text();
-    a.raise({"w1", "navigation-completed", "21", "0", "14"}, "NavigationCompleted");
     a.send("NAVR " + deny_id + " deny");
     a.send("NAVR " + deny_id + " allow");
     a.send("NAVR n999 allow");
     a.send("NAVR " + deny_id);
+    a.reader_sync("after-deny");
+    a.inject({"standin", "release", "deny"});
+    a.raise({"w1", "navigation-completed", "21", "0", "14"}, "NavigationCompleted");
 
     // Silence allows; the cancelled navigation never completes, so the
     // fallback re-issues it.

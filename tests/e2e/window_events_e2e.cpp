@@ -51,7 +51,7 @@ class wire_lines {
         const auto found = starting_with(line, from);
         return static_cast<std::size_t>(std::count(found.begin(), found.end(), line));
     }
-    bool wait_for(const std::string& line, std::size_t from = 0, duration limit = 10s) {
+    bool wait_for(const std::string& line, std::size_t from = 0, duration limit = patience) {
         return wait_until([&] { return count(line, from) > 0; }, limit);
     }
     std::string text() {
@@ -95,12 +95,12 @@ struct app {
                 {L"https://example.test/", widen(wire.name()), L"Events test", L"700x500"}),
             std::move(env));
         ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
-        ASSERT_TRUE(control.accept(20s)) << "the launcher never loaded the runtime";
+        ASSERT_TRUE(wire.accept()) << "the launcher never connected";
+        ASSERT_TRUE(control.accept()) << "the launcher never loaded the runtime";
         log.start();
         lines.start();
         ASSERT_TRUE(lines.wait_for("SYS theme light")) << launcher->stderr_text();
-        main = FindWindowW(nullptr, L"Events test");
+        main = launcher->find_window(nullptr, L"Events test");
         ASSERT_NE(main, nullptr);
         send("WINOPEN sync");
         ASSERT_NE(secondary(L"sync"), nullptr);
@@ -110,14 +110,11 @@ struct app {
     void barrier() {
         const std::wstring mark = L"sync" + std::to_wstring(++barrier_count);
         send("TITLE@sync " + narrow(mark));
-        ASSERT_TRUE(wait_until([&] { return FindWindowW(L"ZelkorSecondary", mark.c_str()); }))
+        ASSERT_TRUE(launcher->wait_window(L"ZelkorSecondary", mark.c_str()))
             << "the launcher stopped handling commands";
     }
     HWND secondary(const std::wstring& caption) {
-        HWND found = nullptr;
-        wait_until(
-            [&] { return (found = FindWindowW(L"ZelkorSecondary", caption.c_str())) != nullptr; });
-        return found;
+        return launcher->wait_window(L"ZelkorSecondary", caption.c_str());
     }
     // Waits for a WINSTATE of `id` with `json` sent at or after line `from`.
     void expect_state(const std::string& id, const std::string& json, std::size_t from) {

@@ -57,8 +57,8 @@ class report_log {
     }
 
     // The first line from `from` on that matches, waiting up to `limit` for it.
-    std::optional<fields> wait_for(const std::vector<std::string>& prefix, duration limit = 10s,
-                                   std::size_t from = 0) {
+    std::optional<fields> wait_for(const std::vector<std::string>& prefix,
+                                   duration limit = patience, std::size_t from = 0) {
         std::optional<fields> found;
         wait_until(
             [&] {
