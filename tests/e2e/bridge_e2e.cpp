@@ -3,6 +3,7 @@
 // the test serves: injected page messages must leave as CALL lines, RET, EVAL
 // and PRINT lines cut by the command table must reach the page as scripts.
 #include "report_log.h"
+#include "wire_log.h"
 #include "standin.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ namespace {
 
 using namespace peer::standin;
 using namespace std::chrono_literals;
+using peer::wire_log;
 using webview::engine;
 using webview::detail::com_ptr;
 
@@ -54,43 +56,6 @@ bool pump_until(const std::function<bool()>& done, peer::duration limit = peer::
     }
     return true;
 }
-
-// Collects the lines this process sends on its wire, on a thread of its own.
-class wire_log {
-  public:
-    explicit wire_log(peer::pipe_server& pipe) : pipe_(pipe) {}
-    ~wire_log() { stop(); }
-    void start() {
-        reader_ = std::thread([this] {
-            while (!stopping_) {
-                if (auto line = pipe_.read_line(200ms)) {
-                    std::lock_guard guard(lock_);
-                    lines_.push_back(std::move(*line));
-                }
-            }
-        });
-    }
-    void stop() {
-        stopping_ = true;
-        if (reader_.joinable()) reader_.join();
-    }
-    std::size_t size() {
-        std::lock_guard guard(lock_);
-        return lines_.size();
-    }
-    std::vector<std::string> from(std::size_t first) {
-        std::lock_guard guard(lock_);
-        return {lines_.begin() + static_cast<std::ptrdiff_t>(std::min(first, lines_.size())),
-                lines_.end()};
-    }
-
-  private:
-    peer::pipe_server& pipe_;
-    std::thread reader_;
-    std::atomic<bool> stopping_{false};
-    std::mutex lock_;
-    std::vector<std::string> lines_;
-};
 
 std::string hex_id(int n) {
     char buf[40];

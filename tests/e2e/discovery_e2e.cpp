@@ -53,6 +53,8 @@ class private_registry {
   public:
     private_registry() {
         root_ = L"Software\\ZelkorDiscoveryTest\\" + std::to_wstring(GetCurrentProcessId());
+        // Ids come back from run to run: a run that died keeps no say in this one.
+        RegDeleteTreeW(HKEY_CURRENT_USER, root_.c_str());
         machine_ = create(root_ + L"\\machine");
         user_ = create(root_ + L"\\user");
         ready_ = machine_ && user_ &&

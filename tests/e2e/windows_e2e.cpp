@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "report_log.h"
+#include "wire_log.h"
 #include "scripts/page_scripts.h"
 #include "standin.h"
 
@@ -22,56 +23,6 @@ namespace {
 std::string text_of(const std::optional<std::string>& field) {
     return field.value_or("-");
 }
-
-// Every wire line the launcher sends, read on a thread of its own.
-class wire_lines {
-  public:
-    explicit wire_lines(pipe_server& pipe) : pipe_(pipe) {}
-    ~wire_lines() { stop(); }
-    void start() {
-        reader_ = std::thread([this] {
-            while (!stopping_) {
-                if (auto line = pipe_.read_line(200ms)) {
-                    std::lock_guard guard(lock_);
-                    lines_.push_back(std::move(*line));
-                }
-            }
-        });
-    }
-    void stop() {
-        stopping_ = true;
-        if (reader_.joinable()) reader_.join();
-    }
-    std::size_t count(const std::string& line) {
-        std::lock_guard guard(lock_);
-        return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line));
-    }
-    std::vector<std::string> starting_with(const std::string& prefix) {
-        std::lock_guard guard(lock_);
-        std::vector<std::string> out;
-        for (const auto& l : lines_)
-            if (l.starts_with(prefix)) out.push_back(l);
-        return out;
-    }
-    // Waits until `line` has arrived `times` times.
-    bool wait_for(const std::string& line, std::size_t times = 1, duration limit = patience) {
-        return wait_until([&] { return count(line) >= times; }, limit);
-    }
-    std::string text() {
-        std::lock_guard guard(lock_);
-        std::string out;
-        for (const auto& l : lines_)
-            out += l + "\n";
-        return out;
-    }
-
-  private:
-    pipe_server& pipe_;
-    std::thread reader_;
-    std::atomic<bool> stopping_{false};
-    std::mutex lock_;
-    std::vector<std::string> lines_;
-};
 
 std::string hwnd_text(HWND window) {
     char buf[32];
@@ -129,7 +80,7 @@ struct app {
     pipe_server wire{unique_pipe_name("windows")};
     control_server control{"windows"};
     report_log log{control};
-    wire_lines lines{wire};
+    wire_log lines{wire};
     std::unique_ptr<process> launcher;
     HWND main = nullptr;
     int barrier_count = 0;
@@ -137,6 +88,11 @@ struct app {
 
     // Main-window mode: waits until the main window and the "sync" window exist.
     void start(std::map<std::string, std::string> env = {}) {
+        ASSERT_NO_FATAL_FAILURE(start_main(std::move(env)));
+        ASSERT_NO_FATAL_FAILURE(open_sync());
+    }
+    // Start-up is over once the theme report arrives: the main window exists then.
+    void start_main(std::map<std::string, std::string> env = {}) {
         launch(std::move(env), {"ZELKOR_NO_MAIN_WINDOW"});
         ASSERT_TRUE(control.accept()) << "the launcher never loaded the runtime";
         log.start();
@@ -144,6 +100,8 @@ struct app {
         ASSERT_TRUE(lines.wait_for("SYS theme light")) << launcher->stderr_text();
         main = launcher->find_window(nullptr, L"Windows test");
         ASSERT_NE(main, nullptr);
+    }
+    void open_sync() {
         send("WINOPEN sync");
         ASSERT_NE(find_secondary(L"sync"), nullptr);
         has_sync = true;
@@ -462,9 +420,10 @@ TEST(SecondaryWindow, TransparentBackgroundDebugLineAndDevTools) {
 
 TEST(WindowOps, ShowEndsTheDeferredShow) {
     app a;
-    a.start({{"ZELKOR_DEFER_SHOW", "1"}});
+    a.start_main({{"ZELKOR_DEFER_SHOW", "1"}});
     EXPECT_TRUE(hidden_or_timer_due(*a.launcher, a.main, deferred_show_fallback))
         << "shown before the app or the fallback showed it";
+    a.open_sync();
     a.send("WINOP show 0");
     ASSERT_TRUE(wait_until([&] { return IsWindowVisible(a.main) != FALSE; }));
     a.send("WINOP hide");
@@ -627,8 +586,8 @@ TEST(PrefixWide, SystemEventsAreDebouncedAndAlternate) {
     for (int i = 0; i < 3; ++i)
         PostMessageW(a.main, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));
     a.release_ui("burst");
-    EXPECT_TRUE(a.lines.wait_for("SYS screens", 2)) << a.lines.text();
-    EXPECT_FALSE(a.lines.wait_for("SYS screens", 3, 1500ms)) << "a burst gives one event";
+    EXPECT_TRUE(a.lines.wait_count("SYS screens", 2)) << a.lines.text();
+    EXPECT_FALSE(a.lines.wait_count("SYS screens", 3, 1500ms)) << "a burst gives one event";
 
     app_theme::set(0);
     setting_changed(0);
@@ -678,7 +637,7 @@ TEST(WindowProcs, DisplayChangeRescuesOffscreenWindowsUnlessSwitchedOff) {
     a.barrier();
     move_away();
     PostMessageW(a.main, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));
-    ASSERT_TRUE(a.lines.wait_for("SYS screens", 2)) << a.lines.text();
+    ASSERT_TRUE(a.lines.wait_count("SYS screens", 2)) << a.lines.text();
     EXPECT_EQ(window_rect(window).left, -3000) << "rescue switched off";
 
     a.send("WINOP@r1 onscreen");
