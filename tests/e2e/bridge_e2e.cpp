@@ -12,8 +12,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "bridge/page_bridge.h"
 #include "bridge/sec_msg_handler.h"

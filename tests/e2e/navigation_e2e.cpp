@@ -4,11 +4,6 @@
 // each browser (cancel, Navigate, Reload) and which NAV events it sent.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <thread>
-
 #include "report_log.h"
 #include "wire_log.h"
 #include "standin.h"

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include "report_log.h"
 #include "wire_log.h"
