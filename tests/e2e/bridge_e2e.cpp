@@ -3,6 +3,7 @@
 // the test serves: injected page messages must leave as CALL lines, RET, EVAL
 // and PRINT lines cut by the command table must reach the page as scripts.
 #include "report_log.h"
+#include "wire_log.h"
 #include "standin.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "bridge/page_bridge.h"
 #include "bridge/sec_msg_handler.h"
@@ -28,6 +27,7 @@ namespace {
 
 using namespace peer::standin;
 using namespace std::chrono_literals;
+using peer::wire_log;
 using webview::engine;
 using webview::detail::com_ptr;
 
@@ -37,7 +37,7 @@ void set_env(const char* name, const char* value) {
 }
 
 // Runs this thread's messages until `done` holds; false at the deadline.
-bool pump_until(const std::function<bool()>& done, peer::duration limit = 10s) {
+bool pump_until(const std::function<bool()>& done, peer::duration limit = peer::patience) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         const auto left =
@@ -54,43 +54,6 @@ bool pump_until(const std::function<bool()>& done, peer::duration limit = 10s) {
     }
     return true;
 }
-
-// Collects the lines this process sends on its wire, on a thread of its own.
-class wire_log {
-  public:
-    explicit wire_log(peer::pipe_server& pipe) : pipe_(pipe) {}
-    ~wire_log() { stop(); }
-    void start() {
-        reader_ = std::thread([this] {
-            while (!stopping_) {
-                if (auto line = pipe_.read_line(200ms)) {
-                    std::lock_guard guard(lock_);
-                    lines_.push_back(std::move(*line));
-                }
-            }
-        });
-    }
-    void stop() {
-        stopping_ = true;
-        if (reader_.joinable()) reader_.join();
-    }
-    std::size_t size() {
-        std::lock_guard guard(lock_);
-        return lines_.size();
-    }
-    std::vector<std::string> from(std::size_t first) {
-        std::lock_guard guard(lock_);
-        return {lines_.begin() + static_cast<std::ptrdiff_t>(std::min(first, lines_.size())),
-                lines_.end()};
-    }
-
-  private:
-    peer::pipe_server& pipe_;
-    std::thread reader_;
-    std::atomic<bool> stopping_{false};
-    std::mutex lock_;
-    std::vector<std::string> lines_;
-};
 
 std::string hex_id(int n) {
     char buf[40];
@@ -112,7 +75,8 @@ class BridgeSeam : public ::testing::Test {
         set_env("ZELKOR_WEBVIEW2_DATA", "C:\\users\\Public\\zelkor-bridge-e2e");
         wire_pipe_ = new peer::pipe_server(peer::unique_pipe_name("bridge-wire"));
         wire_ = new wire_log(*wire_pipe_);
-        connected_wire_ = zelkor::wire::connect_wire(wire_pipe_->name()) && wire_pipe_->accept(10s);
+        connected_wire_ =
+            zelkor::wire::connect_wire(wire_pipe_->name()) && wire_pipe_->accept(peer::patience);
         if (connected_wire_) wire_->start();
         zelkor::bridge::install_handlers();
     }
@@ -133,7 +97,7 @@ class BridgeSeam : public ::testing::Test {
         if (!engine_) {
             ASSERT_EQ(webview::create_engine(false, nullptr, &engine_), 0)
                 << webview::last_error_message();
-            ASSERT_TRUE(control_->accept(10s)) << "stand-in never connected";
+            ASSERT_TRUE(control_->accept(peer::patience)) << "stand-in never connected";
             reports_->start();
             ASSERT_EQ(webview::bind(engine_, "__invoke", zelkor::bridge::on_invoke, nullptr), 0);
             const auto created = reports_->wait_for({"env", "CreateCoreWebView2Controller"});
@@ -353,11 +317,11 @@ struct launched_app {
             peer::launcher_command({L"https://host/", peer::widen(wire.name()), L"Bridge test"}),
             peer::with_env(std::move(env), {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW"}));
         ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
-        ASSERT_TRUE(control.accept(20s)) << "the launcher never loaded the runtime";
+        ASSERT_TRUE(wire.accept(peer::patience)) << "the launcher never connected";
+        ASSERT_TRUE(control.accept(peer::patience)) << "the launcher never loaded the runtime";
         log.start();
         // Start-up is over once the theme report arrives: the reader runs after it.
-        ASSERT_TRUE(wire.read_line(20s).value_or("").starts_with("SYS theme"))
+        ASSERT_TRUE(wire.read_line(peer::patience).value_or("").starts_with("SYS theme"))
             << launcher->stderr_text();
     }
     void page_message(const std::string& source, const std::string& text) {
@@ -376,7 +340,7 @@ struct launched_app {
         return out;
     }
     ~launched_app() {
-        if (launcher && wire.write_line("QUIT")) launcher->wait(10s);
+        if (launcher && wire.write_line("QUIT")) launcher->wait(peer::patience);
     }
 };
 
@@ -411,7 +375,7 @@ TEST(BridgeLauncher, PageCallsCarryTheirOriginAndOptionsReachTheRuntime) {
         const std::string id = hex_id(++n);
         app.page_message("about:blank", invoke_message("zz" + id, R"(["dropped"])"));
         app.page_message(r.source, invoke_message(id, r.params));
-        EXPECT_EQ(app.wire.read_line(10s), "CALL " + id + " " + r.sent) << r.source;
+        EXPECT_EQ(app.wire.read_line(peer::patience), "CALL " + id + " " + r.sent) << r.source;
     }
 }
 
@@ -443,7 +407,7 @@ TEST(BridgeLauncher, RuntimeAnswersAndScriptsReachThePage) {
               (std::vector<std::string>{"one()", "two()", "three()", "window.print()", "marker()"}))
         << app.log.text(mark);
     ASSERT_TRUE(app.wire.write_line("RET q12 0 {\"ok\":true}"));
-    EXPECT_EQ(app.wire.read_line(10s), "GOT 12 {\"ok\":true}");
+    EXPECT_EQ(app.wire.read_line(peer::patience), "GOT 12 {\"ok\":true}");
 }
 
 TEST(BridgeLauncher, DebugTraceNeverShowsSecrets) {
@@ -455,13 +419,13 @@ TEST(BridgeLauncher, DebugTraceNeverShowsSecrets) {
         R"(["{\"method\":\"secrets.set\",\"params\":[\"token\",\"hunter2\"]}"])";
     app.page_message("https://host/", invoke_message(plain, plain_params));
     app.page_message("https://host/", invoke_message(secret, secret_params));
-    const auto first = app.wire.read_line(10s);
-    const auto second = app.wire.read_line(10s);
+    const auto first = app.wire.read_line(peer::patience);
+    const auto second = app.wire.read_line(peer::patience);
     ASSERT_TRUE(first && second);
     // The runtime still gets the whole call.
     EXPECT_NE(second->find("hunter2"), std::string::npos) << *second;
     ASSERT_TRUE(app.wire.write_line("QUIT"));
-    EXPECT_EQ(app.launcher->wait(10s), 0u);
+    EXPECT_EQ(app.launcher->wait(peer::patience), 0u);
     const std::string err = app.launcher->stderr_text();
     EXPECT_NE(err.find("launcher: CALL " + plain + " " +
                        R"(["{\"method\":\"app.ping\",\"params\":[]}","https://host"])" + "\n"),

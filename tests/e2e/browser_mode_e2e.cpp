@@ -34,12 +34,12 @@ struct browser_app {
             peer::launcher_command({peer::widen(page_url), peer::widen(wire.name()), L"Browser"}),
             peer::with_env(std::move(env), {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW"}));
         ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
-        ASSERT_TRUE(control.accept(20s)) << "the launcher never loaded the runtime";
+        ASSERT_TRUE(wire.accept(peer::patience)) << "the launcher never connected";
+        ASSERT_TRUE(control.accept(peer::patience)) << "the launcher never loaded the runtime";
         log.start();
-        ASSERT_TRUE(wire.read_line(20s).value_or("").starts_with("SYS theme"))
+        ASSERT_TRUE(wire.read_line(peer::patience).value_or("").starts_with("SYS theme"))
             << launcher->stderr_text();
-        ASSERT_TRUE(wait_probe(shim_ready, "true", 30s)) << log.text();
+        ASSERT_TRUE(wait_probe(shim_ready, "true", peer::patience)) << log.text();
     }
 
     // Runs `script` in the page of webview `view` through the browser host; its
@@ -47,7 +47,7 @@ struct browser_app {
     std::optional<std::string> probe(const std::string& script, const std::string& view = "w1") {
         const std::size_t mark = log.size();
         if (!control.inject({view, "probe", script})) return std::nullopt;
-        const auto line = log.wait_for({view, "probed"}, 10s, mark);
+        const auto line = log.wait_for({view, "probed"}, peer::patience, mark);
         if (!line || line->size() < 3 || !(*line)[2]) return std::nullopt;
         return *(*line)[2];
     }
@@ -62,9 +62,9 @@ struct browser_app {
     // The next CALL of app.info on the wire (the shim's own calls and other events
     // are skipped).
     std::optional<std::string> next_call() {
-        const auto end = std::chrono::steady_clock::now() + 10s;
+        const auto end = std::chrono::steady_clock::now() + peer::patience;
         while (std::chrono::steady_clock::now() < end) {
-            const auto line = wire.read_line(10s);
+            const auto line = wire.read_line(peer::patience);
             if (!line) return std::nullopt;
             if (line->starts_with("CALL ") &&
                 line->find(R"(\"method\":\"app.info\")") != std::string::npos)
@@ -75,7 +75,7 @@ struct browser_app {
     bool eval(const std::string& script) { return wire.write_line("EVAL " + script); }
 
     ~browser_app() {
-        if (launcher && wire.write_line("QUIT")) launcher->wait(10s);
+        if (launcher && wire.write_line("QUIT")) launcher->wait(peer::patience);
     }
 
     static constexpr char shim_ready[] =
@@ -120,7 +120,7 @@ TEST(BrowserMode, PageCallsReachTheRuntimeAndItsAnswersSettleThePromise) {
     ASSERT_FALSE(id.empty()) << first.value_or("no CALL") << "\n" << app.log.text();
     ASSERT_TRUE(app.wire.write_line("RET " + id + R"( 0 {"name":"Browser test","n":[1,2]})"));
     EXPECT_TRUE(app.wait_probe("document.getElementById('out').textContent",
-                               R"("ok:{\"name\":\"Browser test\",\"n\":[1,2]}")", 10s))
+                               R"("ok:{\"name\":\"Browser test\",\"n\":[1,2]}")", peer::patience))
         << app.out_text();
 
     ASSERT_TRUE(app.eval(info_call));
@@ -130,7 +130,7 @@ TEST(BrowserMode, PageCallsReachTheRuntimeAndItsAnswersSettleThePromise) {
     EXPECT_NE(failing, id);
     ASSERT_TRUE(app.wire.write_line("RET " + failing + R"( 3 {"message":"no info"})"));
     EXPECT_TRUE(app.wait_probe("document.getElementById('out').textContent",
-                               R"("err:{\"message\":\"no info\"}")", 10s))
+                               R"("err:{\"message\":\"no info\"}")", peer::patience))
         << app.out_text();
 }
 
@@ -142,21 +142,22 @@ TEST(BrowserMode, RuntimeEventsReachPageHandlersAndNewDocumentsKeepTheShim) {
                          "document.getElementById('out').textContent = 'got:' + "
                          "JSON.stringify(d); })"));
     ASSERT_TRUE(app.eval("window.__emit({event: 'greeting', data: {n: 7}})"));
-    EXPECT_TRUE(
-        app.wait_probe("document.getElementById('out').textContent", R"("got:{\"n\":7}")", 10s))
+    EXPECT_TRUE(app.wait_probe("document.getElementById('out').textContent", R"("got:{\"n\":7}")",
+                               peer::patience))
         << app.out_text();
 
     // A reload is a new document: the marker is gone, the shim is back and works.
     ASSERT_TRUE(app.eval("location.reload()"));
-    ASSERT_TRUE(app.wait_probe(
-        std::string("window.__mark === undefined && ") + browser_app::shim_ready, "true", 20s))
+    ASSERT_TRUE(
+        app.wait_probe(std::string("window.__mark === undefined && ") + browser_app::shim_ready,
+                       "true", peer::patience))
         << app.log.text();
     ASSERT_TRUE(app.eval(info_call));
     const std::string id = info_call_id(app.next_call());
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(app.wire.write_line("RET " + id + " 0 \"again\""));
-    EXPECT_TRUE(
-        app.wait_probe("document.getElementById('out').textContent", R"("ok:\"again\"")", 10s))
+    EXPECT_TRUE(app.wait_probe("document.getElementById('out').textContent", R"("ok:\"again\"")",
+                               peer::patience))
         << app.out_text();
 }
 
@@ -166,18 +167,18 @@ TEST(BrowserMode, NavigationsAreHeldUntilTheLauncherAnswers) {
     const std::size_t mark = app.log.size();
 
     ASSERT_TRUE(app.eval("location.href = 'https://app.test/second.html'"));
-    ASSERT_TRUE(
-        app.wait_probe("document.title + ':' + typeof window.zelk", R"("Second page:object")", 20s))
+    ASSERT_TRUE(app.wait_probe("document.title + ':' + typeof window.zelk",
+                               R"("Second page:object")", peer::patience))
         << app.log.text(mark);
 
     // An https navigation is first cancelled and put to the runtime; unanswered,
     // it is re-issued and that one goes through.
     const auto held = app.log.wait_for(
-        {"w1", "held-navigation", "*", "https://app.test/second.html", "0"}, 5s, mark);
+        {"w1", "held-navigation", "*", "https://app.test/second.html", "0"}, peer::patience, mark);
     ASSERT_TRUE(held) << app.log.text(mark);
     // The launcher's NavigationStarting handlers ran and were answered before the
     // new document began loading.
-    ASSERT_TRUE(app.log.wait_for({"w1", "raised", "ContentLoading"}, 10s, mark))
+    ASSERT_TRUE(app.log.wait_for({"w1", "raised", "ContentLoading"}, peer::patience, mark))
         << app.log.text(mark);
     std::size_t raised_at = 0, held_at = 0, loading_at = 0;
     auto lines_after = app.log.matching({"w1"}, mark);
@@ -192,7 +193,8 @@ TEST(BrowserMode, NavigationsAreHeldUntilTheLauncherAnswers) {
     EXPECT_TRUE(raised_at && held_at && loading_at) << app.log.text(mark);
     EXPECT_LT(raised_at, held_at);
     EXPECT_LT(held_at, loading_at);
-    const auto title = app.log.wait_for({"w1", "raised", "DocumentTitleChanged"}, 5s, mark);
+    const auto title =
+        app.log.wait_for({"w1", "raised", "DocumentTitleChanged"}, peer::patience, mark);
     EXPECT_TRUE(title) << "the title change never reached the launcher\n" << app.log.text(mark);
 }
 
@@ -206,7 +208,8 @@ TEST(BrowserMode, SecondaryWindowCallsTakeTheBootstrapPathAndAreAnsweredThere) {
     for (const std::string id : {"side", "other"}) {
         const std::size_t mark = app.log.size();
         ASSERT_TRUE(app.wire.write_line("WINOPEN " + id + "\thttps://app.test/calls.html\t" + id));
-        const auto created = app.log.wait_for({"env", "CreateCoreWebView2Controller"}, 20s, mark);
+        const auto created =
+            app.log.wait_for({"env", "CreateCoreWebView2Controller"}, peer::patience, mark);
         ASSERT_TRUE(created && created->size() > 2 && (*created)[2]) << app.log.text(mark);
         views[id] = *(*created)[2];
     }
@@ -227,11 +230,12 @@ TEST(BrowserMode, SecondaryWindowCallsTakeTheBootstrapPathAndAreAnsweredThere) {
     ASSERT_TRUE(app.wire.write_line("RET other:" + sequences["other"] + R"( 0 {"for":"other"})"));
     ASSERT_TRUE(
         app.wire.write_line("RET side:" + sequences["side"] + R"( 0 {"for":"side","n":[3]})"));
-    EXPECT_TRUE(
-        app.wait_probe(out_script, R"("ok:{\"for\":\"side\",\"n\":[3]}")", 10s, views["side"]))
+    EXPECT_TRUE(app.wait_probe(out_script, R"("ok:{\"for\":\"side\",\"n\":[3]}")", peer::patience,
+                               views["side"]))
         << app.out_text(views["side"]) << "\n"
         << app.log.text();
-    EXPECT_TRUE(app.wait_probe(out_script, R"("ok:{\"for\":\"other\"}")", 10s, views["other"]))
+    EXPECT_TRUE(
+        app.wait_probe(out_script, R"("ok:{\"for\":\"other\"}")", peer::patience, views["other"]))
         << app.out_text(views["other"]);
     EXPECT_EQ(app.out_text("w1"), R"("")") << "a window's answer reached the main window";
 
@@ -241,8 +245,8 @@ TEST(BrowserMode, SecondaryWindowCallsTakeTheBootstrapPathAndAreAnsweredThere) {
     ASSERT_FALSE(failing.empty()) << second.value_or("no CALL");
     EXPECT_NE(failing, sequences["side"]);
     ASSERT_TRUE(app.wire.write_line("RET side:" + failing + R"( 2 {"message":"not here"})"));
-    EXPECT_TRUE(
-        app.wait_probe(out_script, R"("err:{\"message\":\"not here\"}")", 10s, views["side"]))
+    EXPECT_TRUE(app.wait_probe(out_script, R"("err:{\"message\":\"not here\"}")", peer::patience,
+                               views["side"]))
         << app.out_text(views["side"]);
 }
 
@@ -256,20 +260,22 @@ TEST(BrowserMode, EveryNewMainWindowDocumentGetsTheShimBeforeItsOwnScripts) {
     const std::string id = info_call_id(call);
     ASSERT_FALSE(id.empty()) << call.value_or("no CALL") << "\n" << app.log.text();
     ASSERT_TRUE(app.wire.write_line("RET " + id + " 0 \"second document\""));
-    EXPECT_TRUE(app.wait_probe(out_script, R"("ok:\"second document\"")", 10s)) << app.out_text();
+    EXPECT_TRUE(app.wait_probe(out_script, R"("ok:\"second document\"")", peer::patience))
+        << app.out_text();
 
     // A third document, reached by another navigation, still has a working bridge.
     ASSERT_TRUE(app.eval("location.href = 'https://app.test/index.html'"));
     ASSERT_TRUE(app.wait_probe(std::string("location.pathname === '/index.html' && ") +
                                    browser_app::shim_ready,
-                               "true", 20s))
+                               "true", peer::patience))
         << app.log.text();
     ASSERT_TRUE(app.eval(info_call));
     const std::string third = info_call_id(app.next_call());
     ASSERT_FALSE(third.empty());
     EXPECT_NE(third, id);
     ASSERT_TRUE(app.wire.write_line("RET " + third + " 4 \"third document\""));
-    EXPECT_TRUE(app.wait_probe(out_script, R"("err:\"third document\"")", 10s)) << app.out_text();
+    EXPECT_TRUE(app.wait_probe(out_script, R"("err:\"third document\"")", peer::patience))
+        << app.out_text();
 }
 
 } // namespace

@@ -30,7 +30,7 @@ void set_env(const char* name, const char* value) {
     _putenv_s(name, value ? value : "");
 }
 
-bool pump_until(const std::function<bool()>& done, peer::duration limit = 10s) {
+bool pump_until(const std::function<bool()>& done, peer::duration limit = peer::patience) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         const auto left =
@@ -53,6 +53,8 @@ class private_registry {
   public:
     private_registry() {
         root_ = L"Software\\ZelkorDiscoveryTest\\" + std::to_wstring(GetCurrentProcessId());
+        // Ids come back from run to run: a run that died keeps no say in this one.
+        RegDeleteTreeW(HKEY_CURRENT_USER, root_.c_str());
         machine_ = create(root_ + L"\\machine");
         user_ = create(root_ + L"\\user");
         ready_ = machine_ && user_ &&
@@ -137,7 +139,7 @@ class Discovery : public ::testing::Test {
     // The engine, created once: the first creation connects the stand-in.
     static webview::engine* engine() {
         if (!engine_ && webview::create_engine(false, nullptr, &engine_) == 0 &&
-            control_->accept(10s))
+            control_->accept(peer::patience))
             reports_->start();
         return engine_;
     }
@@ -151,7 +153,7 @@ class Discovery : public ::testing::Test {
         return webview;
     }
     std::vector<fields> await(const std::vector<std::string>& prefix, std::size_t count = 1,
-                              peer::duration limit = 10s) {
+                              peer::duration limit = peer::patience) {
         std::vector<fields> found;
         pump_until(
             [&] {

@@ -22,13 +22,13 @@ struct runtime {
         launcher = std::make_unique<process>(
             launcher_command({L"page.html", widen(wire.name()), L"Dispatch test"}), options);
         ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
+        ASSERT_TRUE(wire.accept(patience)) << "the launcher never connected";
         ASSERT_TRUE(next_line().starts_with("SYS theme ")) << "start-up ends with the theme report";
     }
     void send(const std::string& line) { ASSERT_TRUE(wire.write_line(line)) << line; }
     std::string next_line() {
-        auto line = wire.read_line(10s);
-        return line ? *line : "<no line within 10 s; stderr: " + launcher->stderr_text() + ">";
+        auto line = wire.read_line(patience);
+        return line ? *line : "<no line in time; stderr: " + launcher->stderr_text() + ">";
     }
 };
 
@@ -55,7 +55,7 @@ TEST(ReaderAnswers, UnsupportedAiAndLoginAreAnsweredAtOnce) {
         EXPECT_EQ(rt.next_line(), c.reply) << "for " << c.line;
     }
     rt.send("QUIT");
-    EXPECT_EQ(rt.launcher->wait(20s), 0u);
+    EXPECT_EQ(rt.launcher->wait(patience), 0u);
 }
 
 // Nothing answers an ignored line, so the first reply after them must be the
@@ -83,7 +83,7 @@ TEST(ReaderAnswers, UnknownMalformedAndUnbuiltLinesGetNoReply) {
     EXPECT_EQ(rt.next_line(), "GOT inblock {\"status\":\"unsupported\"}");
     rt.send("MENUEND");
     rt.send("QUIT");
-    EXPECT_EQ(rt.launcher->wait(20s), 0u);
+    EXPECT_EQ(rt.launcher->wait(patience), 0u);
     EXPECT_EQ(rt.launcher->stderr_text(), "");
 }
 
@@ -91,8 +91,8 @@ TEST(Quit, QuitEndsTheLauncherWithCode0AndNoMoreReplies) {
     runtime rt;
     ASSERT_NO_FATAL_FAILURE(rt.connect());
     rt.send("QUIT");
-    EXPECT_EQ(rt.launcher->wait(20s), 0u);
-    EXPECT_TRUE(rt.wire.wait_closed(10s)) << "the launcher's end of the pipe stayed open";
+    EXPECT_EQ(rt.launcher->wait(patience), 0u);
+    EXPECT_TRUE(rt.wire.wait_closed(patience)) << "the launcher's end of the pipe stayed open";
 }
 
 TEST(PipeLock, FailureIsReportedOnStandardErrorWithoutAReply) {
@@ -108,7 +108,7 @@ TEST(PipeLock, FailureIsReportedOnStandardErrorWithoutAReply) {
     })) << "stderr: "
         << rt.launcher->stderr_text();
     rt.send("QUIT");
-    EXPECT_EQ(rt.launcher->wait(20s), 0u);
+    EXPECT_EQ(rt.launcher->wait(patience), 0u);
 }
 
 } // namespace

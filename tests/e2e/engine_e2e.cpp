@@ -21,7 +21,6 @@ using namespace peer::standin;
 using namespace std::chrono_literals;
 using webview::engine;
 
-
 void set_env(const char* name, const char* value) {
     // The stand-in may read the C runtime's copy or the process's own.
     SetEnvironmentVariableA(name, value);
@@ -29,7 +28,7 @@ void set_env(const char* name, const char* value) {
 }
 
 // Runs this thread's messages until `done` holds; false at the deadline.
-bool pump_until(const std::function<bool()>& done, peer::duration limit = 10s) {
+bool pump_until(const std::function<bool()>& done, peer::duration limit = peer::patience) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         const auto left =
@@ -84,7 +83,7 @@ class Engine : public ::testing::Test {
     int create(bool debug = false) {
         const int status = webview::create_engine(debug, nullptr, &engine_);
         if (!connected_) {
-            connected_ = control_->accept(10s);
+            connected_ = control_->accept(peer::patience);
             if (connected_) log_->start();
         }
         return status;
@@ -309,7 +308,7 @@ TEST_F(Engine, ClosingTheLastWindowEndsRunAndDestroyingDoesNot) {
     std::atomic<bool> finished{false}, rescued{false};
     const DWORD ui = GetCurrentThreadId();
     std::thread watchdog([&] {
-        if (!peer::wait_until([&] { return finished.load(); }, 10s)) {
+        if (!peer::wait_until([&] { return finished.load(); }, peer::patience)) {
             rescued = true;
             PostThreadMessageW(ui, WM_QUIT, 0, 0);
         }

@@ -7,11 +7,13 @@ using namespace peer;
 
 namespace {
 
-std::wstring probe() { return probe_exe(); }
+std::wstring probe() {
+    return probe_exe();
+}
 
 std::optional<DWORD> run_launcher(const std::vector<std::wstring>& args,
                                   const launch_options& options = {}, std::string* err = nullptr,
-                                  std::string* out = nullptr, duration limit = 30s) {
+                                  std::string* out = nullptr, duration limit = patience) {
     process p(launcher_command(args), options);
     EXPECT_TRUE(p.started());
     auto code = p.wait(limit);
@@ -20,12 +22,28 @@ std::optional<DWORD> run_launcher(const std::vector<std::wstring>& args,
     return code;
 }
 
+// Whether `process` runs the probe program (compared by file name, case aside).
+bool runs_probe(HANDLE process) {
+    wchar_t path[MAX_PATH];
+    DWORD size = MAX_PATH;
+    if (!QueryFullProcessImageNameW(process, 0, path, &size)) return false;
+    const std::wstring image(path, size), wanted = probe();
+    const auto name_of = [](const std::wstring& p) {
+        std::wstring name = p.substr(p.find_last_of(L"\\/") + 1);
+        for (auto& c : name)
+            c = towlower(c);
+        return name;
+    };
+    return name_of(image) == name_of(wanted);
+}
+
 TEST(Usage, TooFewOperandsPrintUsageAndExit1) {
     const std::string program = narrow(launcher_exe());
-    const std::string expected = "usage: " + program +
-                                 " <html-file-or-url> <pipe-name> [title] [WxH] [version]\n       " +
-                                 program + " --embed-icon <exe> <png>\n";
-    for (const auto& args : std::vector<std::vector<std::wstring>>{{}, {L"page.html"}, {L"--spawn"}}) {
+    const std::string expected =
+        "usage: " + program + " <html-file-or-url> <pipe-name> [title] [WxH] [version]\n       " +
+        program + " --embed-icon <exe> <png>\n";
+    for (const auto& args :
+         std::vector<std::vector<std::wstring>>{{}, {L"page.html"}, {L"--spawn"}}) {
         std::string err;
         EXPECT_EQ(run_launcher(args, {}, &err), 1u);
         EXPECT_EQ(err, expected);
@@ -43,7 +61,8 @@ TEST(Spawn, StartsTheChildDetachedWithItsArgumentsIntact) {
     EXPECT_EQ(run_launcher(args, {}, &err), 0u);
     EXPECT_EQ(err, "");
     std::string expected;
-    for (const auto& a : tricky) expected += narrow(a) + "\n";
+    for (const auto& a : tricky)
+        expected += narrow(a) + "\n";
     ASSERT_TRUE(wait_until([&] { return read_file(out) == expected; }))
         << "child wrote: " << read_file(out);
 }
@@ -59,7 +78,8 @@ TEST(Run, ReturnsTheChildsExitCodeAndPassesArguments) {
     const std::wstring out = scratch_folder("run") + L"args.txt";
     EXPECT_EQ(run_launcher({L"--run", probe(), L"args-out", out, L"x y\\", L"", L"\u00e9 \u4e2d"}),
               0u);
-    EXPECT_EQ(read_file(out), "x y\\\n\n\xc3\xa9 \xe4\xb8\xad\n"); // written before the child exited
+    EXPECT_EQ(read_file(out),
+              "x y\\\n\n\xc3\xa9 \xe4\xb8\xad\n"); // written before the child exited
 }
 
 TEST(Run, MissingProgramExits127) {
@@ -68,9 +88,9 @@ TEST(Run, MissingProgramExits127) {
 
 TEST(Run, ChildSharesTheLaunchersStandardOutput) {
     std::string out;
-    EXPECT_EQ(run_launcher({L"--run", probe(), L"stdout", L"hello from the child"}, {}, nullptr,
-                           &out),
-              0u);
+    EXPECT_EQ(
+        run_launcher({L"--run", probe(), L"stdout", L"hello from the child"}, {}, nullptr, &out),
+        0u);
     EXPECT_EQ(out, "hello from the child");
 }
 
@@ -79,9 +99,13 @@ TEST(Run, WhatTheChildLeavesRunningDiesWithTheLauncher) {
     EXPECT_EQ(run_launcher({L"--run", probe(), L"sleeper", pid_file}), 0u);
     const DWORD pid = std::stoul("0" + read_file(pid_file));
     ASSERT_NE(pid, 0u);
-    zelkor::unique_handle grandchild(OpenProcess(SYNCHRONIZE, FALSE, pid));
-    if (grandchild) { // already gone is fine too
-        EXPECT_EQ(WaitForSingleObject(grandchild.get(), 10000), WAIT_OBJECT_0)
+    zelkor::unique_handle grandchild(
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    // Already gone is fine too; so is a process of another test that took the
+    // freed id meanwhile (Wine reuses ids at once).
+    if (grandchild && runs_probe(grandchild.get())) {
+        EXPECT_EQ(WaitForSingleObject(grandchild.get(), static_cast<DWORD>(patience.count())),
+                  WAIT_OBJECT_0)
             << "the grandchild outlived the launcher's job";
     }
 }
@@ -90,8 +114,8 @@ TEST(Run, WhatTheChildLeavesRunningDiesWithTheLauncher) {
 struct instance_server {
     pipe_server pipe{unique_pipe_name("instance")};
     std::optional<std::string> receive() {
-        if (!pipe.accept(20s)) return std::nullopt;
-        return pipe.read_line(10s);
+        if (!pipe.accept()) return std::nullopt;
+        return pipe.read_line();
     }
 };
 
@@ -137,6 +161,8 @@ TEST(Open, NobodyServesExits1AfterStartingTheAppOnce) {
     EXPECT_EQ(run_launcher({L"--open", widen(unique_pipe_name("nobody")), probe()}, options,
                            nullptr, nullptr, 60s),
               1u);
+    // The app is started detached: it may still be on its way.
+    EXPECT_TRUE(wait_until([&] { return !read_file(dir + L"started.txt").empty(); }));
     EXPECT_EQ(read_file(dir + L"started.txt"), "started\n");
 }
 

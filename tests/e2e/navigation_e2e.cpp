@@ -4,12 +4,8 @@
 // each browser (cancel, Navigate, Reload) and which NAV events it sent.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <thread>
-
 #include "report_log.h"
+#include "wire_log.h"
 #include "standin.h"
 
 using namespace peer;
@@ -17,67 +13,19 @@ using namespace peer::standin;
 
 namespace {
 
-class wire_lines {
-  public:
-    explicit wire_lines(pipe_server& pipe) : pipe_(pipe) {}
-    ~wire_lines() { stop(); }
-    void start() {
-        reader_ = std::thread([this] {
-            while (!stopping_) {
-                if (auto line = pipe_.read_line(200ms)) {
-                    std::lock_guard guard(lock_);
-                    lines_.push_back(std::move(*line));
-                }
-            }
-        });
-    }
-    void stop() {
-        stopping_ = true;
-        if (reader_.joinable()) reader_.join();
-    }
-    std::size_t count(const std::string& line) {
-        std::lock_guard guard(lock_);
-        return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line));
-    }
-    bool wait_for(const std::string& line, duration limit = 10s) {
-        return wait_until([&] { return count(line) > 0; }, limit);
-    }
-    std::vector<std::string> containing(const std::string& part) {
-        std::lock_guard guard(lock_);
-        std::vector<std::string> out;
-        for (const auto& l : lines_)
-            if (l.find(part) != std::string::npos) out.push_back(l);
-        return out;
-    }
-    // The request id of the question "NAVQ <id> <window>\t<url>\t<frame>".
-    std::string question_id(const std::string& window, const std::string& url,
-                            const std::string& frame = "main") {
-        const std::string tail = " " + window + "\t" + url + "\t" + frame;
-        std::string id;
-        wait_until([&] {
-            std::lock_guard guard(lock_);
-            for (const auto& l : lines_)
-                if (l.starts_with("NAVQ ") && l.size() > tail.size() && l.ends_with(tail))
-                    id = l.substr(5, l.size() - 5 - tail.size());
-            return !id.empty();
-        });
-        return id;
-    }
-    std::string text() {
-        std::lock_guard guard(lock_);
-        std::string out;
-        for (const auto& l : lines_)
-            out += l + "\n";
-        return out;
-    }
-
-  private:
-    pipe_server& pipe_;
-    std::thread reader_;
-    std::atomic<bool> stopping_{false};
-    std::mutex lock_;
-    std::vector<std::string> lines_;
-};
+// The request id of the question "NAVQ <id> <window>\t<url>\t<frame>".
+std::string question_id(wire_log& lines, const std::string& window, const std::string& url,
+                        const std::string& frame = "main") {
+    const std::string tail = " " + window + "\t" + url + "\t" + frame;
+    std::string id;
+    wait_until([&] {
+        for (const auto& l : lines.starting_with("NAVQ "))
+            if (l.size() > 5 + tail.size() && l.ends_with(tail))
+                id = l.substr(5, l.size() - 5 - tail.size());
+        return !id.empty();
+    });
+    return id;
+}
 
 std::string nav(const std::string& window, const std::string& kind, const std::string& url,
                 const std::string& error = "") {
@@ -91,7 +39,7 @@ struct app {
     pipe_server wire{unique_pipe_name("navigation")};
     control_server control{"navigation"};
     report_log log{control};
-    wire_lines lines{wire};
+    wire_log lines{wire};
     std::unique_ptr<process> launcher;
 
     void start() {
@@ -102,28 +50,36 @@ struct app {
                 {L"https://example.test/", widen(wire.name()), L"Navigation test", L"700x500"}),
             with_env({control.env()}, {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW"}));
         ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
-        ASSERT_TRUE(control.accept(20s)) << "the launcher never loaded the runtime";
+        ASSERT_TRUE(wire.accept()) << "the launcher never connected";
+        ASSERT_TRUE(control.accept()) << "the launcher never loaded the runtime";
         log.start();
         lines.start();
         ASSERT_TRUE(lines.wait_for("SYS theme light")) << launcher->stderr_text();
     }
     void send(const std::string& line) { ASSERT_TRUE(wire.write_line(line)); }
     void inject(const std::vector<std::string>& fields) { ASSERT_TRUE(control.inject(fields)); }
+    // The reader thread reads lines in order and answers this one itself, so once
+    // its reply is back everything sent before has been read and handed on.
+    void reader_sync(const std::string& mark) {
+        send("OSA " + mark);
+        ASSERT_TRUE(
+            lines.wait_for("GOT " + mark + " {\"ok\":false,\"error\":\"unsupported on windows\"}"))
+            << lines.text();
+    }
 
     // Raises NavigationStarting and returns whether the launcher cancelled it.
     std::optional<bool> start_nav(const std::string& w, const std::string& id,
                                   const std::string& url, const std::string& kind = "2") {
         const std::size_t from = log.size();
         if (!control.inject({w, "navigation-starting", id, url, "1", "0", kind})) return {};
-        const auto raised = log.wait_for({w, "raised", "NavigationStarting"}, 10s, from);
+        const auto raised = log.wait_for({w, "raised", "NavigationStarting"}, patience, from);
         if (!raised || raised->size() < 5 || !(*raised)[4]) return {};
         return *(*raised)[4] == "cancel=1";
     }
     void raise(const std::vector<std::string>& fields, const std::string& event) {
         const std::size_t from = log.size();
         inject(fields);
-        ASSERT_TRUE(log.wait_for({fields[0], "raised", event}, 10s, from)) << log.text();
+        ASSERT_TRUE(log.wait_for({fields[0], "raised", event}, patience, from)) << log.text();
     }
     std::size_t navigations(const std::string& w, const std::string& url) {
         return log.matching({w, "Navigate", url}).size();
@@ -140,7 +96,7 @@ TEST(Navigation, QuestionsAnswersAndSilence) {
 
     // Allowed: cancelled, asked, re-issued, and the re-issue passes unasked.
     EXPECT_EQ(a.start_nav("w1", "11", "https://a.test/"), true) << a.log.text();
-    const std::string allow_id = a.lines.question_id("main", "https://a.test/");
+    const std::string allow_id = question_id(a.lines, "main", "https://a.test/");
     ASSERT_FALSE(allow_id.empty()) << a.lines.text();
     a.raise({"w1", "navigation-completed", "11", "0", "14"}, "NavigationCompleted");
     a.send("NAVR " + allow_id + " allow");
@@ -149,24 +105,30 @@ TEST(Navigation, QuestionsAnswersAndSilence) {
     EXPECT_TRUE(a.lines.wait_for(nav("main", "start", "https://a.test/"))) << a.lines.text();
 
     // Denied, then a late second answer for the same id: nothing is re-issued.
+    // The launcher's thread is held from the question on until the answers are
+    // queued for it, so they reach it before 400 ms of silence could count as allow.
+    a.inject({"standin", "hold", "deny"});
     EXPECT_EQ(a.start_nav("w1", "21", "https://deny.test/"), true);
-    const std::string deny_id = a.lines.question_id("main", "https://deny.test/");
+    ASSERT_TRUE(a.log.wait_for({"standin", "held", "deny"})) << a.log.text();
+    const std::string deny_id = question_id(a.lines, "main", "https://deny.test/");
     ASSERT_FALSE(deny_id.empty()) << a.lines.text();
-    a.raise({"w1", "navigation-completed", "21", "0", "14"}, "NavigationCompleted");
     a.send("NAVR " + deny_id + " deny");
     a.send("NAVR " + deny_id + " allow");
     a.send("NAVR n999 allow");
     a.send("NAVR " + deny_id);
+    a.reader_sync("after-deny");
+    a.inject({"standin", "release", "deny"});
+    a.raise({"w1", "navigation-completed", "21", "0", "14"}, "NavigationCompleted");
 
     // Silence allows; the cancelled navigation never completes, so the
     // fallback re-issues it.
     EXPECT_EQ(a.start_nav("w1", "31", "https://quiet.test/"), true);
-    ASSERT_FALSE(a.lines.question_id("main", "https://quiet.test/").empty()) << a.lines.text();
+    ASSERT_FALSE(question_id(a.lines, "main", "https://quiet.test/").empty()) << a.lines.text();
     ASSERT_TRUE(a.log.wait_for({"w1", "Navigate", "https://quiet.test/"})) << a.log.text();
 
     // Every earlier NAVR has been handled once a later one has taken effect.
     EXPECT_EQ(a.start_nav("w1", "41", "http://later.test/"), true);
-    const std::string later_id = a.lines.question_id("main", "http://later.test/");
+    const std::string later_id = question_id(a.lines, "main", "http://later.test/");
     a.raise({"w1", "navigation-completed", "41", "0", "14"}, "NavigationCompleted");
     a.send("NAVR " + later_id + " yes");
     ASSERT_TRUE(a.log.wait_for({"w1", "Navigate", "http://later.test/"})) << a.log.text();
@@ -208,7 +170,7 @@ TEST(Navigation, LifecycleEventsAndReload) {
     a.send("RELOAD");
     ASSERT_TRUE(a.log.wait_for({"w1", "Reload"})) << a.log.text();
     EXPECT_EQ(a.start_nav("w1", "71", "https://r.test/", "0"), true);
-    const std::string id = a.lines.question_id("main", "https://r.test/");
+    const std::string id = question_id(a.lines, "main", "https://r.test/");
     a.raise({"w1", "navigation-completed", "71", "0", "14"}, "NavigationCompleted");
     const std::size_t reloads = a.log.matching({"w1", "Reload"}).size();
     a.send("NAVR " + id + " allow");
@@ -225,7 +187,7 @@ TEST(Navigation, SecondaryWindowAsksWithItsOwnId) {
     a.send("WINOPEN s1");
     ASSERT_TRUE(a.log.wait_for({"w2", "Navigate"})) << a.log.text();
     EXPECT_EQ(a.start_nav("w2", "81", "https://s.test/"), true) << a.log.text();
-    const std::string id = a.lines.question_id("s1", "https://s.test/");
+    const std::string id = question_id(a.lines, "s1", "https://s.test/");
     ASSERT_FALSE(id.empty()) << a.lines.text();
     a.raise({"w2", "navigation-completed", "81", "0", "14"}, "NavigationCompleted");
     a.send("NAVR " + id + " allow");

@@ -56,7 +56,7 @@ std::wstring take(LPWSTR text) {
 }
 
 // Runs this thread's messages until `done` holds or the deadline passes.
-bool pump_until(const std::function<bool()>& done, duration limit = 10s) {
+bool pump_until(const std::function<bool()>& done, duration limit = peer::patience) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         const auto left =

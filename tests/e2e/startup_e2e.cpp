@@ -11,7 +11,9 @@ using namespace peer::standin;
 
 namespace {
 
-std::string text_of(const std::optional<std::string>& field) { return field.value_or("-"); }
+std::string text_of(const std::optional<std::string>& field) {
+    return field.value_or("-");
+}
 
 // A runtime with the stand-in registered: serves the wire pipe and the control pipe.
 struct app {
@@ -32,15 +34,18 @@ struct app {
             launcher_command({target, widen(wire.name()), title, size}),
             with_env(std::move(env), {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW"}));
         ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
+        ASSERT_TRUE(wire.accept()) << "the launcher never connected";
         if (with_runtime) {
-            ASSERT_TRUE(control.accept(20s)) << "the launcher never loaded the runtime";
+            ASSERT_TRUE(control.accept()) << "the launcher never loaded the runtime";
             log.start();
         }
     }
     // Start-up is over once the theme report arrives: the reader runs after it.
     void wait_started() {
-        EXPECT_EQ(wire.read_line(20s), "SYS theme light") << launcher->stderr_text();
+        EXPECT_EQ(wire.read_line(), "SYS theme light") << launcher->stderr_text();
+    }
+    HWND top_window(const std::wstring& title) const {
+        return launcher->wait_window(nullptr, title.c_str());
     }
     // The scripts registered as document scripts, in order.
     std::vector<std::string> document_scripts() {
@@ -51,11 +56,7 @@ struct app {
     }
 };
 
-HWND top_window(const std::wstring& title) {
-    HWND found = nullptr;
-    wait_until([&] { return (found = FindWindowW(nullptr, title.c_str())) != nullptr; });
-    return found;
-}
+constexpr duration deferred_show_fallback = 3s;
 
 std::wstring class_of(HWND window) {
     wchar_t name[128] = {};
@@ -91,7 +92,7 @@ TEST(MainWindow, SetUpInOrderThenQuit) {
     EXPECT_TRUE(a.log.wait_for({"w1", "MoveFocus"}));
     EXPECT_TRUE(a.log.matching({"w1", "OpenDevToolsWindow"}).empty());
 
-    HWND window = top_window(L"Start-up test");
+    HWND window = a.top_window(L"Start-up test");
     ASSERT_NE(window, nullptr);
     RECT client{};
     GetClientRect(window, &client);
@@ -108,17 +109,18 @@ struct display_dpi {
     explicit display_dpi(DWORD dpi) { set(dpi); }
     ~display_dpi() { set(96); }
     static void set(DWORD dpi) {
-        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD,
-                        &dpi, sizeof dpi);
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi,
+                        sizeof dpi);
     }
 };
 
-TEST(MainWindow, InitialSizeIsLogicalPixels) {
+// PrefixWide: the scale is read by every process the prefix starts meanwhile.
+TEST(PrefixWide, MainWindowInitialSizeIsLogicalPixels) {
     display_dpi at_150_percent(144);
     app a;
     a.start(L"https://example.test/", L"Scaled test", {}, true, L"400x300");
     a.wait_started();
-    HWND window = top_window(L"Scaled test");
+    HWND window = a.top_window(L"Scaled test");
     ASSERT_NE(window, nullptr);
     RECT client{};
     GetClientRect(window, &client);
@@ -145,7 +147,7 @@ TEST(MainWindow, ClosingTheLastWindowEndsTheProcess) {
     app a;
     a.start(L"https://example.test/", L"Close test");
     a.wait_started();
-    HWND window = top_window(L"Close test");
+    HWND window = a.top_window(L"Close test");
     ASSERT_NE(window, nullptr);
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(a.launcher->wait(), 0u);
@@ -155,10 +157,11 @@ TEST(MainWindow, DeferredShowAppearsAfterTheFallbackTimer) {
     app a;
     a.start(L"https://example.test/", L"Deferred test", {{"ZELKOR_DEFER_SHOW", "1"}});
     a.wait_started();
-    HWND window = top_window(L"Deferred test");
+    HWND window = a.top_window(L"Deferred test");
     ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(IsWindowVisible(window)) << "hidden while the app sets itself up";
-    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(window) != FALSE; }, 15s))
+    EXPECT_TRUE(hidden_or_timer_due(*a.launcher, window, deferred_show_fallback))
+        << "shown while the app sets itself up";
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(window) != FALSE; }))
         << "the 3 s fallback never showed the window";
 }
 
@@ -167,9 +170,9 @@ TEST(MainWindow, AccessoryModeHidesTheWindowFromTheTaskbar) {
     a.start(L"https://example.test/", L"Accessory test",
             {{"ZELKOR_ACTIVATION", "accessory"}, {"ZELKOR_DEFER_SHOW", "1"}});
     a.wait_started();
-    HWND window = top_window(L"Accessory test");
+    HWND window = a.top_window(L"Accessory test");
     ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(hidden_or_timer_due(*a.launcher, window, deferred_show_fallback));
     HWND owner = GetWindow(window, GW_OWNER);
     ASSERT_NE(owner, nullptr);
     EXPECT_EQ(class_of(owner), L"ZelkorTaskbarOwner");
@@ -196,7 +199,8 @@ struct app_theme {
     ~app_theme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme"); }
 };
 
-TEST(NoMainWindow, ThemeReportFollowsTheAppTheme) {
+// PrefixWide: the app theme is read by every launcher the prefix starts meanwhile.
+TEST(PrefixWide, ThemeReportFollowsTheAppTheme) {
     const struct {
         DWORD light;
         const char* line;
@@ -215,7 +219,7 @@ TEST(NoMainWindow, HostWindowStaysHiddenIgnoresCloseAndQuits) {
     app a;
     a.start(L"https://example.test/", L"Hostless test", {{"ZELKOR_NO_MAIN_WINDOW", "1"}}, false);
     a.wait_started();
-    HWND host = FindWindowW(L"ZelkorHost", L"Hostless test");
+    HWND host = a.launcher->find_window(L"ZelkorHost", L"Hostless test");
     ASSERT_NE(host, nullptr);
     EXPECT_FALSE(IsWindowVisible(host));
     EXPECT_NE(GetWindowLongPtrW(host, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);

@@ -4,71 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "report_log.h"
+#include "wire_log.h"
 #include "standin.h"
 
 using namespace peer;
 using namespace peer::standin;
 
 namespace {
-
-class wire_lines {
-  public:
-    explicit wire_lines(pipe_server& pipe) : pipe_(pipe) {}
-    ~wire_lines() { stop(); }
-    void start() {
-        reader_ = std::thread([this] {
-            while (!stopping_) {
-                if (auto line = pipe_.read_line(200ms)) {
-                    std::lock_guard guard(lock_);
-                    lines_.push_back(std::move(*line));
-                }
-            }
-        });
-    }
-    void stop() {
-        stopping_ = true;
-        if (reader_.joinable()) reader_.join();
-    }
-    std::size_t size() {
-        std::lock_guard guard(lock_);
-        return lines_.size();
-    }
-    // The lines from index `from` on that start with `prefix`.
-    std::vector<std::string> starting_with(const std::string& prefix, std::size_t from = 0) {
-        std::lock_guard guard(lock_);
-        std::vector<std::string> out;
-        for (std::size_t i = from; i < lines_.size(); ++i)
-            if (lines_[i].starts_with(prefix)) out.push_back(lines_[i]);
-        return out;
-    }
-    std::size_t count(const std::string& line, std::size_t from = 0) {
-        const auto found = starting_with(line, from);
-        return static_cast<std::size_t>(std::count(found.begin(), found.end(), line));
-    }
-    bool wait_for(const std::string& line, std::size_t from = 0, duration limit = 10s) {
-        return wait_until([&] { return count(line, from) > 0; }, limit);
-    }
-    std::string text() {
-        std::lock_guard guard(lock_);
-        std::string out;
-        for (const auto& l : lines_)
-            out += l + "\n";
-        return out;
-    }
-
-  private:
-    pipe_server& pipe_;
-    std::thread reader_;
-    std::atomic<bool> stopping_{false};
-    std::mutex lock_;
-    std::vector<std::string> lines_;
-};
 
 std::string state(bool fullscreen, bool maximized, bool minimized, bool focused, int screen) {
     auto f = [](bool on) { return on ? "true" : "false"; };
@@ -81,7 +26,7 @@ struct app {
     pipe_server wire{unique_pipe_name("winevents")};
     control_server control{"winevents"};
     report_log log{control};
-    wire_lines lines{wire};
+    wire_log lines{wire};
     std::unique_ptr<process> launcher;
     HWND main = nullptr;
     int barrier_count = 0;
@@ -95,12 +40,12 @@ struct app {
                 {L"https://example.test/", widen(wire.name()), L"Events test", L"700x500"}),
             std::move(env));
         ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
-        ASSERT_TRUE(control.accept(20s)) << "the launcher never loaded the runtime";
+        ASSERT_TRUE(wire.accept()) << "the launcher never connected";
+        ASSERT_TRUE(control.accept()) << "the launcher never loaded the runtime";
         log.start();
         lines.start();
         ASSERT_TRUE(lines.wait_for("SYS theme light")) << launcher->stderr_text();
-        main = FindWindowW(nullptr, L"Events test");
+        main = launcher->find_window(nullptr, L"Events test");
         ASSERT_NE(main, nullptr);
         send("WINOPEN sync");
         ASSERT_NE(secondary(L"sync"), nullptr);
@@ -110,14 +55,11 @@ struct app {
     void barrier() {
         const std::wstring mark = L"sync" + std::to_wstring(++barrier_count);
         send("TITLE@sync " + narrow(mark));
-        ASSERT_TRUE(wait_until([&] { return FindWindowW(L"ZelkorSecondary", mark.c_str()); }))
+        ASSERT_TRUE(launcher->wait_window(L"ZelkorSecondary", mark.c_str()))
             << "the launcher stopped handling commands";
     }
     HWND secondary(const std::wstring& caption) {
-        HWND found = nullptr;
-        wait_until(
-            [&] { return (found = FindWindowW(L"ZelkorSecondary", caption.c_str())) != nullptr; });
-        return found;
+        return launcher->wait_window(L"ZelkorSecondary", caption.c_str());
     }
     // Waits for a WINSTATE of `id` with `json` sent at or after line `from`.
     void expect_state(const std::string& id, const std::string& json, std::size_t from) {
@@ -133,7 +75,7 @@ struct app {
 };
 
 // Consecutive WINSTATE texts of one window never repeat.
-void expect_no_repeats(wire_lines& lines, const std::string& id) {
+void expect_no_repeats(wire_log& lines, const std::string& id) {
     const auto states = lines.starting_with("WINSTATE " + id + " ");
     for (std::size_t i = 1; i < states.size(); ++i)
         EXPECT_NE(states[i], states[i - 1]) << "repeated state\n" << lines.text();

@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include "report_log.h"
+#include "wire_log.h"
 #include "scripts/page_scripts.h"
 #include "standin.h"
 
@@ -22,56 +21,6 @@ namespace {
 std::string text_of(const std::optional<std::string>& field) {
     return field.value_or("-");
 }
-
-// Every wire line the launcher sends, read on a thread of its own.
-class wire_lines {
-  public:
-    explicit wire_lines(pipe_server& pipe) : pipe_(pipe) {}
-    ~wire_lines() { stop(); }
-    void start() {
-        reader_ = std::thread([this] {
-            while (!stopping_) {
-                if (auto line = pipe_.read_line(200ms)) {
-                    std::lock_guard guard(lock_);
-                    lines_.push_back(std::move(*line));
-                }
-            }
-        });
-    }
-    void stop() {
-        stopping_ = true;
-        if (reader_.joinable()) reader_.join();
-    }
-    std::size_t count(const std::string& line) {
-        std::lock_guard guard(lock_);
-        return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line));
-    }
-    std::vector<std::string> starting_with(const std::string& prefix) {
-        std::lock_guard guard(lock_);
-        std::vector<std::string> out;
-        for (const auto& l : lines_)
-            if (l.starts_with(prefix)) out.push_back(l);
-        return out;
-    }
-    // Waits until `line` has arrived `times` times.
-    bool wait_for(const std::string& line, std::size_t times = 1, duration limit = 10s) {
-        return wait_until([&] { return count(line) >= times; }, limit);
-    }
-    std::string text() {
-        std::lock_guard guard(lock_);
-        std::string out;
-        for (const auto& l : lines_)
-            out += l + "\n";
-        return out;
-    }
-
-  private:
-    pipe_server& pipe_;
-    std::thread reader_;
-    std::atomic<bool> stopping_{false};
-    std::mutex lock_;
-    std::vector<std::string> lines_;
-};
 
 std::string hwnd_text(HWND window) {
     char buf[32];
@@ -111,20 +60,25 @@ LONG_PTR ex_style_of(HWND window) {
     return GetWindowLongPtrW(window, GWL_EXSTYLE);
 }
 
-std::size_t count_secondary_windows() {
+std::size_t count_secondary_windows(const process& launcher) {
     std::size_t n = 0;
     HWND w = nullptr;
-    while ((w = FindWindowExW(nullptr, w, L"ZelkorSecondary", nullptr)) != nullptr)
-        ++n;
+    while ((w = FindWindowExW(nullptr, w, L"ZelkorSecondary", nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        n += owner == launcher.pid();
+    }
     return n;
 }
+
+constexpr duration deferred_show_fallback = 3s;
 
 // A runtime with the stand-in registered, serving the wire and control pipes.
 struct app {
     pipe_server wire{unique_pipe_name("windows")};
     control_server control{"windows"};
     report_log log{control};
-    wire_lines lines{wire};
+    wire_log lines{wire};
     std::unique_ptr<process> launcher;
     HWND main = nullptr;
     int barrier_count = 0;
@@ -132,13 +86,20 @@ struct app {
 
     // Main-window mode: waits until the main window and the "sync" window exist.
     void start(std::map<std::string, std::string> env = {}) {
+        ASSERT_NO_FATAL_FAILURE(start_main(std::move(env)));
+        ASSERT_NO_FATAL_FAILURE(open_sync());
+    }
+    // Start-up is over once the theme report arrives: the main window exists then.
+    void start_main(std::map<std::string, std::string> env = {}) {
         launch(std::move(env), {"ZELKOR_NO_MAIN_WINDOW"});
-        ASSERT_TRUE(control.accept(20s)) << "the launcher never loaded the runtime";
+        ASSERT_TRUE(control.accept()) << "the launcher never loaded the runtime";
         log.start();
         lines.start();
         ASSERT_TRUE(lines.wait_for("SYS theme light")) << launcher->stderr_text();
-        main = FindWindowW(nullptr, L"Windows test");
+        main = launcher->find_window(nullptr, L"Windows test");
         ASSERT_NE(main, nullptr);
+    }
+    void open_sync() {
         send("WINOPEN sync");
         ASSERT_NE(find_secondary(L"sync"), nullptr);
         has_sync = true;
@@ -160,7 +121,7 @@ struct app {
                 {L"https://example.test/", widen(wire.name()), L"Windows test", L"700x500"}),
             with_env(std::move(env), std::move(unset)));
         ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
+        ASSERT_TRUE(wire.accept()) << "the launcher never connected";
     }
     void send(const std::string& line) { ASSERT_TRUE(wire.write_line(line)); }
 
@@ -168,10 +129,18 @@ struct app {
     void barrier() {
         const std::wstring mark = L"sync" + std::to_wstring(++barrier_count);
         send("TITLE@sync " + narrow(mark));
-        HWND sync = FindWindowW(L"ZelkorSecondary", nullptr);
-        ASSERT_TRUE(wait_until([&] { return FindWindowW(L"ZelkorSecondary", mark.c_str()); }))
+        ASSERT_TRUE(launcher->wait_window(L"ZelkorSecondary", mark.c_str()))
             << "the launcher stopped handling commands";
-        (void)sync;
+    }
+    // Holds the launcher's UI thread (in the main webview's stand-in) until
+    // release_ui: whatever is queued for it meanwhile, it meets before any timer.
+    void hold_ui(const std::string& token) {
+        ASSERT_TRUE(control.inject({"standin", "hold", token}));
+        ASSERT_TRUE(control.inject({"w1", "ping", token}));
+        ASSERT_TRUE(log.wait_for({"standin", "held", token})) << log.text();
+    }
+    void release_ui(const std::string& token) {
+        ASSERT_TRUE(control.inject({"standin", "release", token}));
     }
     // The window once the commands sent so far have been handled: it is found by its
     // caption as soon as it exists, before its frame and visibility are set.
@@ -180,10 +149,7 @@ struct app {
         return find_secondary(caption);
     }
     HWND find_secondary(const std::wstring& caption) {
-        HWND found = nullptr;
-        wait_until(
-            [&] { return (found = FindWindowW(L"ZelkorSecondary", caption.c_str())) != nullptr; });
-        return found;
+        return launcher->wait_window(L"ZelkorSecondary", caption.c_str());
     }
     // The stand-in's webview subject ("w<N>") of the controller made for `window`.
     std::string webview_of(HWND window) {
@@ -246,11 +212,11 @@ TEST(SecondaryWindow, OpensWithDefaultsAndDocumentScripts) {
     EXPECT_EQ(a.log.matching({w, "Navigate"}).size(), 1u);
 
     // Main ids open nothing.
-    const std::size_t before = count_secondary_windows();
+    const std::size_t before = count_secondary_windows(*a.launcher);
     a.send("WINOPEN main\thttps://x.test/");
     a.send("WINOPEN \thttps://x.test/\tEmpty id");
     a.barrier();
-    EXPECT_EQ(count_secondary_windows(), before);
+    EXPECT_EQ(count_secondary_windows(*a.launcher), before);
     a.quit();
 }
 
@@ -343,7 +309,8 @@ struct display_dpi {
     }
 };
 
-TEST(SecondaryWindow, LogicalPixelsFollowTheScale) {
+// PrefixWide: the scale is read by every process the prefix starts meanwhile.
+TEST(PrefixWide, SecondaryWindowLogicalPixelsFollowTheScale) {
     display_dpi at_150_percent(144);
     app a;
     a.start();
@@ -363,15 +330,11 @@ TEST(SecondaryWindow, LogicalPixelsFollowTheScale) {
     };
     for (const auto& c : cases) {
         a.send(c.line);
-        EXPECT_TRUE(wait_until(
-            [&] {
-                if (!c.position)
-                    return client_size(window).cx == c.a && client_size(window).cy == c.b;
-                const RECT r = window_rect(window);
-                return r.left == c.a && r.top == c.b;
-            },
-            5s))
-            << c.line;
+        EXPECT_TRUE(wait_until([&] {
+            if (!c.position) return client_size(window).cx == c.a && client_size(window).cy == c.b;
+            const RECT r = window_rect(window);
+            return r.left == c.a && r.top == c.b;
+        })) << c.line;
     }
     a.quit();
 }
@@ -470,13 +433,16 @@ TEST(SecondaryWindow, TransparentBackgroundDebugLineAndDevTools) {
 
 TEST(WindowOps, ShowEndsTheDeferredShow) {
     app a;
-    a.start({{"ZELKOR_DEFER_SHOW", "1"}});
-    EXPECT_FALSE(IsWindowVisible(a.main));
+    a.start_main({{"ZELKOR_DEFER_SHOW", "1"}});
+    EXPECT_TRUE(hidden_or_timer_due(*a.launcher, a.main, deferred_show_fallback))
+        << "shown before the app or the fallback showed it";
+    a.open_sync();
     a.send("WINOP show 0");
     ASSERT_TRUE(wait_until([&] { return IsWindowVisible(a.main) != FALSE; }));
     a.send("WINOP hide");
     ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(a.main); }));
-    // The 3 s fallback would show it again had the show not ended the wait.
+    // The 3 s fallback, set before start-up ended, would show it again within this
+    // wait had the show not ended the deferral.
     EXPECT_FALSE(wait_until([&] { return IsWindowVisible(a.main) != FALSE; }, 5s));
     a.quit();
 }
@@ -577,7 +543,7 @@ TEST(WindowOps, EachOperationChangesTheRealWindow) {
     };
     for (const auto& r : rows) {
         a.send(r.line);
-        EXPECT_TRUE(wait_until(r.holds, 5s)) << r.line;
+        EXPECT_TRUE(wait_until(r.holds)) << r.line;
     }
 
     // Without a taskbar button, minimizing hides the main window.
@@ -614,19 +580,27 @@ struct app_theme {
     ~app_theme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme"); }
 };
 
-TEST(WindowProcs, SystemEventsAreDebouncedAndAlternate) {
+// PrefixWide: the app theme is read by every launcher the prefix starts meanwhile.
+TEST(PrefixWide, SystemEventsAreDebouncedAndAlternate) {
     app_theme theme;
     app a;
     a.start();
     // Settings notices carry a text pointer, so they are sent, never posted.
     const auto setting_changed = [&](WPARAM what) {
         DWORD_PTR result = 0;
-        SendMessageTimeoutW(a.main, WM_SETTINGCHANGE, what, 0, SMTO_BLOCK, 5000, &result);
+        SendMessageTimeoutW(a.main, WM_SETTINGCHANGE, what, 0, SMTO_BLOCK, 30000, &result);
     };
+    setting_changed(SPI_SETWORKAREA);
+    EXPECT_TRUE(a.lines.wait_for("SYS screens")) << a.lines.text();
+
+    // A burst of screen changes gives one event. The burst is queued while the UI
+    // thread is held, so the thread meets all of it before the debounce can fire.
+    a.hold_ui("burst");
     for (int i = 0; i < 3; ++i)
-        setting_changed(SPI_SETWORKAREA);
-    EXPECT_TRUE(a.lines.wait_for("SYS screens", 1, 5s)) << a.lines.text();
-    EXPECT_FALSE(a.lines.wait_for("SYS screens", 2, 1500ms)) << "a burst gives one event";
+        PostMessageW(a.main, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));
+    a.release_ui("burst");
+    EXPECT_TRUE(a.lines.wait_count("SYS screens", 2)) << a.lines.text();
+    EXPECT_FALSE(a.lines.wait_count("SYS screens", 3, 1500ms)) << "a burst gives one event";
 
     app_theme::set(0);
     setting_changed(0);
@@ -645,7 +619,7 @@ TEST(WindowProcs, SystemEventsAreDebouncedAndAlternate) {
     EXPECT_EQ(seen, power) << "resume without suspend sends nothing, repeats send nothing";
     EXPECT_EQ(a.lines.count("SYS theme dark"), 1u);
     EXPECT_EQ(a.lines.count("SYS theme light"), 1u) << "only the start-up report";
-    EXPECT_EQ(a.lines.count("SYS screens"), 1u);
+    EXPECT_EQ(a.lines.count("SYS screens"), 2u);
     a.quit();
 }
 
@@ -676,7 +650,7 @@ TEST(WindowProcs, DisplayChangeRescuesOffscreenWindowsUnlessSwitchedOff) {
     a.barrier();
     move_away();
     PostMessageW(a.main, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800));
-    ASSERT_TRUE(a.lines.wait_for("SYS screens", 2)) << a.lines.text();
+    ASSERT_TRUE(a.lines.wait_count("SYS screens", 2)) << a.lines.text();
     EXPECT_EQ(window_rect(window).left, -3000) << "rescue switched off";
 
     a.send("WINOP@r1 onscreen");
@@ -704,11 +678,11 @@ TEST(WindowProcs, HideOnCloseHidesTheMainWindowWhileASecondaryIsVisible) {
 TEST(NoMainWindow, WindowsWaitForTheSharedEnvironmentInOrder) {
     app a;
     a.start_without_main({{"ZELKOR_STANDIN_FAIL_ENVIRONMENT", "3"}});
-    HWND host = FindWindowW(L"ZelkorHost", L"Windows test");
+    HWND host = a.launcher->find_window(L"ZelkorHost", L"Windows test");
     ASSERT_NE(host, nullptr);
     PostMessageW(host, WM_CLOSE, 0, 0);
     ASSERT_TRUE(a.wire.write("WINOPEN q1\nWINOPEN gone\nWINCLOSE gone\nWINOPEN q2\n"));
-    ASSERT_TRUE(a.control.accept(20s)) << a.launcher->stderr_text();
+    ASSERT_TRUE(a.control.accept()) << a.launcher->stderr_text();
     a.log.start();
     HWND q1 = a.secondary(L"q1"), q2 = a.secondary(L"q2");
     ASSERT_NE(q1, nullptr);

@@ -29,17 +29,18 @@ struct runtime {
     }
     void connect(launch_options options = {}) {
         start(std::move(options));
-        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
+        ASSERT_TRUE(wire.accept()) << "the launcher never connected";
     }
-    bool stderr_has(const std::string& text, duration limit = 10s) {
+    bool stderr_has(const std::string& text, duration limit = patience) {
         return wait_until([&] { return launcher->stderr_text().find(text) != std::string::npos; },
                           limit);
     }
     // Lines are handled in order, so once a PIPELOCK failure for `marker` shows up on
-    // standard error every earlier line has been through the reader.
-    void sync(const std::string& marker) {
+    // standard error every earlier line has been through the reader. `more` goes
+    // out in the same write, after the marker's line.
+    void sync(const std::string& marker, const std::string& more = "") {
         const std::string name = "\\\\.\\pipe\\zelkor-absent-" + marker;
-        ASSERT_TRUE(wire.write_line("PIPELOCK " + name));
+        ASSERT_TRUE(wire.write("PIPELOCK " + name + "\n" + more));
         ASSERT_TRUE(stderr_has("launcher: PIPELOCK " + name + " failed ("))
             << "stderr: " << launcher->stderr_text();
     }
@@ -87,11 +88,12 @@ TEST(Framing, LinesInOneReadAndOneLineOverSeveralReads) {
     rt.connect();
     ASSERT_TRUE(rt.wire.write("PIPELOCK \\\\.\\pipe\\zelkor-absent-a\nPIPELOCK "
                               "\\\\.\\pipe\\zelkor-absent-b\n"));
-    // The pauses let each piece arrive in its own read.
-    for (const char* piece : {"PIPE", "LOCK \\\\.\\pipe\\zelkor-absent-spl", "it\n"}) {
-        ASSERT_TRUE(rt.wire.write(piece));
-        Sleep(100);
-    }
+    // The split line's start goes out with a marker line, and the rest only once the
+    // marker has been handled: the reader has read the start by then, so the line
+    // comes together over several reads.
+    rt.sync("framing-start", "PIPE");
+    ASSERT_TRUE(rt.wire.write("LOCK \\\\.\\pipe\\zelkor-absent-spl"));
+    ASSERT_TRUE(rt.wire.write("it\n"));
     const std::string long_name = "\\\\.\\pipe\\zelkor-absent-" + std::string(9000, 'L');
     ASSERT_TRUE(rt.wire.write_line("PIPELOCK " + long_name));
     rt.sync("framing-end");
@@ -130,16 +132,22 @@ TEST(Connection, RuntimeClosingItsEndExits0) {
 TEST(Connection, BusyServerIsWaitedFor) {
     runtime rt;
     const std::wstring name = widen(rt.wire.name());
-    zelkor::unique_file squatter(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                             nullptr, OPEN_EXISTING, 0, nullptr));
+    zelkor::unique_file squatter(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                             OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(squatter);
     ASSERT_TRUE(rt.wire.accept());
     rt.start(with_env({{"ZELKOR_PIPE_TOKEN", "after-busy"}}));
-    Sleep(1500); // the launcher meets the busy pipe a few times meanwhile
-    EXPECT_EQ(rt.launcher->wait(0ms), std::nullopt);
+    // Start-up makes the temporary folder current just before it connects.
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    ASSERT_TRUE(wait_until([&] { return current_folder_of(rt.launcher->handle()) == temp; }))
+        << "the launcher never reached the connection";
+    // From there the pipe stays busy for more than one of the launcher's waits for it.
+    Sleep(1500);
+    EXPECT_EQ(rt.launcher->wait(0ms), std::nullopt) << "the launcher gave up on a busy pipe";
     squatter.reset();
     rt.wire.disconnect();
-    ASSERT_TRUE(rt.wire.accept(20s));
+    ASSERT_TRUE(rt.wire.accept());
     EXPECT_EQ(rt.wire.read_line(), "HELLO after-busy");
 }
 
@@ -185,7 +193,7 @@ TEST(PipeLock, LocksDownAPipeOfTheSameUser) {
     ASSERT_TRUE(locked.valid());
     const std::string before = dacl_text(locked.handle());
     ASSERT_TRUE(rt.wire.write_line("PIPELOCK " + locked.name()));
-    ASSERT_TRUE(locked.accept(20s)) << "the launcher did not open the pipe";
+    ASSERT_TRUE(locked.accept()) << "the launcher did not open the pipe";
     ASSERT_TRUE(locked.wait_closed()) << "the launcher kept the pipe open";
     rt.sync("after-lock");
 

@@ -9,6 +9,8 @@
 #include "common/win_handles.h"
 #include "tests/support/icon_probe.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace standin {
@@ -89,6 +92,52 @@ void report_window_icons(const std::string& window_field) {
             icon_field(window, ICON_SMALL)});
 }
 
+// "standin hold <token>" arms a hold: the next line delivered to a webview's thread
+// keeps that thread, once the line has run, until "standin release <token>". The
+// held thread runs nothing meanwhile (no timers, no posted work), so a test can
+// line up what it will find when it goes on, whatever the clock says.
+class thread_hold {
+  public:
+    void arm(std::string token) {
+        std::lock_guard guard(lock_);
+        armed_ = std::move(token);
+    }
+    void release(const std::string& token) {
+        {
+            std::lock_guard guard(lock_);
+            released_.insert(token);
+        }
+        changed_.notify_all();
+    }
+    // On a webview's thread, after it ran a delivered line.
+    void hold_if_armed() {
+        std::unique_lock guard(lock_);
+        if (!armed_) return;
+        const std::string token = std::move(*armed_);
+        armed_.reset();
+        guard.unlock();
+        report({"standin", "held", escape_field(token)});
+        guard.lock();
+        // Bounded, so a test that dies holding it does not hang the host for ever.
+        const bool released = changed_.wait_for(guard, std::chrono::minutes(2),
+                                                [&] { return released_.count(token) > 0; });
+        released_.erase(token);
+        guard.unlock();
+        if (!released) report({"standin", "hold-expired", escape_field(token)});
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::optional<std::string> armed_;
+    std::set<std::string> released_;
+};
+
+thread_hold& holds() {
+    static thread_hold* h = new thread_hold; // lives until the process ends
+    return *h;
+}
+
 void handle_injected(const std::string& raw) {
     const auto fields = parse_line(raw);
     if (!fields || fields->size() < 2 || !(*fields)[0] || !(*fields)[1]) {
@@ -98,8 +147,16 @@ void handle_injected(const std::string& raw) {
     const std::string& subject = *(*fields)[0];
     const std::string& verb = *(*fields)[1];
     if (subject == "standin") {
+        const std::string token = fields->size() > 2 ? escape_optional((*fields)[2]) : "-";
         if (verb == "ping") {
-            report({"standin", "pong", fields->size() > 2 ? escape_optional((*fields)[2]) : "-"});
+            report({"standin", "pong", token});
+            return;
+        }
+        if ((verb == "hold" || verb == "release") && fields->size() > 2 && (*fields)[2]) {
+            if (verb == "hold")
+                holds().arm(*(*fields)[2]);
+            else
+                holds().release(*(*fields)[2]);
             return;
         }
         if (verb == "window-icons" && fields->size() > 2 && (*fields)[2]) {
@@ -138,6 +195,11 @@ void handle_injected(const std::string& raw) {
         if (it != state().webviews.end()) target = it->second.dispatcher;
     }
     auto deliver = [id, line = std::move(*fields), raw]() {
+        if (*line[1] == "ping") {
+            report({webview_subject(id), "pong", line.size() > 2 ? escape_optional(line[2]) : "-"});
+            holds().hold_if_armed();
+            return;
+        }
         injection_sink sink;
         {
             std::lock_guard guard(state().lock);
@@ -148,6 +210,7 @@ void handle_injected(const std::string& raw) {
             sink(line);
         else
             report({"standin", "error", "unknown-webview", escape_field(raw)});
+        holds().hold_if_armed();
     };
     if (!target || !post_to(target, std::move(deliver)))
         report({"standin", "error", "unknown-webview", escape_field(raw)});

@@ -19,7 +19,9 @@ long long fresh_tick() {
     return t.QuadPart;
 }
 
-DWORD millis(duration d) { return d.count() < 0 ? 0 : static_cast<DWORD>(d.count()); }
+DWORD millis(duration d) {
+    return d.count() < 0 ? 0 : static_cast<DWORD>(d.count());
+}
 
 // Waits for an overlapped operation; false on timeout (the operation stays pending).
 bool finish(HANDLE h, OVERLAPPED& ov, DWORD& moved, duration limit) {
@@ -60,8 +62,12 @@ std::wstring path_from_env(const char* name) {
     return v ? windows_path(v) : std::wstring();
 }
 
-std::wstring launcher_exe() { return path_from_env("ZELKOR_TEST_LAUNCHER"); }
-std::wstring probe_exe() { return path_from_env("ZELKOR_TEST_PROBE"); }
+std::wstring launcher_exe() {
+    return path_from_env("ZELKOR_TEST_LAUNCHER");
+}
+std::wstring probe_exe() {
+    return path_from_env("ZELKOR_TEST_PROBE");
+}
 
 std::wstring scratch_folder(const std::string& label) {
     wchar_t temp[MAX_PATH];
@@ -74,8 +80,8 @@ std::wstring scratch_folder(const std::string& label) {
 }
 
 std::string unique_pipe_name(const std::string& label) {
-    return "\\\\.\\pipe\\zelkor-test-" + label + "-" + std::to_string(GetCurrentProcessId()) +
-           "-" + std::to_string(++g_counter) + "-" + std::to_string(fresh_tick());
+    return "\\\\.\\pipe\\zelkor-test-" + label + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(++g_counter) + "-" + std::to_string(fresh_tick());
 }
 
 std::string read_file(const std::wstring& path) {
@@ -86,7 +92,8 @@ std::string read_file(const std::wstring& path) {
     std::string out;
     char buf[4096];
     DWORD got = 0;
-    while (ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+    while (ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0)
+        out.append(buf, got);
     return out;
 }
 
@@ -104,10 +111,9 @@ bool file_exists(const std::wstring& path) {
 
 pipe_server::pipe_server(const std::string& name, DWORD instances, DWORD extra_open_mode)
     : name_(name), read_event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    pipe_.reset(CreateNamedPipeW(widen(name).c_str(),
-                                 PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | extra_open_mode,
-                                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, instances, 65536,
-                                 65536, 0, nullptr));
+    pipe_.reset(CreateNamedPipeW(
+        widen(name).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | extra_open_mode,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, instances, 65536, 65536, 0, nullptr));
 }
 
 bool pipe_server::accept(duration limit) {
@@ -222,10 +228,13 @@ std::wstring environment_block(const launch_options& options) {
         vars[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
     FreeEnvironmentStringsW(env);
-    for (const auto& name : options.unset_env) vars.erase(widen(name));
-    for (const auto& [name, value] : options.set_env) vars[widen(name)] = widen(value);
+    for (const auto& name : options.unset_env)
+        vars.erase(widen(name));
+    for (const auto& [name, value] : options.set_env)
+        vars[widen(name)] = widen(value);
     std::wstring block;
-    for (const auto& [name, value] : vars) block += name + L"=" + value + L'\0';
+    for (const auto& [name, value] : vars)
+        block += name + L"=" + value + L'\0';
     block += L'\0';
     return block;
 }
@@ -253,6 +262,7 @@ process::process(const std::wstring& command_line, const launch_options& options
     std::wstring env = environment_block(options);
     std::wstring cmd = command_line;
     PROCESS_INFORMATION pi{};
+    started_at_ = std::chrono::steady_clock::now();
     if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                        env.data(), options.folder.empty() ? nullptr : options.folder.c_str(), &si,
                        &pi)) {
@@ -262,7 +272,9 @@ process::process(const std::wstring& command_line, const launch_options& options
     }
 }
 
-process::~process() { kill(); }
+process::~process() {
+    kill();
+}
 
 std::optional<DWORD> process::wait(duration limit) {
     if (!process_) return std::nullopt;
@@ -279,36 +291,90 @@ void process::kill() {
     }
 }
 
-std::string process::stderr_text() const { return read_file(err_path_); }
-std::string process::stdout_text() const { return read_file(out_path_); }
+duration process::age() const {
+    return std::chrono::duration_cast<duration>(std::chrono::steady_clock::now() - started_at_);
+}
 
-std::wstring quoted(const std::wstring& arg) { return zelkor::launcher::quote_argument(arg); }
+HWND process::find_window(const wchar_t* window_class, const wchar_t* caption) const {
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, window_class, caption)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == pid_) return window;
+    }
+    return nullptr;
+}
+
+HWND process::wait_window(const wchar_t* window_class, const wchar_t* caption,
+                          duration limit) const {
+    HWND found = nullptr;
+    wait_until([&] { return (found = find_window(window_class, caption)) != nullptr; }, limit);
+    return found;
+}
+
+std::string process::stderr_text() const {
+    return read_file(err_path_);
+}
+std::string process::stdout_text() const {
+    return read_file(out_path_);
+}
+
+std::wstring quoted(const std::wstring& arg) {
+    return zelkor::launcher::quote_argument(arg);
+}
 
 std::wstring launcher_command(const std::vector<std::wstring>& args) {
     std::wstring cmd = quoted(launcher_exe());
-    for (const auto& a : args) cmd += L" " + quoted(a);
+    for (const auto& a : args)
+        cmd += L" " + quoted(a);
     return cmd;
 }
 
-std::optional<std::vector<std::string>> environment_of(HANDLE proc) {
+namespace {
+
+template <typename T> std::optional<T> read_remote(HANDLE proc, const void* at) {
+    T value{};
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(proc, at, &value, sizeof value, &got) || got != sizeof value)
+        return std::nullopt;
+    return value;
+}
+
+// The address of another process's RTL_USER_PROCESS_PARAMETERS (64-bit layout).
+const char* process_parameters(HANDLE proc) {
     using query_fn = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
     auto query = reinterpret_cast<query_fn>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
-    if (!query) return std::nullopt;
+    if (!query) return nullptr;
     PROCESS_BASIC_INFORMATION info{};
-    if (query(proc, ProcessBasicInformation, &info, sizeof info, nullptr) != 0)
-        return std::nullopt;
-    // 64-bit layouts: PEB.ProcessParameters at 0x20, Environment at 0x80.
-    auto read_ptr = [&](const void* at) -> const void* {
-        const void* value = nullptr;
-        SIZE_T got = 0;
-        if (!ReadProcessMemory(proc, at, &value, sizeof value, &got)) return nullptr;
-        return value;
-    };
+    if (query(proc, ProcessBasicInformation, &info, sizeof info, nullptr) != 0) return nullptr;
+    // PEB.ProcessParameters is at 0x20.
     const auto* peb = static_cast<const char*>(static_cast<void*>(info.PebBaseAddress));
-    const auto* params = static_cast<const char*>(read_ptr(peb + 0x20));
+    return static_cast<const char*>(read_remote<const void*>(proc, peb + 0x20).value_or(nullptr));
+}
+
+} // namespace
+
+std::optional<std::wstring> current_folder_of(HANDLE proc) {
+    // CurrentDirectory.DosPath: a UNICODE_STRING at 0x38 (length, then buffer at 0x40).
+    const char* params = process_parameters(proc);
     if (!params) return std::nullopt;
-    const auto* block = static_cast<const wchar_t*>(read_ptr(params + 0x80));
+    const auto length = read_remote<USHORT>(proc, params + 0x38);
+    const auto buffer = read_remote<const wchar_t*>(proc, params + 0x40);
+    if (!length || !buffer || !*buffer || *length > 2 * MAX_PATH) return std::nullopt;
+    std::wstring text(*length / sizeof(wchar_t), L'\0');
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(proc, *buffer, text.data(), *length, &got) || got != *length)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<std::vector<std::string>> environment_of(HANDLE proc) {
+    // Environment is at 0x80 in the process parameters.
+    const char* params = process_parameters(proc);
+    if (!params) return std::nullopt;
+    const auto* block = static_cast<const wchar_t*>(
+        read_remote<const void*>(proc, params + 0x80).value_or(nullptr));
     if (!block) return std::nullopt;
     std::wstring text;
     for (std::size_t offset = 0; offset < (1u << 20); offset += 256) {

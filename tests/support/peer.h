@@ -18,6 +18,11 @@ namespace peer {
 using namespace std::chrono_literals;
 using duration = std::chrono::milliseconds;
 
+// How long a test waits for something that must happen. Generous: the suite runs
+// beside other work on small machines, where a Wine process alone can take seconds
+// to start; only a failing test ever waits this long.
+inline constexpr duration patience = 30s;
+
 std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& utf16);
 
@@ -40,7 +45,7 @@ bool write_file(const std::wstring& path, const std::string& bytes);
 bool file_exists(const std::wstring& path);
 
 // Polls `done` until it holds or the deadline passes.
-template <typename Pred> bool wait_until(Pred done, duration limit = 10s) {
+template <typename Pred> bool wait_until(Pred done, duration limit = patience) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (done()) return true;
@@ -57,14 +62,14 @@ class pipe_server {
     HANDLE handle() const { return pipe_.get(); }
     const std::string& name() const { return name_; }
 
-    bool accept(duration limit = 10s);
+    bool accept(duration limit = patience);
     void disconnect();
-    bool write(const std::string& bytes, duration limit = 10s);
+    bool write(const std::string& bytes, duration limit = patience);
     bool write_line(const std::string& line) { return write(line + "\n"); }
     // The next line without its LF, or nothing at the deadline or end of pipe.
-    std::optional<std::string> read_line(duration limit = 10s);
+    std::optional<std::string> read_line(duration limit = patience);
     // True when the client closed its end (no further data) before the deadline.
-    bool wait_closed(duration limit = 10s);
+    bool wait_closed(duration limit = patience);
 
   private:
     bool fill(duration limit);
@@ -105,16 +110,34 @@ class process {
     bool started() const { return static_cast<bool>(process_); }
     DWORD pid() const { return pid_; }
     HANDLE handle() const { return process_.get(); }
-    std::optional<DWORD> wait(duration limit = 30s);
+    std::optional<DWORD> wait(duration limit = patience);
     std::string stderr_text() const;
     std::string stdout_text() const;
     void kill();
+    // Time since just before the process was created: a bound no timer the
+    // process set can have outlasted.
+    duration age() const;
+    // Its first top-level window of this class and caption (either may be null),
+    // or null; windows of other programs on the display never match.
+    HWND find_window(const wchar_t* window_class, const wchar_t* caption) const;
+    // The same, waiting for the window to appear.
+    HWND wait_window(const wchar_t* window_class, const wchar_t* caption,
+                     duration limit = patience) const;
 
   private:
     zelkor::unique_handle process_;
     DWORD pid_ = 0;
+    std::chrono::steady_clock::time_point started_at_;
     std::wstring out_path_, err_path_;
 };
+
+// True when `window` is hidden, and also when `p` could already have shown it
+// through a timer of `timer` started after it began: the one claim about a state
+// that a timer ends which holds however slowly the machine runs.
+inline bool hidden_or_timer_due(const process& p, HWND window, duration timer) {
+    const bool visible = IsWindowVisible(window) != FALSE; // before the clock is read
+    return !visible || p.age() >= timer;
+}
 
 // Quote one argument for a command line (the rules CommandLineToArgvW undoes).
 std::wstring quoted(const std::wstring& arg);
@@ -124,5 +147,7 @@ std::wstring launcher_command(const std::vector<std::wstring>& args);
 
 // Reads another process's environment block (NAME=value strings).
 std::optional<std::vector<std::string>> environment_of(HANDLE process);
+// Reads another process's current folder (with its trailing backslash).
+std::optional<std::wstring> current_folder_of(HANDLE process);
 
 } // namespace peer

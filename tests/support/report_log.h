@@ -2,54 +2,27 @@
 // a full pipe while the test is busy elsewhere; lines are kept for matching.
 #pragma once
 
-#include <atomic>
-#include <mutex>
-#include <thread>
-
+#include "line_collector.h"
 #include "standin.h"
 
 namespace peer::standin {
 
-// Reads report lines on a thread of its own, so the stand-in never waits on a
-// full pipe while the UI thread is busy in the engine.
 class report_log {
   public:
-    explicit report_log(control_server& server) : server_(server) {}
-    ~report_log() { stop(); }
+    explicit report_log(control_server& server)
+        : lines_([&server](duration limit) { return server.next(limit); }) {}
 
-    void start() {
-        reader_ = std::thread([this] {
-            while (!stopping_) {
-                if (auto line = server_.next(200ms)) {
-                    std::lock_guard guard(lock_);
-                    lines_.push_back(std::move(*line));
-                }
-            }
-        });
-    }
-    void stop() {
-        stopping_ = true;
-        if (reader_.joinable()) reader_.join();
-    }
-
-    std::size_t size() {
-        std::lock_guard guard(lock_);
-        return lines_.size();
-    }
+    void start() { lines_.start(); }
+    void stop() { lines_.stop(); }
+    std::size_t size() { return lines_.size(); }
     // Lines from `from` on whose leading fields are `prefix` (absent fields never match).
     std::vector<fields> matching(const std::vector<std::string>& prefix, std::size_t from = 0) {
-        std::lock_guard guard(lock_);
-        std::vector<fields> out;
-        for (std::size_t i = from; i < lines_.size(); ++i) {
-            if (starts_with(lines_[i], prefix)) out.push_back(lines_[i]);
-        }
-        return out;
+        return lines_.select([&](const fields& line) { return starts_with(line, prefix); }, from);
     }
     std::string text(std::size_t from = 0) {
-        std::lock_guard guard(lock_);
         std::string out;
-        for (std::size_t i = from; i < lines_.size(); ++i) {
-            for (const auto& f : lines_[i])
+        for (const auto& line : lines_.select([](const fields&) { return true; }, from)) {
+            for (const auto& f : line)
                 out += (f ? *f : "-") + " ";
             out += "\n";
         }
@@ -57,8 +30,8 @@ class report_log {
     }
 
     // The first line from `from` on that matches, waiting up to `limit` for it.
-    std::optional<fields> wait_for(const std::vector<std::string>& prefix, duration limit = 10s,
-                                   std::size_t from = 0) {
+    std::optional<fields> wait_for(const std::vector<std::string>& prefix,
+                                   duration limit = patience, std::size_t from = 0) {
         std::optional<fields> found;
         wait_until(
             [&] {
@@ -79,11 +52,7 @@ class report_log {
     }
 
   private:
-    control_server& server_;
-    std::thread reader_;
-    std::atomic<bool> stopping_{false};
-    std::mutex lock_;
-    std::vector<fields> lines_;
+    line_collector<fields> lines_;
 };
 
 } // namespace peer::standin

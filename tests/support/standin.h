@@ -56,12 +56,12 @@ class control_server {
     const std::string& name() const { return pipe_.name(); }
     std::pair<std::string, std::string> env() const { return {"ZELKOR_STANDIN_CONTROL", name()}; }
 
-    bool accept(duration limit = 10s);
+    bool accept(duration limit = patience);
     // The next report line, unescaped into fields ("-" becomes nothing).
-    std::optional<fields> next(duration limit = 10s);
+    std::optional<fields> next(duration limit = patience);
     // Reads until a line whose leading fields equal `prefix`; earlier lines are kept
     // in history(). Nothing at the deadline.
-    std::optional<fields> expect(const std::vector<std::string>& prefix, duration limit = 10s);
+    std::optional<fields> expect(const std::vector<std::string>& prefix, duration limit = patience);
     // Sends one line; each field is escaped here.
     bool inject(const std::vector<std::string>& raw_fields);
     // Every raw line read so far, for failure messages.

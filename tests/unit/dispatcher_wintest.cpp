@@ -28,7 +28,7 @@ void record_reader(const command_args& args) {
 
 // Runs posted work on this thread until `done` holds or the deadline passes.
 template <typename Pred> bool pump_until(Pred done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
         if (done()) return true;
         if (std::chrono::steady_clock::now() >= end) return false;

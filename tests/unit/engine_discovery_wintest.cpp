@@ -21,6 +21,8 @@ class scratch_registry {
   public:
     scratch_registry() {
         root_ = L"Software\\ZelkorEngineTest\\" + std::to_wstring(GetCurrentProcessId());
+        // Ids come back from run to run: a run that died keeps no say in this one.
+        RegDeleteTreeW(HKEY_CURRENT_USER, root_.c_str());
         machine_ = create(root_ + L"\\machine");
         user_ = create(root_ + L"\\user");
         overridden_ = machine_ && user_ &&

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -166,10 +167,11 @@ std::wstring write_icon_file() {
     return path;
 }
 
+// Generous: only a failing test waits this long.
 void pump_until(const std::function<bool()>& done) {
-    const DWORD end = GetTickCount() + 5000;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     MSG msg;
-    while (!done() && GetTickCount() < end) {
+    while (!done() && std::chrono::steady_clock::now() < end) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);

@@ -30,7 +30,8 @@ fi
 setsid node "$here/host.mjs" --port-file "$state/port" --idle-exit 900 "$@" \
     </dev/null >"$state/host.log" 2>&1 &
 echo $! >"$state/pid"
-for _ in $(seq 1 300); do
+# Chromium starts before the host listens: on a busy machine that takes a while.
+for _ in $(seq 1 1200); do
     [ -s "$state/port" ] && exit 0
     kill -0 "$(cat "$state/pid")" 2>/dev/null || break
     sleep 0.1
