@@ -397,7 +397,7 @@ TEST(SecondaryWindow, TheEveryWindowIdOpensNothing) {
     a.send("WINOPEN *\thttps://x.test/\tStar");
     a.barrier();
     EXPECT_EQ(FindWindowW(L"ZelkorSecondary", L"Star"), nullptr);
-    EXPECT_EQ(count_secondary_windows(), 1u) << "only the sync window";
+    EXPECT_EQ(count_secondary_windows(*a.launcher), 1u) << "only the sync window";
     a.quit();
     EXPECT_NE(
         a.launcher->stderr_text().find("launcher: WINOPEN ignored: \"*\" addresses every window"),
