@@ -382,7 +382,7 @@ TEST(BridgeLauncher, PageCallsCarryTheirOriginAndOptionsReachTheRuntime) {
 TEST(BridgeLauncher, RuntimeAnswersAndScriptsReachThePage) {
     launched_app app;
     app.start();
-    const std::size_t mark = app.log.size();
+    const std::size_t mark = app.log.settled_size();
     const std::string id = hex_id(0x5eed);
     for (const std::string& line :
          {"RET " + id + " 0 {\"a\":1}", "RET " + id + " 5 {\"a\":1}", std::string("EVAL one()"),

@@ -72,8 +72,10 @@ class Engine : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(installed_) << "stand-in not installed";
         ASSERT_TRUE(control_->valid());
-        mark_ = log_->size();
+        mark_ = settled_mark();
     }
+    // Only a connected stand-in can be asked to settle the log.
+    static std::size_t settled_mark() { return connected_ ? log_->settled_size() : log_->size(); }
     void TearDown() override {
         if (engine_) webview::destroy_engine(engine_);
         engine_ = nullptr;
@@ -504,7 +506,7 @@ TEST_F(Engine, HostsTheControlInAGivenWindow) {
     ASSERT_NE(parent, nullptr);
     // The parent may come as the handle itself or as the address of one.
     for (void* given : {static_cast<void*>(parent), static_cast<void*>(&parent)}) {
-        const std::size_t from = log_->size();
+        const std::size_t from = settled_mark();
         ASSERT_EQ(webview::create_engine(false, given, &engine_), 0)
             << webview::last_error_message();
         EXPECT_EQ(window(), parent);

@@ -10,7 +10,7 @@ namespace peer::standin {
 class report_log {
   public:
     explicit report_log(control_server& server)
-        : lines_([&server](duration limit) { return server.next(limit); }) {}
+        : server_(server), lines_([&server](duration limit) { return server.next(limit); }) {}
 
     void start() { lines_.start(); }
     void stop() { lines_.stop(); }
@@ -43,6 +43,17 @@ class report_log {
         return found;
     }
 
+    // The size once every report the stand-in wrote before now has arrived (it
+    // answers a ping only after them), so that a mark taken here never lets a late
+    // report of earlier work count as later work's.
+    std::size_t settled_size() {
+        const std::string token = "settle" + std::to_string(++settles_);
+        const std::size_t before = size();
+        if (server_.inject({"standin", "ping", token}))
+            wait_for({"standin", "pong", token}, patience, before);
+        return size();
+    }
+
     static bool starts_with(const fields& line, const std::vector<std::string>& prefix) {
         if (line.size() < prefix.size()) return false;
         for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -52,7 +63,9 @@ class report_log {
     }
 
   private:
+    control_server& server_;
     line_collector<fields> lines_;
+    int settles_ = 0;
 };
 
 } // namespace peer::standin
