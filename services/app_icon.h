@@ -1,7 +1,7 @@
 // The app icon's images and the image-file icon loader. An .ico file keeps its
 // own big and small images; any other image GDI+ decodes (PNG above all) gives
-// one icon for both sizes. GDI+ is loaded only when such an image is read, so a
-// start without one never maps it. UI thread.
+// one icon for both sizes. GDI+ is delay-loaded, so it is mapped only when such an
+// image is read. UI thread.
 #pragma once
 
 #include <windows.h>

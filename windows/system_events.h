@@ -14,10 +14,6 @@
 
 namespace zelkor::windows {
 
-inline constexpr std::string_view kSysScreens = wire::events::sys_screens;
-inline constexpr std::string_view kSysSleep = wire::events::sys_sleep;
-inline constexpr std::string_view kSysWake = wire::events::sys_wake;
-
 inline constexpr unsigned kScreensTimerId = 28930;
 inline constexpr unsigned kScreensDebounceMs = 500;
 inline constexpr unsigned kDeferredShowTimerId = 28931;
@@ -56,11 +52,11 @@ class SleepWake {
     std::optional<std::string_view> on_power_event(unsigned event) {
         if (event == kSuspend && !asleep_) {
             asleep_ = true;
-            return kSysSleep;
+            return wire::events::sys_sleep;
         }
         if ((event == kResumeSuspend || event == kResumeAutomatic) && asleep_) {
             asleep_ = false;
-            return kSysWake;
+            return wire::events::sys_wake;
         }
         return std::nullopt;
     }
@@ -82,7 +78,7 @@ class ScreensDebounce {
     std::optional<std::string_view> fired() {
         if (!armed_) return std::nullopt;
         armed_ = false;
-        return kSysScreens;
+        return wire::events::sys_screens;
     }
     bool armed() const { return armed_; }
 

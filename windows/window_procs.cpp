@@ -120,7 +120,7 @@ std::optional<LRESULT> main_timer(HWND window, WPARAM id) {
     switch (id) {
     case kScreensTimer:
         KillTimer(window, kScreensTimer);
-        wire::send_line(kSysScreens);
+        wire::send_line(wire::events::sys_screens);
         return 0;
     case kDeferredShowTimer: {
         KillTimer(window, kDeferredShowTimer);

@@ -57,15 +57,15 @@ struct app {
             launcher_command({L"https://example.test/", widen(wire.name()), title, L"400x300"}),
             with_env(std::move(env), std::move(unset)));
         ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(20s)) << "the launcher never connected";
+        ASSERT_TRUE(wire.accept(patience)) << "the launcher never connected";
         if (main_window) accept_runtime();
         // Start-up is over once the theme report arrives.
-        const auto theme = wire.read_line(20s);
+        const auto theme = wire.read_line(patience);
         ASSERT_TRUE(theme && theme->starts_with("SYS theme ")) << launcher->stderr_text();
     }
     // Without a main window the runtime is loaded for the first secondary window.
     void accept_runtime() {
-        ASSERT_TRUE(control.accept(20s)) << "the launcher never loaded the runtime";
+        ASSERT_TRUE(control.accept(patience)) << "the launcher never loaded the runtime";
         log.start();
     }
     std::pair<reported_icon, reported_icon> icons_of(HWND window) {
