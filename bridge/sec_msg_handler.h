@@ -6,14 +6,13 @@
 
 #include <string>
 
-#include "webview/detail/backends/com_ptr.h"
+#include "common/com_ptr.h"
 #include "webview/detail/backends/webview2_abi.h"
 
 namespace zelkor::bridge {
 
 class SecMsgHandler final
-    : public webview::detail::com_object<SecMsgHandler,
-                                         ICoreWebView2WebMessageReceivedEventHandler> {
+    : public zelkor::com_object<SecMsgHandler, ICoreWebView2WebMessageReceivedEventHandler> {
   public:
     explicit SecMsgHandler(std::string window_id) : window_id_(std::move(window_id)) {}
 

@@ -23,11 +23,11 @@ struct normal_operands {
 
 struct launch_choice {
     launch_mode mode = launch_mode::usage;
-    normal_operands normal;               // normal mode
-    std::string embed_exe, embed_png;     // icon tool
-    std::string instance_pipe;            // open and hand-off modes
-    std::string app_exe, open_argument;   // open mode
-    std::string handoff_line;             // hand-off mode (without its LF)
+    normal_operands normal;             // normal mode
+    std::string embed_exe, embed_png;   // icon tool
+    std::string instance_pipe;          // open and hand-off modes
+    std::string app_exe, open_argument; // open mode
+    std::string handoff_line;           // hand-off mode (without its LF)
 };
 
 // `args` is the UTF-8 argument vector, program name included.

@@ -21,7 +21,7 @@
 #include "scripts/page_scripts.h"
 #include "services/app_icon.h"
 #include "webview/api.h"
-#include "webview/detail/backends/com_ptr.h"
+#include "common/com_ptr.h"
 #include "webview/detail/backends/webview2_abi.h"
 #include "webview/detail/backends/webview_settings.h"
 #include "webview/detail/win32_support.h"
@@ -44,7 +44,7 @@ namespace {
 
 constexpr int kExitNoWindowStation = 3;
 
-using webview::detail::com_ptr;
+using zelkor::com_ptr;
 
 std::optional<std::uint32_t> window_station_flags() {
     HWINSTA station = GetProcessWindowStation();

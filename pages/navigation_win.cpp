@@ -8,7 +8,7 @@
 #include "launcher/host_state.h"
 #include "pages/navigation_policy.h"
 #include "webview/api.h"
-#include "webview/detail/backends/com_ptr.h"
+#include "common/com_ptr.h"
 #include "wire/command_table.h"
 #include "wire/pipe_transport.h"
 #include "wire/text_encoding.h"
@@ -18,9 +18,9 @@
 namespace zelkor::pages {
 namespace {
 
-using webview::detail::com_object;
-using webview::detail::com_ptr;
-using webview::detail::make_com;
+using zelkor::com_object;
+using zelkor::com_ptr;
+using zelkor::make_com;
 
 std::string take_string(HRESULT hr, LPWSTR text) {
     std::string copy = SUCCEEDED(hr) && text ? wire::to_utf8(text) : std::string();

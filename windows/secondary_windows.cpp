@@ -22,8 +22,8 @@
 namespace zelkor::windows {
 namespace {
 
-using webview::detail::com_ptr;
-using webview::detail::make_com;
+using zelkor::com_ptr;
+using zelkor::make_com;
 
 std::set<const void*>& live_handlers() {
     static std::set<const void*> handlers;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "webview/detail/backends/com_ptr.h"
+#include "common/com_ptr.h"
 #include "webview/detail/backends/webview2_abi.h"
 #include "windows/winopen_fields.h"
 
@@ -19,8 +19,8 @@ inline constexpr wchar_t kSecondaryClass[] = L"ZelkorSecondary";
 // Completion of a secondary window's controller request; holds the window id,
 // never the record, which may be gone when the controller arrives.
 class SecCtrlHandler final
-    : public webview::detail::com_object<
-          SecCtrlHandler, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> {
+    : public zelkor::com_object<SecCtrlHandler,
+                                ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> {
   public:
     SecCtrlHandler(std::string window_id, HWND window, bool transparent, bool frameless);
     ~SecCtrlHandler() override;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "webview/detail/backends/com_ptr.h"
+#include "common/com_ptr.h"
 #include "webview/detail/backends/webview2_abi.h"
 #include "windows/window_ops.h"
 #include "windows/window_registry.h"
@@ -20,8 +20,8 @@ namespace zelkor::windows {
 // What a record holds beyond the plain fields: the browser control once it has
 // arrived.
 struct BrowserParts {
-    webview::detail::com_ptr<ICoreWebView2Controller> controller;
-    webview::detail::com_ptr<ICoreWebView2> webview;
+    zelkor::com_ptr<ICoreWebView2Controller> controller;
+    zelkor::com_ptr<ICoreWebView2> webview;
     std::optional<EventRegistrationToken> message_token;
 };
 

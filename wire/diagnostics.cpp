@@ -10,7 +10,9 @@
 
 namespace zelkor::wire {
 
-bool debug_enabled() { return GetEnvironmentVariableA("ZELKOR_LAUNCHER_DEBUG", nullptr, 0) != 0; }
+bool debug_enabled() {
+    return GetEnvironmentVariableA("ZELKOR_LAUNCHER_DEBUG", nullptr, 0) != 0;
+}
 
 void write_stderr(std::string_view text) {
     // Messages end in a bare LF, as on the wire; text mode would add a CR.

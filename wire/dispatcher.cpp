@@ -76,7 +76,9 @@ void set_ui_target(webview::detail::engine_base* engine, void* host_window) {
     g_host_window = static_cast<HWND>(host_window);
 }
 
-webview::detail::engine_base* ui_engine() { return g_engine; }
+webview::detail::engine_base* ui_engine() {
+    return g_engine;
+}
 
 bool post_to_ui(std::unique_ptr<ui_task> task) {
     if (!task) return false;

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string_view>
 
-
 // Work for the UI thread; the UI thread owns it once posted.
 using ui_task = std::function<void()>;
 

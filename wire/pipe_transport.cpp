@@ -45,7 +45,8 @@ void connect_failed(std::string_view pipe_name) {
 bool connect_wire(std::string_view pipe_name) {
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         const std::wstring name = to_utf16(pipe_name);
-        unique_file pipe(open_pipe_client(name, GENERIC_READ | GENERIC_WRITE, FILE_FLAG_OVERLAPPED));
+        unique_file pipe(
+            open_pipe_client(name, GENERIC_READ | GENERIC_WRITE, FILE_FLAG_OVERLAPPED));
         if (pipe) {
             // A server that is not our own user is not the runtime that started us.
             if (!server_identity_check(pipe.get())) break;
@@ -104,7 +105,9 @@ void send_got(std::string_view reply_id, std::string_view json) {
     send_line(got_line(reply_id, json));
 }
 
-void send_unsupported(std::string_view reply_id) { send_got(reply_id, kUnsupportedJson); }
+void send_unsupported(std::string_view reply_id) {
+    send_got(reply_id, kUnsupportedJson);
+}
 
 void run_reader_loop(const std::function<void(std::string_view)>& on_line,
                      const std::function<void()>& on_end) {

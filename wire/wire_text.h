@@ -49,8 +49,7 @@ struct request_form {
 
 std::optional<std::string_view> cut_simple(std::string_view line, std::string_view keyword);
 std::optional<window_form> cut_window_form(std::string_view line, std::string_view keyword_at);
-std::optional<std::string_view> cut_window_only(std::string_view line,
-                                                std::string_view keyword_at);
+std::optional<std::string_view> cut_window_only(std::string_view line, std::string_view keyword_at);
 std::optional<request_form> cut_request(std::string_view line, std::string_view keyword);
 
 } // namespace zelkor::wire

@@ -17,7 +17,7 @@
 #include "bridge/sec_msg_handler.h"
 #include "bridge/window_scripts.h"
 #include "webview/api.h"
-#include "webview/detail/backends/com_ptr.h"
+#include "common/com_ptr.h"
 #include "webview/detail/page_messages.h"
 #include "wire/command_table.h"
 #include "wire/menu_blocks.h"
@@ -29,7 +29,7 @@ using namespace peer::standin;
 using namespace std::chrono_literals;
 using peer::wire_log;
 using webview::engine;
-using webview::detail::com_ptr;
+using zelkor::com_ptr;
 
 void set_env(const char* name, const char* value) {
     SetEnvironmentVariableA(name, value);
@@ -269,7 +269,7 @@ TEST_F(BridgeSeam, EvalAndPrintReachTheAddressedWindows) {
 TEST_F(BridgeSeam, SecondaryWindowMessagesLeaveAsWindowCalls) {
     auto webview = main_webview();
     ASSERT_TRUE(webview);
-    auto handler = webview::detail::make_com<zelkor::bridge::SecMsgHandler>("w2");
+    auto handler = zelkor::make_com<zelkor::bridge::SecMsgHandler>("w2");
     EventRegistrationToken token{};
     ASSERT_EQ(webview->add_WebMessageReceived(handler.get(), &token), S_OK);
 

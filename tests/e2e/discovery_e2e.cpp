@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "webview/api.h"
-#include "webview/detail/backends/com_ptr.h"
+#include "common/com_ptr.h"
 #include "webview/detail/backends/runtime_discovery.h"
 #include "webview/detail/backends/shared_environment.h"
 #include "webview/detail/backends/webview_settings.h"
@@ -20,10 +20,10 @@ namespace {
 
 using namespace peer::standin;
 using namespace std::chrono_literals;
-using webview::detail::com_object;
-using webview::detail::com_ptr;
-using webview::detail::make_com;
 using webview::detail::shared_environment;
+using zelkor::com_object;
+using zelkor::com_ptr;
+using zelkor::make_com;
 
 void set_env(const char* name, const char* value) {
     SetEnvironmentVariableA(name, value);

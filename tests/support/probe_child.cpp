@@ -40,14 +40,15 @@ std::wstring env(const wchar_t* name) {
 }
 
 int serve_instance(const std::wstring& name, const std::wstring& out) {
-    HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
-                                   1, 4096, 4096, 0, nullptr);
+    HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                   4096, 4096, 0, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) return 3;
     if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return 4;
     std::string line;
     char buf[512];
     DWORD got = 0;
-    while (ReadFile(pipe, buf, sizeof buf, &got, nullptr) && got > 0) line.append(buf, got);
+    while (ReadFile(pipe, buf, sizeof buf, &got, nullptr) && got > 0)
+        line.append(buf, got);
     write_to(out, line, false);
     CloseHandle(pipe);
     return 0;
@@ -68,7 +69,8 @@ int wmain() {
     const std::wstring& verb = args[1];
     if (verb == L"args-out" && args.size() >= 3) {
         std::string text;
-        for (std::size_t i = 3; i < args.size(); ++i) text += narrow(args[i]) + "\n";
+        for (std::size_t i = 3; i < args.size(); ++i)
+            text += narrow(args[i]) + "\n";
         write_to(args[2], text, false);
         return 0;
     }

@@ -64,7 +64,7 @@ TEST(ReadSize, PartialReadsKeepTheRest) {
         int w, h;
     } cases[] = {
         {"800x600", 800, 600}, {"800", 800, 640}, {"abc", 960, 640}, {"800y600", 800, 640},
-        {" 12x 34", 12, 34},   {"-5x7", -5, 7},    {"", 960, 640},   {"x600", 960, 640},
+        {" 12x 34", 12, 34},   {"-5x7", -5, 7},   {"", 960, 640},    {"x600", 960, 640},
     };
     for (const auto& c : cases) {
         int w = 960, h = 640;
@@ -119,7 +119,8 @@ TEST(QuoteArgument, QuotesOnlyWhenNeeded) {
         {L"no\\space\\", L"no\\space\\"},
         {L"back\\slash in", L"\"back\\slash in\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(quote_argument(c.in), c.out);
+    for (const auto& c : cases)
+        EXPECT_EQ(quote_argument(c.in), c.out);
     EXPECT_EQ(join_child_command_line({L"z", L"--run", L"prog", L"a b", L""}, 2),
               L"prog \"a b\" \"\"");
 }

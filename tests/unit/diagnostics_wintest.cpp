@@ -31,7 +31,8 @@ template <typename Body> std::string captured_stderr(Body body) {
     if (FILE* in = _wfopen(path, L"rb")) {
         char buf[512];
         std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+            text.append(buf, n);
         std::fclose(in);
     }
     DeleteFileW(path);

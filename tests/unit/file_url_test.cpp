@@ -18,7 +18,8 @@ TEST(FileUrl, PathsBecomeEncodedFileUrls) {
         {"C:/keep/-._~!$&'()*+,;=@", "file:///C:/keep/-._~!$&'()*+,;=@"},
         {"a\"b<c>|^`{}", "file:///a%22b%3Cc%3E%7C%5E%60%7B%7D"},
     };
-    for (const auto& c : cases) EXPECT_EQ(file_url_of_path(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(file_url_of_path(c.in), c.out) << c.in;
 }
 
 TEST(FileUrl, UrlsPassThrough) {

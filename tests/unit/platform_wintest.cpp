@@ -15,9 +15,20 @@ namespace {
 
 TEST(QuoteArgumentWin, RoundTripsThroughCommandLineToArgvW) {
     const std::vector<std::wstring> originals = {
-        L"plain", L"", L"two words", L"trailing\\", L"dir with space\\", L"dir with spaces\\\\",
-        L"quote\"inside", L"\\\"already\\\"", L"tab\there", L"\u00e9t\u00e9 \u4e2d", L"a\\\\b c",
-        L"\"", L"\\", L" ",
+        L"plain",
+        L"",
+        L"two words",
+        L"trailing\\",
+        L"dir with space\\",
+        L"dir with spaces\\\\",
+        L"quote\"inside",
+        L"\\\"already\\\"",
+        L"tab\there",
+        L"\u00e9t\u00e9 \u4e2d",
+        L"a\\\\b c",
+        L"\"",
+        L"\\",
+        L" ",
     };
     std::vector<std::wstring> line_args = {L"C:\\prog.exe", L"--run"};
     line_args.insert(line_args.end(), originals.begin(), originals.end());
@@ -36,7 +47,10 @@ TEST(TextEncoding, LenientBothWays) {
     EXPECT_EQ(wire::to_utf8(L""), "");
     EXPECT_EQ(wire::to_utf16("caf\xc3\xa9"), L"caf\u00e9");
     EXPECT_EQ(wire::to_utf8(L"\u4e2d\U0001F600"), "\xe4\xb8\xad\xf0\x9f\x98\x80");
-    EXPECT_EQ(wire::to_utf16("a\xff" "b"), L"a\ufffd" L"b");
+    EXPECT_EQ(wire::to_utf16("a\xff"
+                             "b"),
+              L"a\ufffd"
+              L"b");
     const wchar_t lone[] = {L'x', static_cast<wchar_t>(0xD800), L'y', 0};
     EXPECT_EQ(wire::to_utf8(lone), "x\xef\xbf\xbdy");
 }
@@ -63,8 +77,8 @@ TEST(PipeIdentity, SameUserNeedsTwoEqualNonEmptySids) {
 }
 
 TEST(PipeIdentity, ChecksTheServerOfARealPipeAndRefusesWhatIsNoPipe) {
-    const std::wstring name = L"\\\\.\\pipe\\zelkor-unit-identity-" +
-                              std::to_wstring(GetCurrentProcessId());
+    const std::wstring name =
+        L"\\\\.\\pipe\\zelkor-unit-identity-" + std::to_wstring(GetCurrentProcessId());
     unique_file server(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512,
                                         512, 0, nullptr));
     ASSERT_TRUE(server);

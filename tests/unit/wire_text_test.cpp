@@ -20,18 +20,20 @@ TEST(JsonString, EscapesExactlyTheControlBytesQuoteAndBackslash) {
         {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\""},
         {"\xff\xfe", "\"\xff\xfe\""}, // no UTF-8 validation
     };
-    for (const auto& c : cases) EXPECT_EQ(json_string(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(json_string(c.in), c.out) << c.in;
 }
 
 TEST(WireUnescape, PairsAndLoneBackslash) {
     const struct {
         std::string in, out;
     } cases[] = {
-        {"a\\nb", "a\nb"},   {"\\r\\t", "\r\t"}, {"x\\", "x\\"}, {"\\q", "q"},
-        {"\\\\n", "\\n"},    {"\\\"", "\""},     {"", ""},       {"plain text", "plain text"},
+        {"a\\nb", "a\nb"},  {"\\r\\t", "\r\t"}, {"x\\", "x\\"}, {"\\q", "q"},
+        {"\\\\n", "\\n"},   {"\\\"", "\""},     {"", ""},       {"plain text", "plain text"},
         {"\\\\\\", "\\\\"},
     };
-    for (const auto& c : cases) EXPECT_EQ(wire_unescape(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(wire_unescape(c.in), c.out) << c.in;
 }
 
 TEST(SplitTabs, KeepsEmptyFieldsAndSpaces) {
@@ -101,14 +103,14 @@ TEST(LineAssembler, LinesAcrossAndWithinReads) {
     EXPECT_EQ(feed_all({"A 1\nB 2\n"}, &rest), (v{"A 1", "B 2"}));
     EXPECT_EQ(rest, "");
     EXPECT_EQ(feed_all({"PI", "PE 1", "2\n"}, &rest), (v{"PIPE 12"}));
-    EXPECT_EQ(feed_all({"\n\nX\n\n"}, &rest), (v{"X"}));                  // empty lines dropped
-    EXPECT_EQ(feed_all({"QUIT\r\n"}, &rest), (v{"QUIT\r"}));              // CR kept
+    EXPECT_EQ(feed_all({"\n\nX\n\n"}, &rest), (v{"X"}));     // empty lines dropped
+    EXPECT_EQ(feed_all({"QUIT\r\n"}, &rest), (v{"QUIT\r"})); // CR kept
     EXPECT_EQ(feed_all({"done\npartial"}, &rest), (v{"done"}));
     EXPECT_EQ(rest, "partial");
     const std::string big(10000, 'x');
-    EXPECT_EQ(feed_all({big.substr(0, 4096), big.substr(4096, 4096), big.substr(8192) + "\n"},
-                       &rest),
-              (v{big}));
+    EXPECT_EQ(
+        feed_all({big.substr(0, 4096), big.substr(4096, 4096), big.substr(8192) + "\n"}, &rest),
+        (v{big}));
 }
 
 } // namespace

@@ -8,12 +8,16 @@
 
 #include <atomic>
 
-#include "webview/detail/backends/com_ptr.h"
+#include "common/com_ptr.h"
 #include "webview/detail/backends/webview2_abi.h"
 #include "webview/detail/backends/webview2_com_handler.h"
 #include "webview/detail/engine_base.h"
 
 namespace webview::detail {
+
+using zelkor::com_object;
+using zelkor::com_ptr;
+using zelkor::make_com;
 
 class win32_edge_engine final : public engine_base {
   public:

@@ -11,10 +11,14 @@
 #include <memory>
 #include <vector>
 
-#include "webview/detail/backends/com_ptr.h"
+#include "common/com_ptr.h"
 #include "webview/detail/backends/webview2_abi.h"
 
 namespace webview::detail {
+
+using zelkor::com_object;
+using zelkor::com_ptr;
+using zelkor::make_com;
 
 using controller_handler = ICoreWebView2CreateCoreWebView2ControllerCompletedHandler;
 

@@ -8,10 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "webview/detail/backends/com_ptr.h"
+#include "common/com_ptr.h"
 #include "webview/detail/backends/webview2_abi.h"
 
 namespace webview::detail {
+
+using zelkor::com_object;
+using zelkor::com_ptr;
+using zelkor::make_com;
 
 class webview2_com_handler final
     : public com_object<webview2_com_handler,

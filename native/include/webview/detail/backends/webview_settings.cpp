@@ -1,10 +1,14 @@
 #include "webview/detail/backends/webview_settings.h"
 
 #include "launcher/env_settings_win.h"
-#include "webview/detail/backends/com_ptr.h"
+#include "common/com_ptr.h"
 #include "wire/text_encoding.h"
 
 namespace webview::detail {
+
+using zelkor::com_object;
+using zelkor::com_ptr;
+using zelkor::make_com;
 
 using zelkor::launcher::env_id;
 using zelkor::launcher::read_setting;

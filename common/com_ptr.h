@@ -1,5 +1,5 @@
-// COM plumbing for the engine host: a reference-holding pointer and one
-// template for callback objects, so no class writes out its own reference count.
+// COM plumbing for every area: a reference-holding pointer and one template
+// for callback objects, so no class writes out its own reference count.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace webview::detail {
+namespace zelkor {
 
 template <typename T> class com_ptr {
   public:
@@ -107,4 +107,4 @@ template <typename T, typename... Args> com_ptr<T> make_com(Args&&... args) {
     return com_ptr<T>::adopt(new T(std::forward<Args>(args)...));
 }
 
-} // namespace webview::detail
+} // namespace zelkor
