@@ -7,7 +7,7 @@
 #include "webview/api.h"
 #include "webview/detail/page_messages.h"
 #include "wire/command_table.h"
-#include "wire/diagnostics.h"
+#include "common/diagnostics.h"
 #include "wire/pipe_transport.h"
 #include "wire/text_encoding.h"
 #include "wire/wire_text.h"
@@ -40,7 +40,7 @@ void on_invoke(const std::string& id, const std::string& params, void*) {
         const std::string origin =
             source && !source->empty() ? page_origin(wire::to_utf8(*source)) : "null";
         const std::string sent = params_with_origin(params.empty() ? "[]" : params, origin);
-        if (wire::debug_enabled()) wire::write_stderr(call_trace(id, sent));
+        if (zelkor::debug_enabled()) zelkor::write_stderr(call_trace(id, sent));
         wire::send_line(call_line(id, sent));
     } catch (...) {
         // A call that cannot be carried stays pending in the page.

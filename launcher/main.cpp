@@ -9,7 +9,7 @@
 #include "launcher/launch_modes.h"
 #include "launcher/normal_mode.h"
 #include "tools/embed_icon.h"
-#include "wire/diagnostics.h"
+#include "common/diagnostics.h"
 #include "wire/text_encoding.h"
 
 namespace {
@@ -29,7 +29,7 @@ int run(const std::vector<std::string>& args) {
     case launch_mode::embed_icon:
         return zelkor::tools::embed_icon(choice.embed_exe, choice.embed_png);
     case launch_mode::usage:
-        zelkor::wire::write_stderr(usage_text(args.empty() ? "" : args[0]));
+        zelkor::write_stderr(usage_text(args.empty() ? "" : args[0]));
         return 1;
     case launch_mode::spawn:
         return run_spawn_mode();

@@ -28,7 +28,7 @@
 #include "windows/window_commands.h"
 #include "windows/window_procs.h"
 #include "windows/winopen_fields.h"
-#include "wire/diagnostics.h"
+#include "common/diagnostics.h"
 #include "wire/dispatcher.h"
 #include "wire/pipe_transport.h"
 #include "wire/text_encoding.h"
@@ -108,7 +108,7 @@ int run_with_main_window(const normal_operands& operands, const start_settings& 
     host_state& state = host();
     webview::engine* engine = nullptr;
     if (webview::create_engine(s.debug, nullptr, &engine) != 0 || !engine) {
-        wire::write_stderr(
+        zelkor::write_stderr(
             "launcher: failed to create webview (is the WebView2 runtime installed?)\n");
         return 1;
     }
@@ -144,7 +144,7 @@ int run_with_main_window(const normal_operands& operands, const start_settings& 
         services::send_window_icons(window, state.app_icon.big_icon(), state.app_icon.small_icon());
 
     const std::string url = navigation_url(operands.target);
-    if (wire::debug_enabled()) wire::write_stderr("launcher: navigate " + url + "\n");
+    if (zelkor::debug_enabled()) zelkor::write_stderr("launcher: navigate " + url + "\n");
     webview::navigate(engine, url);
 
     if (s.accessory) {
@@ -180,7 +180,7 @@ int run_without_main_window(const normal_operands& operands, const start_setting
         CreateWindowExW(WS_EX_TOOLWINDOW, L"ZelkorHost", wire::to_utf16(operands.title).c_str(), 0,
                         0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
     if (!window) {
-        wire::write_stderr("launcher: cannot create the host window\n");
+        zelkor::write_stderr("launcher: cannot create the host window\n");
         return 1;
     }
     state.owner_window = window;
@@ -204,7 +204,7 @@ int run_without_main_window(const normal_operands& operands, const start_setting
 int run_normal_mode(const normal_operands& operands) {
     make_temp_folder_current();
     if (station_is_invisible(window_station_flags())) {
-        wire::write_stderr(
+        zelkor::write_stderr(
             "zelkor: cannot create the webview window: this process has no visible window station "
             "(service/CI/sandbox session?).\nzelkor: the app code is likely fine; run from an "
             "interactive desktop session.\n");

@@ -9,7 +9,7 @@
 
 #include "tools/icon_group.h"
 #include "tools/icon_images.h"
-#include "wire/diagnostics.h"
+#include "common/diagnostics.h"
 #include "wire/text_encoding.h"
 
 namespace zelkor::tools {
@@ -34,7 +34,7 @@ bool write_resource(HANDLE update, LPCWSTR type, WORD name, const std::vector<st
 }
 
 int update_failed() {
-    wire::write_stderr("embed-icon: resource update failed\n");
+    zelkor::write_stderr("embed-icon: resource update failed\n");
     return 1;
 }
 
@@ -55,14 +55,14 @@ int embed_icon(const std::string& exe_path, const std::string& png_path) {
             images.push_back(std::move(*png));
         }
         if (images.size() != icon_sizes.size()) {
-            wire::write_stderr("embed-icon: cannot read " + png_path + "\n");
+            zelkor::write_stderr("embed-icon: cannot read " + png_path + "\n");
             return 1;
         }
     }
 
     unique_resource_update update(BeginUpdateResourceW(wire::to_utf16(exe_path).c_str(), FALSE));
     if (!update) {
-        wire::write_stderr("embed-icon: cannot open " + exe_path + " for update\n");
+        zelkor::write_stderr("embed-icon: cannot open " + exe_path + " for update\n");
         return 1;
     }
 

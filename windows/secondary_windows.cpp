@@ -15,7 +15,7 @@
 #include "windows/window_ops_win.h"
 #include "windows/window_procs.h"
 #include "windows/window_state.h"
-#include "wire/diagnostics.h"
+#include "common/diagnostics.h"
 #include "wire/pipe_transport.h"
 #include "wire/text_encoding.h"
 
@@ -153,8 +153,8 @@ void SecCtrlHandler::set_up(ICoreWebView2Controller* controller) {
     std::optional<std::int32_t> background;
     if (transparent && SUCCEEDED(query) && controller2)
         background = controller2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
-    if (wire::debug_enabled())
-        wire::write_stderr(
+    if (zelkor::debug_enabled())
+        zelkor::write_stderr(
             "dragdbg: " + secwin_debug_text(window_id_, transparent, query, background) + "\n");
 
     const com_ptr<ICoreWebView2> webview = parts.webview;

@@ -6,7 +6,7 @@
 #include "windows/window_ops_win.h"
 #include "windows/window_state.h"
 #include "wire/command_table.h"
-#include "wire/diagnostics.h"
+#include "common/diagnostics.h"
 
 namespace zelkor::windows {
 namespace {
@@ -19,8 +19,8 @@ void winopen_handler(engine_base*, command_args& args) {
     if (auto request = read_winopen(args.fields)) {
         open_window(*request);
     } else if (!args.fields.empty() && is_every_window_id(args.fields[0]) &&
-               wire::debug_enabled()) {
-        wire::write_stderr("launcher: WINOPEN ignored: \"*\" addresses every window and cannot "
+               zelkor::debug_enabled()) {
+        zelkor::write_stderr("launcher: WINOPEN ignored: \"*\" addresses every window and cannot "
                            "be a window id\n");
     }
 }

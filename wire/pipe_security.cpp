@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "common/win_handles.h"
-#include "wire/diagnostics.h"
+#include "common/diagnostics.h"
 #include "wire/text_encoding.h"
 
 namespace zelkor::wire {

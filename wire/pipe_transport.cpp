@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/win_handles.h"
-#include "wire/diagnostics.h"
+#include "common/diagnostics.h"
 #include "wire/events.h"
 #include "wire/line_assembler.h"
 #include "wire/pipe_security.h"

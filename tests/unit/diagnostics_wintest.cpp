@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-#include "wire/diagnostics.h"
+#include "common/diagnostics.h"
 #include "wire/pipe_transport.h"
 
 namespace zelkor::wire {

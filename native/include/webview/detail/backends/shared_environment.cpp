@@ -5,7 +5,7 @@
 
 #include "launcher/env_settings_win.h"
 #include "webview/detail/backends/runtime_discovery.h"
-#include "wire/diagnostics.h"
+#include "common/diagnostics.h"
 
 namespace webview::detail {
 
@@ -115,7 +115,7 @@ void shared_environment::failed_attempt(HRESULT result) {
                   "launcher: failed to create the WebView2 environment (0x%08lx; is the WebView2 "
                   "runtime installed?)\n",
                   static_cast<unsigned long>(result));
-    zelkor::wire::write_stderr(message);
+    zelkor::write_stderr(message);
     creating_ = false;
     serve_pending();
 }
