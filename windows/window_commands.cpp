@@ -21,7 +21,7 @@ void winopen_handler(engine_base*, command_args& args) {
     } else if (!args.fields.empty() && is_every_window_id(args.fields[0]) &&
                zelkor::debug_enabled()) {
         zelkor::write_stderr("launcher: WINOPEN ignored: \"*\" addresses every window and cannot "
-                           "be a window id\n");
+                             "be a window id\n");
     }
 }
 

@@ -37,10 +37,9 @@ HRESULT task_copy(const std::wstring& text, LPWSTR* out) {
 void report_missing_export(const std::wstring& library) {
     static std::atomic<bool> said{false};
     if (said.exchange(true)) return;
-    zelkor::write_stderr("launcher: the WebView2 client library " +
-                               zelkor::wire::to_utf8(library) +
-                               " has no CreateWebViewEnvironmentWithOptionsInternal export; the "
-                               "runtime is damaged or not a WebView2 runtime\n");
+    zelkor::write_stderr("launcher: the WebView2 client library " + zelkor::wire::to_utf8(library) +
+                         " has no CreateWebViewEnvironmentWithOptionsInternal export; the "
+                         "runtime is damaged or not a WebView2 runtime\n");
 }
 
 } // namespace
