@@ -1,10 +1,17 @@
-// Main-window page calls (the "__invoke" binding), answers to calls of every
-// form, and the RET, EVAL and PRINT handlers. UI thread.
+// The page side of every browser, main-window page calls (the "__invoke"
+// binding), answers to calls of every form, and the RET, EVAL and PRINT
+// handlers. UI thread.
 #include "bridge/page_bridge.h"
 
+#include <map>
+
 #include "bridge/bridge_text.h"
+#include "bridge/sec_msg_handler.h"
 #include "bridge/window_scripts.h"
+#include "common/com_ptr.h"
+#include "scripts/page_scripts.h"
 #include "webview/api.h"
+#include "webview/detail/backends/webview_settings.h"
 #include "webview/detail/page_messages.h"
 #include "wire/command_table.h"
 #include "common/diagnostics.h"
@@ -17,16 +24,86 @@ namespace {
 
 using webview::detail::engine_base;
 
-void ret_handler(engine_base* engine, wire::command_args& args) {
-    answer_call(engine, args.reply_id, args.number, args.text);
+host::Context* g_context = nullptr;
+
+engine_base* main_engine() {
+    return g_context ? g_context->facts.engine : nullptr;
 }
 
-void eval_handler(engine_base* engine, wire::command_args& args) {
-    eval_command(engine, args.window_id, args.text);
+void ret_handler(wire::command_args& args) {
+    answer_call(main_engine(), args.reply_id, args.number, args.text);
 }
 
-void print_handler(engine_base* engine, wire::command_args& args) {
-    eval_command(engine, args.window_id, std::string(kPrintScript));
+void eval_handler(wire::command_args& args) {
+    eval_command(main_engine(), args.window_id, args.text);
+}
+
+void print_handler(wire::command_args& args) {
+    eval_command(main_engine(), args.window_id, std::string(kPrintScript));
+}
+
+// The browsers of secondary windows and popups, with their page-call handler.
+struct PageWebview {
+    com_ptr<ICoreWebView2> webview;
+    std::optional<EventRegistrationToken> messages;
+};
+
+std::map<std::string, PageWebview>& page_webviews() {
+    // Never destroyed: at exit the browsers may already be gone.
+    static auto* webviews = new std::map<std::string, PageWebview>;
+    return *webviews;
+}
+
+void run_in_window(const std::string& id, const std::string& script) {
+    const auto found = page_webviews().find(id);
+    if (found != page_webviews().end() && found->second.webview)
+        check_hr(
+            found->second.webview->ExecuteScript(wire::to_utf16(script).c_str(), nullptr),
+            "ExecuteScript");
+}
+
+// The main window's page calls use the engine's binding; other windows post
+// "seq:payload" messages that their bootstrap script sends.
+void connect_page_calls(const host::WebviewReady& ready) {
+    if (ready.engine) {
+        webview::bind(ready.engine, "__invoke", on_invoke, nullptr); // a failure is ignored
+        ready.add_document_script(scripts::main_window_id());
+        return;
+    }
+    ready.add_document_script(scripts::bootstrap_script(ready.window_id, ready.frameless));
+}
+
+void webview_ready(const host::WebviewReady& ready) {
+    connect_page_calls(ready);
+    ready.add_document_script(scripts::client_shim());
+    const std::string& inject = g_context->facts.settings.inject_script;
+    if (!inject.empty()) ready.add_document_script(inject);
+    if (!ready.engine) {
+        PageWebview& entry = page_webviews()[ready.window_id];
+        entry.webview = com_ptr<ICoreWebView2>::share(ready.webview);
+        EventRegistrationToken token{};
+        if (check_hr(ready.webview->add_WebMessageReceived(
+                         make_com<SecMsgHandler>(ready.window_id).get(), &token),
+                     "add_WebMessageReceived"))
+            entry.messages = token;
+    }
+    ready.add_document_script(scripts::drop_script());
+    webview::detail::apply_webview_settings(ready.webview);
+}
+
+void page_started(const std::string& id) {
+    secondary_windows().attach(id, [id](const std::string& script) { run_in_window(id, script); });
+}
+
+void webview_gone(const std::string& id) {
+    secondary_windows().close(id);
+    const auto found = page_webviews().find(id);
+    if (found == page_webviews().end()) return;
+    PageWebview& entry = found->second;
+    if (entry.webview && entry.messages)
+        check_hr(entry.webview->remove_WebMessageReceived(*entry.messages),
+                 "remove_WebMessageReceived");
+    page_webviews().erase(found);
 }
 
 } // namespace
@@ -44,6 +121,7 @@ void on_invoke(const std::string& id, const std::string& params, void*) {
         wire::send_line(call_line(id, sent));
     } catch (...) {
         // A call that cannot be carried stays pending in the page.
+        log_exception("page call");
     }
 }
 
@@ -82,7 +160,13 @@ void eval_command(engine_base* engine, std::string_view window_id, const std::st
     eval_in_window(window_id, script);
 }
 
-void install_handlers() {
+void install(host::Context& context) {
+    g_context = &context;
+    context.seams.on_window_created(
+        [](const std::string& id, HWND) { secondary_windows().open(id); });
+    context.seams.on_webview_ready(webview_ready);
+    context.seams.on_page_started(page_started);
+    context.seams.on_webview_gone(webview_gone);
     wire::set_ui_handler(wire::command_id::ret, ret_handler);
     wire::set_ui_handler(wire::command_id::eval, eval_handler);
     wire::set_ui_handler(wire::command_id::print, print_handler);

@@ -1,10 +1,13 @@
-// The page bridge: page calls leave as CALL events, the runtime's RET answers
-// them, EVAL and PRINT run script in windows. UI thread.
+// The page bridge: gives every new browser its page side (document scripts,
+// the path of its page calls, the browser settings); page calls leave as CALL
+// events, the runtime's RET answers them, EVAL and PRINT run script in
+// windows. UI thread.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "host/context.h"
 #include "webview/detail/engine_base.h"
 
 namespace zelkor::bridge {
@@ -12,8 +15,8 @@ namespace zelkor::bridge {
 // The engine binding "__invoke" of the main window.
 void on_invoke(const std::string& id, const std::string& params, void* arg);
 
-// Registers the bridge's command handlers; called once before the reader starts.
-void install_handlers();
+// Subscribes the bridge to the seams and registers its command handlers.
+void install(host::Context& context);
 
 // Delivers an answer to a call id of any form: "q" + digits to the runtime as
 // GOT, window ":" seq to that window's page, anything else to the main

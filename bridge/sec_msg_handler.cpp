@@ -1,5 +1,6 @@
 #include "bridge/sec_msg_handler.h"
 
+#include "common/diagnostics.h"
 #include "bridge/bridge_text.h"
 #include "wire/pipe_transport.h"
 #include "wire/text_encoding.h"
@@ -34,6 +35,7 @@ HRESULT STDMETHODCALLTYPE SecMsgHandler::Invoke(ICoreWebView2*,
         const std::string origin = source.empty() ? "null" : page_origin(wire::to_utf8(source));
         wire::send_line(secondary_call_line(window_id_, *parsed, origin));
     } catch (...) {
+        log_exception("secondary page call");
     }
     return S_OK;
 }

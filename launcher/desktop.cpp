@@ -1,8 +1,5 @@
 #include "launcher/desktop.h"
 
-#include "launcher/host_state.h"
-#include "windows/system_events.h"
-#include "wire/pipe_transport.h"
 
 namespace zelkor::launcher {
 namespace {
@@ -29,11 +26,6 @@ bool app_theme_is_dark() {
         RegCloseKey(key);
     }
     return light == 0;
-}
-
-void announce_theme() {
-    host().dark_theme = app_theme_is_dark();
-    wire::send_line(windows::theme_line(host().dark_theme));
 }
 
 HWND taskbar_owner_window() {

@@ -9,9 +9,6 @@ namespace zelkor::launcher {
 // AppsUseLightTheme: dark when it reads 0; missing means light.
 bool app_theme_is_dark();
 
-// Reads the theme, remembers it and sends "SYS theme dark|light".
-void announce_theme();
-
 // A hidden window of class "ZelkorTaskbarOwner", made on first use.
 HWND taskbar_owner_window();
 

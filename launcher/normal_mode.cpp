@@ -11,40 +11,37 @@
 #include <optional>
 #include <thread>
 
-#include "bridge/page_bridge.h"
+#include "common/com_ptr.h"
+#include "common/diagnostics.h"
+#include "common/ui_ids.h"
+#include "host/context.h"
+#include "launcher/areas.h"
 #include "launcher/desktop.h"
 #include "launcher/env_settings_win.h"
 #include "launcher/file_url.h"
-#include "launcher/host_state.h"
 #include "launcher/window_station.h"
-#include "pages/navigation_win.h"
-#include "scripts/page_scripts.h"
-#include "services/app_icon.h"
 #include "webview/api.h"
-#include "common/com_ptr.h"
 #include "webview/detail/backends/webview2_abi.h"
 #include "webview/detail/backends/webview_settings.h"
 #include "webview/detail/win32_support.h"
-#include "windows/window_commands.h"
-#include "windows/window_procs.h"
+#include "windows/system_events.h"
 #include "windows/winopen_fields.h"
-#include "common/diagnostics.h"
 #include "wire/dispatcher.h"
 #include "wire/pipe_transport.h"
 #include "wire/text_encoding.h"
+#include "wire/wire_text.h"
 
 namespace zelkor::launcher {
-
-host_state& host() {
-    static host_state state;
-    return state;
-}
 
 namespace {
 
 constexpr int kExitNoWindowStation = 3;
 
-using zelkor::com_ptr;
+// The one context of the process, handed to every area.
+host::Context& context() {
+    static host::Context shared;
+    return shared;
+}
 
 std::optional<std::uint32_t> window_station_flags() {
     HWINSTA station = GetProcessWindowStation();
@@ -70,17 +67,56 @@ void reader_thread_body() noexcept {
 }
 
 // The reader starts only once every window commands can address exists.
-void start_reader_thread() {
-    bridge::install_handlers();
-    windows::install_handlers();
-    pages::install_handlers();
+void start_reader_thread(HWND owner) {
+    wire::bind_ui_thread(owner);
+    context().seams.started();
     std::thread(reader_thread_body).detach();
 }
 
 [[noreturn]] void shut_down() {
     wire::begin_shutdown();
-    if (host().engine) webview::destroy_engine(host().engine);
+    context().seams.shutdown();
+    if (auto* engine = context().facts.engine) webview::destroy_engine(engine);
     ExitProcess(0);
+}
+
+ICoreWebView2Controller* controller_of(webview::engine* engine) {
+    void* handle = nullptr;
+    webview::native_handle(engine, webview::handle_controller, &handle);
+    return static_cast<ICoreWebView2Controller*>(handle);
+}
+
+// The main window's browser, announced to the areas like every other one.
+void announce_main_webview(webview::engine* engine, HWND window) {
+    host::MainState& main = context().main;
+    ICoreWebView2Controller* controller = controller_of(engine);
+    if (!controller) return;
+    main.extra.controller = com_ptr<ICoreWebView2Controller>::share(controller);
+    check_hr(controller->get_CoreWebView2(main.extra.webview.put()), "get_CoreWebView2");
+    const com_ptr<ICoreWebView2> browser = main.extra.webview;
+    if (!browser) return;
+
+    host::WebviewReady ready;
+    ready.window_id = std::string(wire::kMainWindowId);
+    ready.window = window;
+    ready.controller = controller;
+    ready.webview = browser.get();
+    ready.environment = [browser] {
+        com_ptr<ICoreWebView2Environment> environment;
+        if (auto browser2 = browser.query<ICoreWebView2_2>(IID_ICoreWebView2_2))
+            check_hr(browser2->get_Environment(environment.put()), "get_Environment");
+        return environment;
+    };
+    ready.engine = engine;
+    // Through the engine, which keeps the list of its document scripts.
+    ready.add_document_script = [engine](std::string_view script) {
+        webview::init(engine, std::string(script));
+    };
+    context().seams.webview_ready(ready);
+
+    if (context().facts.settings.open_dev_tools) browser->OpenDevToolsWindow();
+    controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    webview::detail::apply_user_agent(browser.get());
 }
 
 // Sizes the client area in logical pixels, then corrects it for the monitor's scale.
@@ -98,77 +134,51 @@ void apply_initial_size(webview::engine* engine, HWND window, int width, int hei
                      SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
-// A file that cannot be read leaves the app without an icon of its own.
-void load_app_icon(const start_settings& s) {
-    if (!s.icon_path.empty())
-        host().app_icon = services::load_icon_set(wire::to_utf16(s.icon_path));
-}
-
 int run_with_main_window(const normal_operands& operands, const start_settings& s) {
-    host_state& state = host();
+    host::Context& ctx = context();
     webview::engine* engine = nullptr;
     if (webview::create_engine(s.debug, nullptr, &engine) != 0 || !engine) {
-        zelkor::write_stderr(
-            "launcher: failed to create webview (is the WebView2 runtime installed?)\n");
+        write_stderr("launcher: failed to create webview (is the WebView2 runtime installed?)\n");
         return 1;
     }
-    state.engine = engine;
+    ctx.facts.engine = engine;
     void* handle = nullptr;
     webview::native_handle(engine, webview::handle_window, &handle);
     HWND window = static_cast<HWND>(handle);
-    state.main_window = state.owner_window = window;
-    windows::install_main_window_proc(window);
-
-    webview::bind(engine, "__invoke", bridge::on_invoke, nullptr); // a failure is ignored
-    webview::init(engine, std::string(scripts::main_window_id()));
-    webview::init(engine, std::string(scripts::client_shim()));
-    if (!s.inject_script.empty()) webview::init(engine, s.inject_script);
-
-    void* controller_handle = nullptr;
-    webview::native_handle(engine, webview::handle_controller, &controller_handle);
-    auto* controller = static_cast<ICoreWebView2Controller*>(controller_handle);
-    com_ptr<ICoreWebView2> browser;
-    if (controller) controller->get_CoreWebView2(browser.put());
-    webview::detail::apply_webview_settings(browser.get());
-    if (s.open_dev_tools && browser) browser->OpenDevToolsWindow();
-
-    if (controller) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-    webview::detail::apply_user_agent(browser.get());
-    pages::attach_page_handlers("main", controller, browser.get());
+    ctx.main.window = ctx.main.owner_window = window;
+    ctx.seams.owner_window(window);
+    announce_main_webview(engine, window);
 
     const bool cloaked = (s.accessory || s.defer_show) && set_cloaked(window, true);
     webview::set_title(engine, operands.title);
     apply_initial_size(engine, window, operands.width, operands.height);
-    load_app_icon(s);
-    if (state.app_icon)
-        services::send_window_icons(window, state.app_icon.big_icon(), state.app_icon.small_icon());
+    ctx.seams.window_created(std::string(wire::kMainWindowId), window);
 
     const std::string url = navigation_url(operands.target);
-    if (zelkor::debug_enabled()) zelkor::write_stderr("launcher: navigate " + url + "\n");
+    if (debug_enabled()) write_stderr("launcher: navigate " + url + "\n");
     webview::navigate(engine, url);
+    ctx.seams.page_started(std::string(wire::kMainWindowId));
 
     if (s.accessory) {
-        state.accessory = true;
+        ctx.facts.accessory = true;
         ShowWindow(window, SW_HIDE);
         SetWindowLongPtrW(window, GWLP_HWNDPARENT,
                           reinterpret_cast<LONG_PTR>(taskbar_owner_window()));
     } else if (s.defer_show) {
-        state.deferred_show = true;
+        ctx.main.deferred_show_pending = true;
         ShowWindow(window, SW_HIDE);
-        SetTimer(window, windows::kDeferredShowTimer, windows::kDeferredShowMs, nullptr);
+        SetTimer(window, kDeferredShowTimer, windows::kDeferredShowMs, nullptr);
     }
     if (cloaked) set_cloaked(window, false);
 
-    announce_theme();
-    wire::set_ui_target(engine, nullptr);
-    start_reader_thread();
+    start_reader_thread(window);
     webview::run(engine);
     shut_down();
 }
 
 int run_without_main_window(const normal_operands& operands, const start_settings& s) {
-    host_state& state = host();
-    state.no_main_window = true;
+    host::Context& ctx = context();
+    ctx.facts.no_main_window = true;
     webview::detail::enable_per_monitor_dpi();
 
     WNDCLASSW wc{};
@@ -180,17 +190,14 @@ int run_without_main_window(const normal_operands& operands, const start_setting
         CreateWindowExW(WS_EX_TOOLWINDOW, L"ZelkorHost", wire::to_utf16(operands.title).c_str(), 0,
                         0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
     if (!window) {
-        zelkor::write_stderr("launcher: cannot create the host window\n");
+        write_stderr("launcher: cannot create the host window\n");
         return 1;
     }
-    state.owner_window = window;
-    windows::install_main_window_proc(window);
-    load_app_icon(s);
-    state.accessory = s.accessory;
+    ctx.main.owner_window = window;
+    ctx.seams.owner_window(window);
+    ctx.facts.accessory = s.accessory;
 
-    announce_theme();
-    wire::set_ui_target(nullptr, window);
-    start_reader_thread();
+    start_reader_thread(window);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
@@ -216,13 +223,13 @@ int run_normal_mode(const normal_operands& operands) {
     // of the start; the runtime hears from us first.
     OleInitialize(nullptr);
 
-    host_state& state = host();
-    state.app_name = operands.title;
-    state.target_is_url = is_url_target(operands.target);
-    state.settings = read_start_settings();
-    wire::bind_ui_thread();
-    return state.settings.no_main_window ? run_without_main_window(operands, state.settings)
-                                         : run_with_main_window(operands, state.settings);
+    host::AppFacts& facts = context().facts;
+    facts.app_name = operands.title;
+    facts.target_is_url = is_url_target(operands.target);
+    facts.settings = read_start_settings();
+    install_areas(context());
+    return facts.settings.no_main_window ? run_without_main_window(operands, facts.settings)
+                                         : run_with_main_window(operands, facts.settings);
 }
 
 } // namespace zelkor::launcher

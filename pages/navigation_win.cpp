@@ -5,15 +5,13 @@
 #include <map>
 #include <optional>
 
-#include "launcher/host_state.h"
 #include "pages/navigation_policy.h"
-#include "webview/api.h"
+#include "common/diagnostics.h"
+#include "wire/wire_text.h"
 #include "common/com_ptr.h"
 #include "wire/command_table.h"
 #include "wire/pipe_transport.h"
 #include "wire/text_encoding.h"
-#include "windows/secondary_windows.h"
-#include "windows/window_state.h"
 
 namespace zelkor::pages {
 namespace {
@@ -35,22 +33,7 @@ std::string source_of(ICoreWebView2* webview) {
     return take_string(hr, raw);
 }
 
-com_ptr<ICoreWebView2> main_webview() {
-    com_ptr<ICoreWebView2> result;
-    if (!launcher::host().engine) return result;
-    void* handle = nullptr;
-    webview::native_handle(launcher::host().engine, webview::handle_controller, &handle);
-    if (auto* controller = static_cast<ICoreWebView2Controller*>(handle))
-        controller->get_CoreWebView2(result.put());
-    return result;
-}
-
-com_ptr<ICoreWebView2> webview_of(const std::string& window) {
-    if (window.empty() || window == "main") return main_webview();
-    if (const windows::SecRecord* record = windows::registry().find(window))
-        return record->extra.webview;
-    return {};
-}
+com_ptr<ICoreWebView2> webview_of(const std::string& window);
 
 void CALLBACK timer_fired(HWND, UINT, UINT_PTR id, DWORD) noexcept;
 
@@ -88,6 +71,7 @@ void CALLBACK timer_fired(HWND, UINT, UINT_PTR id, DWORD) noexcept {
     try {
         policy().on_timer(id);
     } catch (...) {
+        log_exception("navigation event");
     }
 }
 
@@ -120,6 +104,7 @@ class NavStartingHandler final
             }
             if (policy().on_starting(id_, url, nav_id, kind)) args->put_Cancel(TRUE);
         } catch (...) {
+            log_exception("navigation event");
         }
         return S_OK;
     }
@@ -146,6 +131,7 @@ class ExternalSchemeHandler final
             }
             policy().on_external_scheme(id_, take_string(hr, raw));
         } catch (...) {
+            log_exception("navigation event");
         }
         return S_OK;
     }
@@ -163,6 +149,7 @@ class ContentLoadingHandler final
         try {
             policy().on_content_loading(id_, source_of(sender));
         } catch (...) {
+            log_exception("navigation event");
         }
         return S_OK;
     }
@@ -189,6 +176,7 @@ class NavCompletedHandler final
             policy().on_completed(id_, nav_id, success != FALSE, static_cast<int>(status),
                                   success ? source_of(sender) : std::string());
         } catch (...) {
+            log_exception("navigation event");
         }
         return S_OK;
     }
@@ -206,6 +194,7 @@ class ProcessFailedHandler final
         try {
             policy().on_process_failed(id_, source_of(sender));
         } catch (...) {
+            log_exception("navigation event");
         }
         return S_OK;
     }
@@ -247,26 +236,35 @@ template <class Add> std::optional<EventRegistrationToken> subscribe(Add add) {
     return std::nullopt;
 }
 
-void navr_handler(webview::detail::engine_base*, wire::command_args& args) {
+com_ptr<ICoreWebView2> webview_of(const std::string& window) {
+    const auto& map = all_subscriptions();
+    const auto found = map.find(window.empty() ? std::string(wire::kMainWindowId) : window);
+    return found == map.end() ? com_ptr<ICoreWebView2>() : found->second.webview;
+}
+
+void navr_handler(wire::command_args& args) {
     policy().answer(args.reply_id, args.text);
 }
 
-void reload_handler(webview::detail::engine_base*, wire::command_args&) {
-    if (const com_ptr<ICoreWebView2> main = main_webview()) {
-        main->Reload();
+// The main window's page, or without one every other window's.
+void reload_handler(wire::command_args&) {
+    if (const com_ptr<ICoreWebView2> main = webview_of(std::string(wire::kMainWindowId))) {
+        check_hr(main->Reload(), "Reload");
         return;
     }
-    for (auto& [id, record] : windows::registry())
-        if (record.extra.webview) record.extra.webview->Reload();
+    for (auto& [id, subs] : all_subscriptions())
+        if (subs.webview) check_hr(subs.webview->Reload(), "Reload");
 }
 
 } // namespace
 
-void install_handlers() {
+void install(host::Context& context) {
     wire::set_ui_handler(wire::command_id::navr, navr_handler);
     wire::set_ui_handler(wire::command_id::reload, reload_handler);
-    windows::secondary_hooks().attach_page_handlers = attach_page_handlers;
-    windows::secondary_hooks().forget_page_state = forget_page_window;
+    context.seams.on_webview_ready([](const host::WebviewReady& ready) {
+        attach_page_handlers(ready.window_id, ready.controller, ready.webview);
+    });
+    context.seams.on_webview_gone(forget_page_window);
 }
 
 void attach_page_handlers(const std::string& id, ICoreWebView2Controller*, ICoreWebView2* webview) {

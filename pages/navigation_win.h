@@ -7,12 +7,14 @@
 
 #include <string>
 
+#include "host/context.h"
 #include "webview/detail/backends/webview2_abi.h"
 
 namespace zelkor::pages {
 
-// Registers NAVR and RELOAD and the secondary windows' page-service hooks.
-void install_handlers();
+// The pages area: subscribes the lifecycle handlers to every browser and
+// registers NAVR and RELOAD.
+void install(host::Context& context);
 // Subscribes the window's webview to the lifecycle events, each handler
 // carrying the window id.
 void attach_page_handlers(const std::string& id, ICoreWebView2Controller* controller,

@@ -2,13 +2,8 @@
 
 #include <set>
 
-#include "bridge/sec_msg_handler.h"
-#include "bridge/window_scripts.h"
-#include "launcher/host_state.h"
-#include "scripts/page_scripts.h"
-#include "services/app_icon.h"
+#include "common/diagnostics.h"
 #include "webview/detail/backends/shared_environment.h"
-#include "webview/detail/backends/webview_settings.h"
 #include "webview/detail/win32_support.h"
 #include "windows/controller_queue.h"
 #include "windows/screens_win.h"
@@ -42,17 +37,6 @@ void register_class_once() {
     (void)registered;
 }
 
-// Without a main window nothing else gives the window the app's icons: those of
-// APPICON first, then the app icon of start-up.
-void set_window_icons(HWND window) {
-    auto hook = secondary_hooks().app_icons;
-    const auto [big, small] = hook ? hook() : std::pair<HICON, HICON>{};
-    const services::icon_set& app_icon = launcher::host().app_icon;
-    const HICON use_big = big ? big : app_icon.big_icon();
-    const HICON use_small = small ? small : app_icon.small_icon();
-    if (use_big) services::send_window_icons(window, use_big, use_small);
-}
-
 void set_square_corners(HWND window) {
     using set_attribute_fn = HRESULT WINAPI(HWND, DWORD, LPCVOID, DWORD);
     static auto set_attribute = webview::detail::proc_address<set_attribute_fn>(
@@ -68,42 +52,44 @@ VirtualScreen virtual_screen() {
 }
 
 void add_document_script(ICoreWebView2* webview, std::string_view script) {
-    webview->AddScriptToExecuteOnDocumentCreated(wire::to_utf16(script).c_str(), nullptr);
+    check_hr(webview->AddScriptToExecuteOnDocumentCreated(wire::to_utf16(script).c_str(), nullptr),
+             "AddScriptToExecuteOnDocumentCreated");
 }
 
-void run_in_window(const std::string& id, const std::string& script) {
-    const SecRecord* record = registry().find(id);
-    if (record && record->extra.webview)
-        record->extra.webview->ExecuteScript(wire::to_utf16(script).c_str(), nullptr);
+com_ptr<ICoreWebView2Environment> shared_environment_now() {
+    return com_ptr<ICoreWebView2Environment>::share(
+        webview::detail::secondary_environment().environment());
+}
+
+void apply_page_background(const host::WebviewReady& ready) {
+    const SecRecord* record = registry().find(ready.window_id);
+    if (!record) return; // the main window's background is set by its chrome
+    const bool transparent = ready.transparent || record->transparent;
+    com_ptr<ICoreWebView2Controller2> controller2;
+    const HRESULT query = ready.controller->QueryInterface(
+        IID_ICoreWebView2Controller2, reinterpret_cast<void**>(controller2.put()));
+    std::optional<std::int32_t> background;
+    if (transparent && SUCCEEDED(query) && controller2)
+        background = controller2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
+    debug_log(secwin_debug_text(ready.window_id, transparent, query, background));
 }
 
 struct DestroySteps {
     HWND window;
     void release_menus(const std::string& id, SecRecord&) {
-        if (auto release = window_hooks().release_menus) release(id, window);
+        context().seams.window_destroyed(id, window);
     }
-    void purge_tables(const std::string& id) {
-        bridge::secondary_windows().close(id);
-        if (auto forget = secondary_hooks().forget_page_state) forget(id);
-        if (auto purge = window_hooks().purge_tables) purge(id);
-    }
+    void purge_tables(const std::string& id) { context().seams.webview_gone(id); }
     void send(const std::string& line) { wire::send_line(line); }
     void close_controller(SecRecord& record) {
         auto& parts = record.extra;
-        if (parts.webview && parts.message_token)
-            parts.webview->remove_WebMessageReceived(*parts.message_token);
-        if (parts.controller) parts.controller->Close();
+        if (parts.controller) check_hr(parts.controller->Close(), "controller Close");
         parts.controller.reset();
         parts.webview.reset();
     }
 };
 
 } // namespace
-
-SecondaryHooks& secondary_hooks() {
-    static SecondaryHooks hooks;
-    return hooks;
-}
 
 SecCtrlHandler::SecCtrlHandler(std::string window_id, HWND window, bool transparent, bool frameless)
     : window_id_(std::move(window_id)), window_(window), transparent_(transparent),
@@ -130,6 +116,7 @@ HRESULT STDMETHODCALLTYPE SecCtrlHandler::Invoke(HRESULT result,
             controller->Close();
         }
     } catch (...) {
+        log_exception("secondary window set-up");
     }
     return S_OK;
 }
@@ -139,48 +126,40 @@ void SecCtrlHandler::set_up(ICoreWebView2Controller* controller) {
     auto& parts = record->extra;
     const HWND window = record->window;
     parts.controller = com_ptr<ICoreWebView2Controller>::share(controller);
-    controller->get_CoreWebView2(parts.webview.put());
+    check_hr(controller->get_CoreWebView2(parts.webview.put()), "get_CoreWebView2");
 
     RECT client{};
     GetClientRect(window, &client);
     controller->put_Bounds(client);
     if (IsWindowVisible(window)) controller->put_IsVisible(TRUE);
 
-    const bool transparent = transparent_ || record->transparent;
-    com_ptr<ICoreWebView2Controller2> controller2;
-    const HRESULT query = controller->QueryInterface(IID_ICoreWebView2Controller2,
-                                                     reinterpret_cast<void**>(controller2.put()));
-    std::optional<std::int32_t> background;
-    if (transparent && SUCCEEDED(query) && controller2)
-        background = controller2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
-    if (zelkor::debug_enabled())
-        zelkor::write_stderr(
-            "dragdbg: " + secwin_debug_text(window_id_, transparent, query, background) + "\n");
-
     const com_ptr<ICoreWebView2> webview = parts.webview;
     if (!webview) return;
-    const auto& settings = launcher::host().settings;
-    add_document_script(webview.get(),
-                        scripts::bootstrap_script(window_id_, frameless_ || record->frameless));
-    add_document_script(webview.get(), scripts::client_shim());
-    if (!settings.inject_script.empty()) add_document_script(webview.get(), settings.inject_script);
-
-    auto messages = make_com<bridge::SecMsgHandler>(window_id_);
-    EventRegistrationToken token{};
-    if (SUCCEEDED(webview->add_WebMessageReceived(messages.get(), &token)))
-        parts.message_token = token;
-    add_document_script(webview.get(), scripts::drop_script());
-    if (auto attach = secondary_hooks().attach_page_handlers)
-        attach(window_id_, controller, webview.get());
-    webview::detail::apply_webview_settings(webview.get());
+    host::WebviewReady ready;
+    ready.window_id = window_id_;
+    ready.window = window;
+    ready.controller = controller;
+    ready.webview = webview.get();
+    ready.environment = shared_environment_now;
+    ready.frameless = frameless_ || record->frameless;
+    ready.transparent = transparent_;
+    ready.add_document_script = [webview](std::string_view script) {
+        add_document_script(webview.get(), script);
+    };
+    const std::string start = record->start_url;
+    context().seams.webview_ready(ready);
 
     controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-    webview->Navigate(wire::to_utf16(record->start_url).c_str());
+    check_hr(webview->Navigate(wire::to_utf16(start).c_str()), "Navigate");
     const std::string id = window_id_;
-    bridge::secondary_windows().attach(
-        id, [id](const std::string& script) { run_in_window(id, script); });
+    context().seams.page_started(id);
     // A queued script may have closed the window.
-    if (settings.open_dev_tools && registry().find(id)) webview->OpenDevToolsWindow();
+    if (context().facts.settings.open_dev_tools && registry().find(id))
+        webview->OpenDevToolsWindow();
+}
+
+void install_page_background() {
+    context().seams.on_webview_ready(apply_page_background);
 }
 
 bool request_controller(HWND window, SecCtrlHandler* handler) {
@@ -206,7 +185,6 @@ void open_window(const WinOpenRequest& request) {
         return;
     }
     register_class_once();
-    sync_main_state();
     const WindowStyles styles = winopen_styles(request);
     const WinOpenPlacement placement =
         winopen_placement(request, window_scale(main_window()), enumerate_screens());
@@ -228,8 +206,6 @@ void open_window(const WinOpenRequest& request) {
                                   x, y, outer_width, outer_height, owner, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     if (!window) return;
-    if (auto identity = secondary_hooks().apply_app_identity) identity(window);
-    if (no_main_window()) set_window_icons(window);
     if (styles.square_corners) set_square_corners(window);
 
     SecRecord record;
@@ -239,12 +215,11 @@ void open_window(const WinOpenRequest& request) {
     record.menu_bar_shown = request.menu_bar;
     record.start_url = start_url(request.url);
     registry().insert(request.id, std::move(record));
-    bridge::secondary_windows().open(request.id);
 
     if (request.frameless())
         SetWindowPos(window, nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-    if (auto attach = secondary_hooks().attach_menu_bar) attach(request.id, window);
+    context().seams.window_created(request.id, window);
     set_client_size(window, placement.client);
     if (request.show) ShowWindow(window, SW_SHOW);
 
@@ -254,7 +229,6 @@ void open_window(const WinOpenRequest& request) {
 }
 
 void close_window(std::string_view id) {
-    sync_main_state();
     if (auto target = winclose_target(id, main_state(), registry()))
         PostMessageW(*target, WM_CLOSE, 0, 0);
 }

@@ -1,7 +1,7 @@
 // Secondary windows: WINOPEN builds a "ZelkorSecondary" window and asks for
-// its browser control, SecCtrlHandler sets the control up when it arrives,
-// WINCLOSE closes a window, and WM_DESTROY tears it down with one WINCLOSED.
-// UI thread only.
+// its browser control, SecCtrlHandler sets the control up when it arrives and
+// announces the browser to the areas, WINCLOSE closes a window, and
+// WM_DESTROY tears it down with one WINCLOSED. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -42,23 +42,9 @@ class SecCtrlHandler final
     bool frameless_;
 };
 
-// Where the controller's arrival hands over to the areas that attach their
-// own handlers to a new browser (page events, context menus, accelerators,
-// file serving, drop messages) and where a new window gets the app's identity,
-// icons and menu bar. Each is optional.
-struct SecondaryHooks {
-    void (*apply_app_identity)(HWND window) = nullptr;
-    // The APPICON icons (big, small); both null when none was set.
-    std::pair<HICON, HICON> (*app_icons)() = nullptr;
-    void (*attach_menu_bar)(const std::string& id, HWND window) = nullptr;
-    void (*attach_page_handlers)(const std::string& id, ICoreWebView2Controller* controller,
-                                 ICoreWebView2* webview) = nullptr;
-    // Drops what the page services keep for a window that is being torn down.
-    void (*forget_page_state)(const std::string& id) = nullptr;
-};
-SecondaryHooks& secondary_hooks();
-
 void open_window(const WinOpenRequest& request);
+// The page background of secondary and popup windows that asked for it.
+void install_page_background();
 void close_window(std::string_view id);
 // WM_DESTROY of a secondary window.
 void destroy_secondary_window(HWND window);

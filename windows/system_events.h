@@ -14,9 +14,9 @@
 
 namespace zelkor::windows {
 
-inline constexpr unsigned kScreensTimerId = 28930;
+// Delays of the screens timer and the deferred-show timer (ids in
+// common/ui_ids.h).
 inline constexpr unsigned kScreensDebounceMs = 500;
-inline constexpr unsigned kDeferredShowTimerId = 28931;
 inline constexpr unsigned kDeferredShowMs = 3000;
 
 // AppsUseLightTheme: dark only when the value was read and is 0.

@@ -4,6 +4,7 @@
 #include "windows/secondary_windows.h"
 #include "windows/window_events_win.h"
 #include "windows/window_ops_win.h"
+#include "windows/window_procs.h"
 #include "windows/window_state.h"
 #include "wire/command_table.h"
 #include "common/diagnostics.h"
@@ -11,11 +12,10 @@
 namespace zelkor::windows {
 namespace {
 
-using webview::detail::engine_base;
 using wire::command_args;
 using wire::command_id;
 
-void winopen_handler(engine_base*, command_args& args) {
+void winopen_handler(command_args& args) {
     if (auto request = read_winopen(args.fields)) {
         open_window(*request);
     } else if (!args.fields.empty() && is_every_window_id(args.fields[0]) &&
@@ -25,31 +25,35 @@ void winopen_handler(engine_base*, command_args& args) {
     }
 }
 
-void winclose_handler(engine_base*, command_args& args) {
+void winclose_handler(command_args& args) {
     close_window(args.window_id);
 }
 
-void winop_handler(engine_base*, command_args& args) {
+void winop_handler(command_args& args) {
     apply_window_op(args.window_id, args.text);
 }
 
-void title_handler(engine_base* engine, command_args& args) {
-    if (engine) webview::set_title(engine, args.text);
+void title_handler(command_args& args) {
+    if (auto* engine = context().facts.engine) webview::set_title(engine, args.text);
 }
 
-void title_at_handler(engine_base*, command_args& args) {
+void title_at_handler(command_args& args) {
     set_window_title(args.window_id, args.text);
 }
 
-void size_handler(engine_base*, command_args& args) {
+void size_handler(command_args& args) {
     size_window(args.window_id, args.number, args.number2);
 }
 
 } // namespace
 
-void install_handlers() {
-    sync_main_state();
+void install(host::Context& context) {
+    set_context(context);
     install_window_events();
+    install_window_timers();
+    install_page_background();
+    context.seams.on_owner_window(install_main_window_proc);
+    context.seams.on_started(announce_theme);
     wire::set_ui_handler(command_id::winopen, winopen_handler);
     wire::set_ui_handler(command_id::winclose, winclose_handler);
     wire::set_ui_handler(command_id::winop, winop_handler);

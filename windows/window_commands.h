@@ -1,11 +1,12 @@
-// The window subsystem's wire commands: WINOPEN, WINCLOSE, WINOP, TITLE,
-// TITLE@, SIZE and SIZE@, registered in the command table's UI slots.
+// The windows area: secondary windows, window operations, state events and
+// the window procedures' timers, and its wire commands WINOPEN, WINCLOSE,
+// WINOP, TITLE, TITLE@, SIZE and SIZE@. UI thread.
 #pragma once
+
+#include "host/context.h"
 
 namespace zelkor::windows {
 
-// Called once on the UI thread, after the main (or host) window exists and
-// before the pipe reader starts.
-void install_handlers();
+void install(host::Context& context);
 
 } // namespace zelkor::windows

@@ -19,12 +19,10 @@ MoveSizeHold<HWND>& move_size_hold() {
     return hold;
 }
 
-void (*chained_purge)(const std::string& id) = nullptr;
 
-void purge_window_tables(const std::string& id) {
-    last_states().purge(id);
-    if (chained_purge) chained_purge(id);
-}
+// Start-up's own moves and activations are not reported: the runtime hears
+// about windows once the launcher has started.
+bool g_reporting = false;
 
 int screen_index_of(HWND window) {
     const auto screens = enumerate_screens();
@@ -48,7 +46,7 @@ bool is_focused(HWND window, FocusHint focus) {
 } // namespace
 
 void report_window_state(HWND window, FocusHint focus) {
-    if (!window) return;
+    if (!window || !g_reporting) return;
     const std::string id = id_of_window(window);
     if (id.empty()) return;
     WindowStateFacts facts;
@@ -62,12 +60,14 @@ void report_window_state(HWND window, FocusHint focus) {
 }
 
 void report_window_geometry(HWND window) {
+    if (!g_reporting) return;
     if (!move_size_hold().geometry_due(window, op_settings().geometry_events)) return;
     const std::string id = id_of_window(window);
     if (!id.empty()) wire::send_line(wire::events::wingeom + id);
 }
 
 void window_move_size_notice(HWND window, UINT message) {
+    if (!g_reporting) return;
     MoveSizeMessage kind;
     switch (message) {
     case WM_MOVE:
@@ -94,14 +94,8 @@ void window_move_size_notice(HWND window, UINT message) {
 }
 
 void install_window_events() {
-    WindowHooks& hooks = window_hooks();
-    hooks.report_state = &report_window_state;
-    hooks.report_geometry = &report_window_geometry;
-    hooks.move_size_notice = &window_move_size_notice;
-    if (hooks.purge_tables != &purge_window_tables) {
-        chained_purge = hooks.purge_tables;
-        hooks.purge_tables = &purge_window_tables;
-    }
+    context().seams.on_started([] { g_reporting = true; });
+    context().seams.on_webview_gone([](const std::string& id) { last_states().purge(id); });
 }
 
 } // namespace zelkor::windows

@@ -1,6 +1,6 @@
-// WINSTATE and WINGEOM on Win32: fills the window procedures' hooks for state,
-// geometry and move-size notices, and forgets a destroyed window's last state.
-// UI thread only.
+// WINSTATE and WINGEOM on Win32: what the window procedures report for state,
+// geometry and move-size notices, and forgetting a destroyed window's last
+// state. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -13,7 +13,7 @@ void report_window_state(HWND window, FocusHint focus);
 void report_window_geometry(HWND window);
 void window_move_size_notice(HWND window, UINT message);
 
-// Installs the above in window_hooks(); a purge hook already there still runs.
+// Subscribes the purge of a destroyed window's last state.
 void install_window_events();
 
 } // namespace zelkor::windows

@@ -1,11 +1,11 @@
 #include "windows/window_ops_win.h"
 
 #include "launcher/desktop.h"
-#include "launcher/host_state.h"
 #include "webview/api.h"
 #include "windows/screens_win.h"
 #include "windows/window_ops.h"
 #include "windows/winopen_fields.h"
+#include "windows/window_events_win.h"
 #include "windows/window_procs.h"
 #include "windows/window_state.h"
 #include "wire/text_encoding.h"
@@ -53,7 +53,7 @@ void toggle_maximize(HWND window) {
 }
 
 void show_window(HWND window, bool quiet) {
-    if (window == main_window()) launcher::host().deferred_show = false;
+    if (window == main_window()) main_state().deferred_show_pending = false;
     for (ShowStep step : show_steps(IsIconic(window) != FALSE, quiet)) {
         switch (step) {
         case ShowStep::show:
@@ -72,7 +72,7 @@ void show_window(HWND window, bool quiet) {
             SetForegroundWindow(window);
             break;
         case ShowStep::report_state:
-            report_state(window, FocusHint::from_foreground);
+            report_window_state(window, FocusHint::from_foreground);
             break;
         }
     }
@@ -99,7 +99,7 @@ void set_fullscreen(HWND window, bool on) {
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
     }
     state.fullscreen = on;
-    report_state(window, FocusHint::from_foreground);
+    report_window_state(window, FocusHint::from_foreground);
 }
 
 void move_to_screen(HWND window, int index) {
@@ -197,7 +197,7 @@ void apply_to_window(HWND window, const WindowOp& op, std::string_view id) {
     case OpKind::hide:
     case OpKind::hidewin:
         ShowWindow(window, SW_HIDE);
-        report_state(window, FocusHint::not_focused);
+        report_window_state(window, FocusHint::not_focused);
         break;
     case OpKind::show:
         show_window(window, op.flag);

@@ -1,10 +1,11 @@
 #include "windows/window_procs.h"
 
+#include "common/diagnostics.h"
 #include "launcher/desktop.h"
-#include "launcher/host_state.h"
 #include "windows/screens_win.h"
 #include "windows/secondary_windows.h"
 #include "windows/system_events.h"
+#include "windows/window_events_win.h"
 #include "windows/window_messages.h"
 #include "windows/window_ops_win.h"
 #include "windows/window_state.h"
@@ -24,8 +25,21 @@ SleepWake& sleep_wake() {
     return state;
 }
 
+ThemeMemory& theme_memory() {
+    static ThemeMemory memory;
+    return memory;
+}
+
+ScreensDebounce& screens_debounce() {
+    static ScreensDebounce debounce;
+    return debounce;
+}
+
+// The procedure the main procedure was put in front of.
+WNDPROC g_previous_proc = nullptr;
+
 LRESULT call_previous(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const WNDPROC previous = launcher::host().previous_proc;
+    const WNDPROC previous = g_previous_proc;
     return previous ? CallWindowProcW(previous, window, message, wparam, lparam)
                     : DefWindowProcW(window, message, wparam, lparam);
 }
@@ -51,16 +65,15 @@ void apply_min_track(HWND window, LPARAM lparam, Size minimum) {
 }
 
 void move_size(HWND window, UINT message) {
-    if (auto notice = window_hooks().move_size_notice) notice(window, message);
+    window_move_size_notice(window, message);
 }
 
 void report_geometry(HWND window) {
-    if (auto report = window_hooks().report_geometry) report(window);
+    report_window_geometry(window);
 }
 
-bool menu_command(HWND window, WPARAM wparam) {
-    auto command = window_hooks().menu_command;
-    return command && command(window, LOWORD(wparam));
+void report_state(HWND window, FocusHint focus) {
+    report_window_state(window, focus);
 }
 
 void focus_browser(HWND window) {
@@ -76,12 +89,12 @@ bool any_secondary_visible() {
 
 // Close of the main or host window: swallowed, hidden, or passed on.
 std::optional<LRESULT> close_request_of(HWND window) {
-    const auto& state = launcher::host();
+    const host::AppFacts& app = context().facts;
     CloseFacts facts;
-    facts.no_main_window = state.no_main_window;
+    facts.no_main_window = app.no_main_window;
     facts.hide_on_close = main_state().hide_on_close;
-    facts.accessory = state.accessory;
-    facts.tray_icon_shown = window_hooks().tray_icon_shown && window_hooks().tray_icon_shown();
+    facts.accessory = app.accessory;
+    facts.tray_icon_shown = app.tray_icon_shown;
     facts.secondary_visible = any_secondary_visible();
     switch (close_request(facts)) {
     case CloseAction::swallow:
@@ -95,18 +108,19 @@ std::optional<LRESULT> close_request_of(HWND window) {
     return std::nullopt;
 }
 
+void arm_screens_timer(HWND window) {
+    screens_debounce().changed();
+    SetTimer(window, kScreensTimer, kScreensDebounceMs, nullptr);
+}
+
 void settings_changed(HWND window, WPARAM wparam) {
-    if (arms_screens_timer(WM_SETTINGCHANGE, wparam))
-        SetTimer(window, kScreensTimer, kScreensDebounceMs, nullptr);
-    const bool dark = launcher::app_theme_is_dark();
-    auto& state = launcher::host();
-    if (dark == state.dark_theme) return;
-    state.dark_theme = dark;
-    wire::send_line(theme_line(dark));
+    if (arms_screens_timer(WM_SETTINGCHANGE, wparam)) arm_screens_timer(window);
+    if (auto line = theme_memory().changed_to(launcher::app_theme_is_dark()))
+        wire::send_line(*line);
 }
 
 void display_changed(HWND window) {
-    SetTimer(window, kScreensTimer, kScreensDebounceMs, nullptr);
+    arm_screens_timer(window);
     if (!op_settings().offscreen_rescue) return;
     if (HWND main = main_window(); main && IsWindowVisible(main)) rescue_window(main);
     std::vector<HWND> visible;
@@ -116,27 +130,19 @@ void display_changed(HWND window) {
         rescue_window(secondary);
 }
 
-std::optional<LRESULT> main_timer(HWND window, WPARAM id) {
-    switch (id) {
-    case kScreensTimer:
-        KillTimer(window, kScreensTimer);
-        wire::send_line(wire::events::sys_screens);
-        return 0;
-    case kDeferredShowTimer: {
-        KillTimer(window, kDeferredShowTimer);
-        auto& state = launcher::host();
-        if (state.deferred_show && state.main_window) {
-            state.deferred_show = false;
-            ShowWindow(state.main_window, SW_SHOW);
-            SetForegroundWindow(state.main_window);
-        }
-        return 0;
+void screens_timer_fired(HWND owner) {
+    KillTimer(owner, kScreensTimer);
+    if (auto line = screens_debounce().fired()) wire::send_line(*line);
+}
+
+void deferred_show_fired(HWND owner) {
+    KillTimer(owner, kDeferredShowTimer);
+    MainState& state = main_state();
+    if (state.deferred_show_pending && state.window) {
+        state.deferred_show_pending = false;
+        ShowWindow(state.window, SW_SHOW);
+        SetForegroundWindow(state.window);
     }
-    case kClipboardPollTimer:
-        if (auto poll = window_hooks().clipboard_poll) poll(window);
-        return 0;
-    }
-    return std::nullopt;
 }
 
 // The custom frame of a frameless main window keeps the proposed top edge.
@@ -162,11 +168,14 @@ LRESULT main_dpi_changed(HWND window, WPARAM wparam, LPARAM lparam) {
 }
 
 std::optional<LRESULT> main_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const bool is_main = window == main_window();
-    switch (message) {
-    case wire::kDispatchMessage:
+    if (message == kPostedWorkMessage) {
         wire::run_posted(message, wparam, lparam);
         return 0;
+    }
+    if (auto answer = context().seams.filter_message(window, message, wparam, lparam))
+        return answer;
+    const bool is_main = window == main_window();
+    switch (message) {
     case WM_MOVE:
     case WM_ENTERSIZEMOVE:
     case WM_EXITSIZEMOVE:
@@ -199,9 +208,6 @@ std::optional<LRESULT> main_message(HWND window, UINT message, WPARAM wparam, LP
         break;
     case WM_NCCALCSIZE:
         return main_nc_calc_size(window, wparam, lparam);
-    case WM_COMMAND:
-        if (menu_command(window, wparam)) return 0;
-        break;
     case WM_SYSCOMMAND:
         if ((wparam & 0xFFF0) == SC_MINIMIZE && is_main && main_state().presence_off) {
             ShowWindow(window, SW_HIDE);
@@ -209,7 +215,7 @@ std::optional<LRESULT> main_message(HWND window, UINT message, WPARAM wparam, LP
         }
         break;
     case WM_TIMER:
-        if (auto handled = main_timer(window, wparam)) return handled;
+        if (context().seams.timer_fired(window, wparam)) return 0;
         break;
     case WM_POWERBROADCAST:
         if (auto line = sleep_wake().on_power_event(static_cast<unsigned>(wparam)))
@@ -221,11 +227,8 @@ std::optional<LRESULT> main_message(HWND window, UINT message, WPARAM wparam, LP
         dpi_memory().remember(window, window_scale(window));
         break;
     case WM_HOTKEY:
-        if (auto hotkey = window_hooks().hotkey) hotkey(wparam);
-        return 0;
     case kTrayCallbackMessage:
-        if (auto tray = window_hooks().tray_callback) tray(wparam, lparam);
-        return 0;
+        return 0; // the areas that registered them answered above
     }
     return std::nullopt;
 }
@@ -241,6 +244,8 @@ void secondary_dpi_changed(HWND window, WPARAM wparam, LPARAM lparam) {
 }
 
 std::optional<LRESULT> secondary_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (auto answer = context().seams.filter_message(window, message, wparam, lparam))
+        return answer;
     SecRecord* record = registry().find(registry().id_of(window));
     ICoreWebView2Controller* controller = record ? record->extra.controller.get() : nullptr;
     switch (message) {
@@ -285,9 +290,6 @@ std::optional<LRESULT> secondary_message(HWND window, UINT message, WPARAM wpara
     case WM_NCCALCSIZE:
         if (wparam && record && record->frameless) return 0;
         break;
-    case WM_COMMAND:
-        if (menu_command(window, wparam)) return 0;
-        break;
     case WM_DPICHANGED:
         secondary_dpi_changed(window, wparam, lparam);
         return 0;
@@ -300,18 +302,18 @@ std::optional<LRESULT> secondary_message(HWND window, UINT message, WPARAM wpara
 
 } // namespace
 
-WindowHooks& window_hooks() {
-    static WindowHooks hooks;
-    return hooks;
-}
-
-void report_state(HWND window, FocusHint focus) {
-    if (auto report = window_hooks().report_state) report(window, focus);
-}
-
 void install_main_window_proc(HWND window) {
-    launcher::host().previous_proc = reinterpret_cast<WNDPROC>(
+    g_previous_proc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&main_window_proc)));
+}
+
+void announce_theme() {
+    wire::send_line(theme_memory().announce(launcher::app_theme_is_dark()));
+}
+
+void install_window_timers() {
+    context().seams.on_timer(kScreensTimer, screens_timer_fired);
+    context().seams.on_timer(kDeferredShowTimer, deferred_show_fired);
 }
 
 LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam,
@@ -320,6 +322,7 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam,
         if (auto handled = main_message(window, message, wparam, lparam)) return *handled;
         return call_previous(window, message, wparam, lparam);
     } catch (...) {
+        log_exception("main window procedure");
         return 0;
     }
 }
@@ -330,6 +333,7 @@ LRESULT CALLBACK secondary_window_proc(HWND window, UINT message, WPARAM wparam,
         if (auto handled = secondary_message(window, message, wparam, lparam)) return *handled;
         return DefWindowProcW(window, message, wparam, lparam);
     } catch (...) {
+        log_exception("secondary window procedure");
         return 0;
     }
 }

@@ -12,9 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "host/main_window_state.h"
 #include "wire/events.h"
 
 namespace zelkor::windows {
+
+using host::FullscreenSave;
+using host::MainWindowState;
+using host::NoExtra;
 
 // "main" and the empty id both name the main window.
 inline bool is_main_id(std::string_view id) {
@@ -30,8 +35,6 @@ inline bool is_popup_id(std::string_view id) {
     return id.starts_with("popup");
 }
 
-struct NoExtra {};
-
 template <class Handle, class Extra = NoExtra> struct WindowRecord {
     Handle window{};
     bool transparent = false;
@@ -39,33 +42,6 @@ template <class Handle, class Extra = NoExtra> struct WindowRecord {
     int min_width = 0; // logical pixels; 0 means no floor
     int min_height = 0;
     std::string start_url;
-    bool menu_bar_shown = true;
-    Extra extra{};
-};
-
-// What fullscreen restores: styles and the window placement as the platform
-// keeps it.
-template <class Placement> struct FullscreenSave {
-    std::uint32_t style = 0;
-    std::uint32_t ex_style = 0;
-    Placement placement{};
-};
-
-template <class Handle, class Placement, class Extra = NoExtra> struct MainWindowState {
-    Handle window{};       // none in no-main-window mode
-    Handle owner_window{}; // the main window, or the host window without one
-    bool transparent = false;
-    bool frameless = false;
-    bool square_corners = false;
-    bool fullscreen = false;
-    FullscreenSave<Placement> saved{};
-    int min_width = 0;
-    int min_height = 0;
-    std::string level = "normal";
-    bool click_through = false;
-    bool hide_on_close = false;
-    bool presence_off = false;
-    bool deferred_show_pending = false;
     bool menu_bar_shown = true;
     Extra extra{};
 };

@@ -1,9 +1,19 @@
 #include "windows/window_state.h"
 
-#include "launcher/host_state.h"
-#include "webview/api.h"
-
 namespace zelkor::windows {
+namespace {
+
+host::Context* g_context = nullptr;
+
+} // namespace
+
+host::Context& context() {
+    return *g_context;
+}
+
+void set_context(host::Context& context) {
+    g_context = &context;
+}
 
 SecRegistry& registry() {
     static SecRegistry windows;
@@ -11,8 +21,7 @@ SecRegistry& registry() {
 }
 
 MainState& main_state() {
-    static MainState state;
-    return state;
+    return context().main;
 }
 
 OpSettings& op_settings() {
@@ -21,24 +30,18 @@ OpSettings& op_settings() {
 }
 
 bool no_main_window() {
-    return launcher::host().no_main_window;
+    return context().facts.no_main_window;
 }
 
 HWND main_window() {
-    return launcher::host().main_window;
+    return main_state().window;
 }
 
 HWND owner_window() {
-    return launcher::host().owner_window;
-}
-
-void sync_main_state() {
-    main_state().window = main_window();
-    main_state().owner_window = owner_window();
+    return main_state().owner_window;
 }
 
 HWND window_of_id(std::string_view id) {
-    sync_main_state();
     return window_of(id, main_state(), registry()).value_or(nullptr);
 }
 
@@ -50,15 +53,8 @@ std::string id_of_window(HWND window) {
 
 ICoreWebView2Controller* controller_of(HWND window) {
     if (!window) return nullptr;
-    if (window == main_window()) {
-        auto* engine = launcher::host().engine;
-        if (!engine) return nullptr;
-        void* handle = nullptr;
-        webview::native_handle(engine, webview::handle_controller, &handle);
-        return static_cast<ICoreWebView2Controller*>(handle);
-    }
-    const std::string id = registry().id_of(window);
-    const SecRecord* record = registry().find(id);
+    if (window == main_window()) return main_state().extra.controller.get();
+    const SecRecord* record = registry().find(registry().id_of(window));
     return record ? record->extra.controller.get() : nullptr;
 }
 

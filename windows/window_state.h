@@ -12,6 +12,7 @@
 
 #include "common/com_ptr.h"
 #include "webview/detail/backends/webview2_abi.h"
+#include "host/context.h"
 #include "windows/window_ops.h"
 #include "windows/window_registry.h"
 
@@ -22,15 +23,18 @@ namespace zelkor::windows {
 struct BrowserParts {
     zelkor::com_ptr<ICoreWebView2Controller> controller;
     zelkor::com_ptr<ICoreWebView2> webview;
-    std::optional<EventRegistrationToken> message_token;
 };
 
 using SecRecord = WindowRecord<HWND, BrowserParts>;
 using SecRegistry = WindowRegistry<SecRecord>;
-using MainState = MainWindowState<HWND, WINDOWPLACEMENT>;
+using host::MainState;
+
+// The context the windows area was installed with.
+host::Context& context();
+void set_context(host::Context& context);
 
 SecRegistry& registry();
-// The main window's state; window and owner window follow the start-up's facts.
+// The main window's state, kept in the context.
 MainState& main_state();
 
 struct OpSettings {
@@ -53,8 +57,5 @@ std::string id_of_window(HWND window);
 // The controller of any window (the main one through the engine); none when it
 // has not arrived.
 ICoreWebView2Controller* controller_of(HWND window);
-
-// Window and owner window taken from the start-up's facts.
-void sync_main_state();
 
 } // namespace zelkor::windows

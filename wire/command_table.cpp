@@ -169,7 +169,7 @@ constexpr bool table_is_in_id_order() {
 static_assert(table_is_in_id_order(), "rows must be listed once each, in command_id order");
 
 std::array<std::atomic<reader_handler>, kCommandCount> g_reader_slots{};
-std::array<std::atomic<ui_handler>, kCommandCount> g_ui_slots{};
+std::array<ui_handler, kCommandCount> g_ui_slots{};
 
 bool matches(const command_pattern& p, std::string_view line) {
     if (p.text.empty()) return false;
@@ -460,13 +460,13 @@ void set_reader_handler(command_id id, reader_handler handler) {
     g_reader_slots[static_cast<std::size_t>(id)].store(handler);
 }
 void set_ui_handler(command_id id, ui_handler handler) {
-    g_ui_slots[static_cast<std::size_t>(id)].store(handler);
+    g_ui_slots[static_cast<std::size_t>(id)] = std::move(handler);
 }
 reader_handler reader_handler_of(command_id id) {
     return g_reader_slots[static_cast<std::size_t>(id)].load();
 }
-ui_handler ui_handler_of(command_id id) {
-    return g_ui_slots[static_cast<std::size_t>(id)].load();
+const ui_handler& ui_handler_of(command_id id) {
+    return g_ui_slots[static_cast<std::size_t>(id)];
 }
 
 int read_int(std::string_view text) {

@@ -7,15 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace webview::detail {
-class engine_base;
-}
 
 namespace zelkor::wire {
 
@@ -209,17 +206,17 @@ command_route route_of(const command_args& args);
 std::optional<std::string> immediate_reply(const command_args& args);
 
 // Handler slots. A reader handler runs on the pipe reader thread; a UI handler
-// runs on the UI thread with the engine host (none without a main window) and
-// the record, which it may move from and which is freed when it returns.
+// runs on the UI thread with the record, which it may move from and which is
+// freed when it returns. Areas fill the slots while they install, before the
+// reader thread starts (starting the thread publishes them).
 using reader_handler = void (*)(const command_args& args);
-using ui_handler = void (*)(webview::detail::engine_base* engine, command_args& args);
+using ui_handler = std::function<void(command_args& args)>;
 
-// Registration happens on the UI thread before the reader thread starts; the
-// slots are atomic so a late registration is still safe.
 void set_reader_handler(command_id id, reader_handler handler);
 void set_ui_handler(command_id id, ui_handler handler);
 reader_handler reader_handler_of(command_id id);
-ui_handler ui_handler_of(command_id id);
+// An empty function when the row has no UI handler.
+const ui_handler& ui_handler_of(command_id id);
 
 // Reading rules shared with handlers: the C library's atoi and atof on a view.
 int read_int(std::string_view text);

@@ -3,6 +3,7 @@
 // (PIPELOCK, the immediate answers, QUIT). Matching is plain code in
 // command_table.cpp. The reader thread calls dispatch_line; the UI thread
 // runs posted work.
+#include "common/diagnostics.h"
 #include "wire/dispatcher.h"
 
 #include <windows.h>
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "webview/api.h"
 #include "wire/command_table.h"
 #include "wire/menu_blocks.h"
 #include "wire/pipe_security.h"
@@ -19,9 +19,7 @@
 namespace zelkor::wire {
 namespace {
 
-std::atomic<DWORD> g_ui_thread{0};
-std::atomic<webview::detail::engine_base*> g_engine{nullptr};
-std::atomic<HWND> g_host_window{nullptr};
+std::atomic<HWND> g_sink{nullptr};
 
 // Guards the shutting-down flag against a post racing the end of the loop.
 std::mutex g_dispatch_lock;
@@ -38,11 +36,9 @@ void lock_down_pipe(const command_args& args) {
     pipe_lock_down(args.text);
 }
 
-void quit_handler(webview::detail::engine_base* engine, command_args&) {
-    if (engine)
-        webview::terminate(engine);
-    else
-        PostQuitMessage(0);
+// Runs on the UI thread, so the quit message reaches the loop that runs there.
+void quit_handler(command_args&) {
+    PostQuitMessage(0);
 }
 
 void install_own_handlers() {
@@ -57,71 +53,27 @@ void install_own_handlers() {
     (void)installed;
 }
 
-void post_command(ui_handler handler, command_args&& args) {
+void post_command(const ui_handler& handler, command_args&& args) {
     auto record = std::make_shared<command_args>(std::move(args));
-    post_to_ui(std::make_unique<ui_task>([handler, record] { handler(g_engine, *record); }));
+    post_to_ui(std::make_unique<UiTask>([&handler, record] { handler(*record); }));
 }
 
 } // namespace
 
-void bind_ui_thread() {
+void bind_ui_thread(HWND sink) {
     install_own_handlers();
-    MSG msg;
-    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE); // creates the queue
-    g_ui_thread = GetCurrentThreadId();
+    g_sink = sink;
 }
 
-void set_ui_target(webview::detail::engine_base* engine, void* host_window) {
-    g_engine = engine;
-    g_host_window = static_cast<HWND>(host_window);
-}
-
-webview::detail::engine_base* ui_engine() {
-    return g_engine;
-}
-
-bool post_to_ui(std::unique_ptr<ui_task> task) {
-    if (!task) return false;
-    if (HWND host = g_host_window; host && !g_engine) {
-        if (!PostMessageW(host, kDispatchMessage, 0, reinterpret_cast<LPARAM>(task.get())))
-            return false;
-        task.release();
-        return true;
-    }
+bool post_to_ui(std::unique_ptr<UiTask> task) {
     std::lock_guard lock(g_dispatch_lock);
     if (g_shutting_down) return false;
-    if (webview::detail::engine_base* engine = g_engine) {
-        // The closure owns the task; the engine frees it whether it runs or not.
-        std::shared_ptr<ui_task> owned(std::move(task));
-        try {
-            engine->dispatch([owned] {
-                if (g_shutting_down || !*owned) return;
-                try {
-                    (*owned)();
-                } catch (...) {
-                    // A failing handler loses its own command only.
-                }
-            });
-        } catch (...) {
-            return false;
-        }
-        return true;
-    }
-    if (!PostThreadMessageW(g_ui_thread, kDispatchMessage, 0, reinterpret_cast<LPARAM>(task.get())))
-        return false;
-    task.release();
-    return true;
+    return post_task(g_sink, std::move(task));
 }
 
 bool run_posted(unsigned message, std::uintptr_t, std::intptr_t lparam) {
-    if (message != kDispatchMessage) return false;
-    std::unique_ptr<ui_task> task(reinterpret_cast<ui_task*>(lparam));
-    if (!task || !*task || g_shutting_down) return true;
-    try {
-        (*task)();
-    } catch (...) {
-        // A failing handler loses its own command only; the loop goes on.
-    }
+    if (message != kPostedWorkMessage) return false;
+    run_posted_task(lparam, !g_shutting_down);
     return true;
 }
 
@@ -150,7 +102,8 @@ void dispatch_line(std::string_view line) {
     if (route.reader)
         if (reader_handler handler = reader_handler_of(args->id)) handler(*args);
     if (route.ui)
-        if (ui_handler handler = ui_handler_of(args->id)) post_command(handler, std::move(*args));
+        if (const ui_handler& handler = ui_handler_of(args->id))
+            post_command(handler, std::move(*args));
 }
 
 } // namespace zelkor::wire

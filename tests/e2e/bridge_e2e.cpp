@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "bridge/page_bridge.h"
+#include "host/context.h"
 #include "bridge/sec_msg_handler.h"
 #include "bridge/window_scripts.h"
 #include "webview/api.h"
@@ -78,7 +79,7 @@ class BridgeSeam : public ::testing::Test {
         connected_wire_ =
             zelkor::wire::connect_wire(wire_pipe_->name()) && wire_pipe_->accept(peer::patience);
         if (connected_wire_) wire_->start();
-        zelkor::bridge::install_handlers();
+        zelkor::bridge::install(context_);
     }
     static void TearDownTestSuite() {
         if (engine_) webview::destroy_engine(engine_);
@@ -97,6 +98,7 @@ class BridgeSeam : public ::testing::Test {
         if (!engine_) {
             ASSERT_EQ(webview::create_engine(false, nullptr, &engine_), 0)
                 << webview::last_error_message();
+            context_.facts.engine = engine_;
             ASSERT_TRUE(control_->accept(peer::patience)) << "stand-in never connected";
             reports_->start();
             ASSERT_EQ(webview::bind(engine_, "__invoke", zelkor::bridge::on_invoke, nullptr), 0);
@@ -135,9 +137,9 @@ class BridgeSeam : public ::testing::Test {
         zelkor::wire::MenuBuilder builder;
         auto args = zelkor::wire::match_command(line, builder);
         ASSERT_TRUE(args) << line;
-        const auto handler = zelkor::wire::ui_handler_of(args->id);
-        ASSERT_NE(handler, nullptr) << line;
-        handler(engine_, *args);
+        const auto& handler = zelkor::wire::ui_handler_of(args->id);
+        ASSERT_TRUE(handler) << line;
+        handler(*args);
     }
     com_ptr<ICoreWebView2> main_webview() {
         void* controller = nullptr;
@@ -155,6 +157,7 @@ class BridgeSeam : public ::testing::Test {
     static inline bool installed_ = false;
     static inline bool connected_wire_ = false;
     static inline engine* engine_ = nullptr;
+    static inline zelkor::host::Context context_;
     static inline std::string subject_;
     std::size_t report_mark_ = 0;
     std::size_t wire_mark_ = 0;

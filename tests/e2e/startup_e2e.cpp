@@ -76,11 +76,12 @@ TEST(MainWindow, SetUpInOrderThenQuit) {
     EXPECT_EQ(text_of(a.log.matching({"w1", "Navigate"}).front()[2]),
               "file:///C:/My%20App/caf%C3%A9%20%231.html");
     const auto scripts = a.document_scripts();
-    ASSERT_EQ(scripts.size(), 6u) << a.log.text();
+    ASSERT_EQ(scripts.size(), 7u) << a.log.text();
     EXPECT_NE(scripts[2].find("__invoke"), std::string::npos) << "bind script third";
     EXPECT_EQ(scripts[3], "window.__ZELK_WIN = 'main';");
     EXPECT_NE(scripts[4].find("window.zelk"), std::string::npos) << "client shim fifth";
     EXPECT_EQ(scripts[5], "window.injected = 1;");
+    EXPECT_NE(scripts[6].find("'zelkor-drop'"), std::string::npos) << "drop script last";
 
     const auto last_of = [&](const std::string& what) {
         auto lines = a.log.matching({"w1", what});

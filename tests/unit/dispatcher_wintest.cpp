@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "wire/command_table.h"
 
@@ -17,8 +18,7 @@ std::optional<command_args> g_seen_ui;
 std::optional<command_args> g_seen_reader;
 DWORD g_ui_handler_thread = 0;
 
-void record_ui(webview::detail::engine_base* engine, command_args& args) {
-    EXPECT_EQ(engine, nullptr); // no engine host in this process
+void record_ui(command_args& args) {
     g_ui_handler_thread = GetCurrentThreadId();
     g_seen_ui = std::move(args);
 }
@@ -40,6 +40,14 @@ template <typename Pred> bool pump_until(Pred done) {
     }
 }
 
+// A window of this thread that receives the posted work, as the owner window
+// does in the launcher; the tests run what arrives themselves.
+HWND sink_window() {
+    static const HWND sink = CreateWindowExW(0, L"STATIC", L"sink", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    return sink;
+}
+
 struct slots_reset {
     ~slots_reset() {
         set_ui_handler(command_id::get, nullptr);
@@ -50,7 +58,7 @@ struct slots_reset {
 
 TEST(Dispatcher, RegisteredHandlersGetTheirRecordOnTheirThread) {
     slots_reset reset;
-    bind_ui_thread();
+    bind_ui_thread(sink_window());
     set_ui_handler(command_id::get, record_ui);
     g_seen_ui.reset();
 
@@ -77,22 +85,38 @@ TEST(Dispatcher, RegisteredHandlersGetTheirRecordOnTheirThread) {
 }
 
 TEST(Dispatcher, RowsWithoutAHandlerPostNothing) {
-    bind_ui_thread();
+    bind_ui_thread(sink_window());
+    // Areas installed elsewhere in this process handle some of these rows.
+    const command_id emptied[] = {command_id::title, command_id::notify, command_id::menuend,
+                                  command_id::size};
+    std::vector<ui_handler> saved;
+    for (command_id id : emptied) {
+        saved.push_back(ui_handler_of(id));
+        set_ui_handler(id, nullptr);
+    }
+    struct restore {
+        const command_id (&ids)[4];
+        std::vector<ui_handler>& handlers;
+        ~restore() {
+            for (std::size_t i = 0; i < handlers.size(); ++i)
+                set_ui_handler(ids[i], handlers[i]);
+        }
+    } restore_slots{emptied, saved};
     for (const char* line : {"TITLE x", "NOTIFY a\tb", "MENUEND", "SIZE 1 2"})
         dispatch_line(line);
     // The marker is posted after them; nothing may arrive before it.
     bool marker = false;
-    ASSERT_TRUE(post_to_ui(std::make_unique<ui_task>([&] { marker = true; })));
+    ASSERT_TRUE(post_to_ui(std::make_unique<UiTask>([&] { marker = true; })));
     MSG msg;
     ASSERT_TRUE(pump_until([&] { return PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != 0; }));
-    EXPECT_EQ(msg.message, kDispatchMessage);
+    EXPECT_EQ(msg.message, kPostedWorkMessage);
     run_posted(msg.message, msg.wParam, msg.lParam);
     EXPECT_TRUE(marker) << "the first posted work was not the marker";
 }
 
 TEST(Dispatcher, CommandsAfterQuitRunBeforeTheLoopEnds) {
     slots_reset reset;
-    bind_ui_thread();
+    bind_ui_thread(sink_window());
     set_ui_handler(command_id::get, record_ui);
     g_seen_ui.reset();
     std::thread reader([] {

@@ -10,7 +10,11 @@
 #include <functional>
 #include <string>
 
-#include "launcher/host_state.h"
+#include "host/context.h"
+#include "services/app_icon.h"
+#include "tests/support/icon_probe.h"
+#include "tests/support/installed_areas.h"
+#include "wire/text_encoding.h"
 #include "windows/screens_win.h"
 #include "windows/secondary_windows.h"
 #include "windows/window_ops_win.h"
@@ -20,6 +24,14 @@
 namespace {
 
 using namespace zelkor::windows;
+
+zelkor::host::Context& test_context() {
+    return test_support::installed_areas();
+}
+
+struct with_context {
+    with_context() { test_context(); }
+} const g_with_context;
 
 TEST(ScreensWin, ListAndJsonFollowTheMonitors) {
     const auto screens = enumerate_screens();
@@ -181,20 +193,27 @@ void pump_until(const std::function<bool()>& done) {
 // Without a main window nothing else gives a new window the app's icon; the
 // window is torn down through WINCLOSE and its own WM_CLOSE.
 TEST(SecondaryWindowsWin, IconOfTheSettingWithoutAMainWindowAndClose) {
-    auto& host = zelkor::launcher::host();
-    host.app_icon = zelkor::services::load_icon_set(write_icon_file());
-    ASSERT_TRUE(host.app_icon);
-    host.no_main_window = true;
+    zelkor::host::Context& context = test_context();
+    context.facts.settings.icon_path = zelkor::wire::to_utf8(write_icon_file());
+    context.facts.no_main_window = true;
+    const zelkor::services::icon_set expected = zelkor::services::load_icon_set(write_icon_file());
+    ASSERT_TRUE(expected);
     WinOpenRequest request;
     request.id = "icon-test";
     request.show = false;
     open_window(request);
     HWND window = window_of_id("icon-test");
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(SendMessageW(window, WM_GETICON, ICON_BIG, 0),
-              reinterpret_cast<LRESULT>(host.app_icon.big_icon()));
-    EXPECT_EQ(SendMessageW(window, WM_GETICON, ICON_SMALL, 0),
-              reinterpret_cast<LRESULT>(host.app_icon.small_icon()));
+    const auto big = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0));
+    const auto small = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(small, nullptr);
+    const auto width_of = [](HICON icon) {
+        const auto image = icon_probe::read_icon(icon);
+        return image ? image->width : 0;
+    };
+    EXPECT_EQ(width_of(big), width_of(expected.big_icon()));
+    EXPECT_EQ(width_of(small), width_of(expected.small_icon()));
     EXPECT_FALSE(IsWindowVisible(window));
 
     close_window("main"); // never the main (here: host) window
@@ -202,8 +221,7 @@ TEST(SecondaryWindowsWin, IconOfTheSettingWithoutAMainWindowAndClose) {
     pump_until([] { return !registry().contains("icon-test"); });
     EXPECT_FALSE(registry().contains("icon-test"));
     EXPECT_FALSE(IsWindow(window));
-    host.no_main_window = false;
-    host.app_icon = {};
+    context.facts.no_main_window = false;
 }
 
 } // namespace

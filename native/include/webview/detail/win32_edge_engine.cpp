@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "common/ui_ids.h"
+#include "common/ui_thread.h"
 #include "webview/api.h"
 #include "webview/detail/backends/runtime_discovery.h"
 #include "webview/detail/backends/shared_environment.h"
@@ -263,10 +265,7 @@ void win32_edge_engine::terminate() {
 }
 
 void win32_edge_engine::dispatch(std::function<void()> closure) {
-    auto copy = std::make_unique<std::function<void()>>(std::move(closure));
-    HWND target = message_window_.load();
-    if (target && PostMessageW(target, WM_APP, 0, reinterpret_cast<LPARAM>(copy.get())))
-        copy.release();
+    zelkor::post_task(message_window_.load(), std::make_unique<zelkor::UiTask>(std::move(closure)));
 }
 
 void win32_edge_engine::pump_messages_while(std::function<bool()> keep_pumping) {
@@ -422,13 +421,8 @@ LRESULT CALLBACK win32_edge_engine::widget_proc(HWND hwnd, UINT msg, WPARAM wp,
 
 LRESULT CALLBACK win32_edge_engine::message_proc(HWND hwnd, UINT msg, WPARAM wp,
                                                  LPARAM lp) noexcept {
-    if (msg == WM_APP) {
-        std::unique_ptr<std::function<void()>> closure(
-            reinterpret_cast<std::function<void()>*>(lp));
-        try {
-            if (closure && *closure) (*closure)();
-        } catch (...) {
-        }
+    if (msg == zelkor::kPostedWorkMessage) {
+        zelkor::run_posted_task(lp);
         return 0;
     }
     if (msg == WM_NCCREATE) {

@@ -45,6 +45,7 @@ class shared_environment {
     bool request_controller(HWND parent, controller_handler* handler);
 
     bool ready() const { return static_cast<bool>(environment_); }
+    ICoreWebView2Environment* environment() const { return environment_.get(); }
     bool creating() const { return creating_; }
     int failed_attempts() const { return failed_; }
     std::size_t pending() const { return pending_.size(); }

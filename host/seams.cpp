@@ -1,0 +1,77 @@
+#include "host/seams.h"
+
+#include "common/diagnostics.h"
+
+namespace zelkor::host {
+namespace {
+
+// One failing subscriber must not keep the others from their event.
+template <class Handlers, class... Args>
+void raise(const Handlers& handlers, std::string_view event, const Args&... args) {
+    for (const auto& handler : handlers) {
+        try {
+            handler(args...);
+        } catch (...) {
+            log_exception(event);
+        }
+    }
+}
+
+} // namespace
+
+void Seams::owner_window(HWND window) const {
+    raise(owner_window_, "owner window", window);
+}
+
+void Seams::window_created(const std::string& id, HWND window) const {
+    raise(window_created_, "window created", id, window);
+}
+
+void Seams::window_destroyed(const std::string& id, HWND window) const {
+    raise(window_destroyed_, "window destroyed", id, window);
+}
+
+void Seams::webview_ready(const WebviewReady& ready) const {
+    raise(webview_ready_, "webview ready", ready);
+}
+
+void Seams::page_started(const std::string& id) const {
+    raise(page_started_, "page started", id);
+}
+
+void Seams::webview_gone(const std::string& id) const {
+    raise(webview_gone_, "webview gone", id);
+}
+
+std::optional<LRESULT> Seams::filter_message(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam) const {
+    for (const auto& filter : filters_) {
+        try {
+            if (auto answer = filter(window, message, wparam, lparam)) return answer;
+        } catch (...) {
+            log_exception("message filter");
+        }
+    }
+    return std::nullopt;
+}
+
+bool Seams::timer_fired(HWND owner, UINT_PTR id) const {
+    const auto found = timers_.find(id);
+    if (found == timers_.end()) return false;
+    try {
+        found->second(owner);
+    } catch (...) {
+        log_exception("timer");
+    }
+    return true;
+}
+
+void Seams::started() const {
+    raise(started_, "started");
+}
+
+void Seams::shutdown() const {
+    raise(shutdown_, "shutdown");
+}
+
+} // namespace zelkor::host

@@ -1,0 +1,48 @@
+#include "launcher/areas.h"
+
+#include "bridge/page_bridge.h"
+#include "pages/navigation_win.h"
+#include "services/services_area.h"
+#include "windows/window_commands.h"
+
+namespace zelkor::launcher {
+namespace {
+
+using enum wire::command_id;
+
+// Order matters where areas meet one browser: the windows area sets the page
+// background first, the bridge adds the page scripts and settings, the page
+// services then subscribe to the page's events.
+constexpr host::Area kAreas[] = {
+    {"windows", windows::install},
+    {"bridge", bridge::install},
+    {"pages", pages::install},
+    {"services", services::install},
+};
+
+constexpr wire::command_id kNotBuilt[] = {
+    dlg,       menubegin, menureset,  menu_top,  item,      sep,      roleitem,  sub,
+    subend,    menuend,   traybegin,  trayend,   trayremove, ctxbegin, ctxend,    ctxclear,
+    ctxsuppress, hkreg,   hkunreg,    menuupd,   get,       notify,   chrome,    dragwin,
+    resizewin, clipwrite, clipwatch,  keystroke, perm,      shell,    power,     sound,
+    secret,    cookies,   attention,  badge,     progress,  appicon,  voices,    saystop,
+    say,       pdf,       pdf_at,     capture,   thumb,     dragout,  auth,      audiotap_stop,
+    audiotap,  popupr,    find,       stopfind,
+};
+
+} // namespace
+
+std::span<const host::Area> areas() {
+    return kAreas;
+}
+
+std::span<const wire::command_id> rows_not_built() {
+    return kNotBuilt;
+}
+
+void install_areas(host::Context& context) {
+    for (const host::Area& area : kAreas)
+        area.install(context);
+}
+
+} // namespace zelkor::launcher
