@@ -173,7 +173,10 @@ ICoreWebView2EnvironmentOptions* environment_options() {
 std::optional<std::wstring> chosen_data_folder() {
     auto folder = zelkor::launcher::read_setting_wide(zelkor::launcher::env_id::webview2_data);
     if (!folder || folder->empty()) return std::nullopt;
-    SHCreateDirectoryExW(nullptr, folder->c_str(), nullptr);
+    const int created = SHCreateDirectoryExW(nullptr, folder->c_str(), nullptr);
+    if (created != ERROR_SUCCESS && created != ERROR_ALREADY_EXISTS && created != ERROR_FILE_EXISTS)
+        zelkor::log_win32_failure(static_cast<std::uint32_t>(created),
+                                  "creating the WebView2 data folder");
     return folder;
 }
 
