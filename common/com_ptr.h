@@ -48,10 +48,19 @@ template <typename T> class com_ptr {
         return &p_;
     }
 
+    // Null when the interface is not there.
     template <typename U> com_ptr<U> query(REFIID iid) const noexcept {
         com_ptr<U> result;
-        if (p_) p_->QueryInterface(iid, reinterpret_cast<void**>(result.put()));
+        query(iid, result);
         return result;
+    }
+    // The same with the QueryInterface result, for callers that check it.
+    template <typename U> HRESULT query(REFIID iid, com_ptr<U>& out) const noexcept {
+        if (!p_) {
+            out.reset();
+            return E_POINTER;
+        }
+        return p_->QueryInterface(iid, reinterpret_cast<void**>(out.put()));
     }
 
   private:

@@ -1,4 +1,5 @@
-// Owners for the Win32 resources used across the launcher.
+// Owners for the Win32 resources used across the launcher, all from
+// UniqueResource (COM and OLE initialisation are in com_init.h).
 #pragma once
 
 #include <windows.h>
@@ -7,32 +8,104 @@
 
 namespace zelkor {
 
-struct kernel_handle_traits {
+struct KernelHandleTraits {
     static HANDLE invalid() noexcept { return nullptr; }
     static void close(HANDLE h) noexcept { CloseHandle(h); }
 };
 // CreateFileW and friends report failure with INVALID_HANDLE_VALUE instead of null.
-struct file_handle_traits {
+struct FileHandleTraits {
     static HANDLE invalid() noexcept { return INVALID_HANDLE_VALUE; }
     static void close(HANDLE h) noexcept { CloseHandle(h); }
 };
-struct local_memory_traits {
+struct LocalMemoryTraits {
     static HLOCAL invalid() noexcept { return nullptr; }
     static void close(HLOCAL p) noexcept { LocalFree(p); }
 };
-
-struct icon_traits {
+struct IconTraits {
     static HICON invalid() noexcept { return nullptr; }
     static void close(HICON icon) noexcept { DestroyIcon(icon); }
 };
+struct ModuleTraits {
+    static HMODULE invalid() noexcept { return nullptr; }
+    static void close(HMODULE module) noexcept { FreeLibrary(module); }
+};
+struct RegistryKeyTraits {
+    static HKEY invalid() noexcept { return nullptr; }
+    static void close(HKEY key) noexcept { RegCloseKey(key); }
+};
+struct WindowTraits {
+    static HWND invalid() noexcept { return nullptr; }
+    static void close(HWND window) noexcept { DestroyWindow(window); }
+};
+// Pens, brushes, fonts, bitmaps and regions.
+struct GdiObjectTraits {
+    static HGDIOBJ invalid() noexcept { return nullptr; }
+    static void close(HGDIOBJ object) noexcept { DeleteObject(object); }
+};
 
-using unique_handle = unique_resource<kernel_handle_traits>;
-using unique_file = unique_resource<file_handle_traits>;
-using unique_local = unique_resource<local_memory_traits>;
-using unique_icon = unique_resource<icon_traits>;
+// A registered window class: unregistering needs the module it belongs to.
+struct WindowClass {
+    ATOM atom = 0;
+    HINSTANCE instance = nullptr;
+    bool operator==(const WindowClass&) const = default;
+};
+struct WindowClassTraits {
+    static WindowClass invalid() noexcept { return {}; }
+    static void close(WindowClass c) noexcept { UnregisterClassW(MAKEINTATOM(c.atom), c.instance); }
+};
 
-static_assert(!std::is_copy_constructible_v<unique_handle>);
-static_assert(!std::is_copy_assignable_v<unique_file>);
-static_assert(!std::is_copy_constructible_v<unique_icon>);
+// A DC from GetDC, released to the window it came from.
+struct WindowDc {
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    bool operator==(const WindowDc&) const = default;
+};
+struct WindowDcTraits {
+    static WindowDc invalid() noexcept { return {}; }
+    static void close(WindowDc d) noexcept { ReleaseDC(d.window, d.dc); }
+};
+
+using UniqueHandle = UniqueResource<KernelHandleTraits>;
+using UniqueFile = UniqueResource<FileHandleTraits>;
+using UniqueLocal = UniqueResource<LocalMemoryTraits>;
+using UniqueIcon = UniqueResource<IconTraits>;
+using UniqueModule = UniqueResource<ModuleTraits>;
+using UniqueRegKey = UniqueResource<RegistryKeyTraits>;
+using UniqueWindow = UniqueResource<WindowTraits>;
+using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
+using UniqueWindowClass = UniqueResource<WindowClassTraits>;
+using UniqueWindowDc = UniqueResource<WindowDcTraits>;
+
+// Old names, kept until every area uses the ones above; to be removed.
+using unique_handle = UniqueHandle;
+using unique_file = UniqueFile;
+using unique_local = UniqueLocal;
+using unique_icon = UniqueIcon;
+
+static_assert(!std::is_copy_constructible_v<UniqueHandle>);
+static_assert(!std::is_copy_assignable_v<UniqueFile>);
+static_assert(!std::is_copy_constructible_v<UniqueLocal>);
+static_assert(!std::is_copy_constructible_v<UniqueIcon>);
+static_assert(!std::is_copy_constructible_v<UniqueModule>);
+static_assert(!std::is_copy_constructible_v<UniqueRegKey>);
+static_assert(!std::is_copy_constructible_v<UniqueWindow>);
+static_assert(!std::is_copy_constructible_v<UniqueGdiObject>);
+static_assert(!std::is_copy_constructible_v<UniqueWindowClass>);
+static_assert(!std::is_copy_constructible_v<UniqueWindowDc>);
+
+// Opens a key; empty when it cannot be opened.
+inline UniqueRegKey open_registry_key(HKEY root, const wchar_t* path, REGSAM access) noexcept {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, access, &key) != ERROR_SUCCESS) return {};
+    return UniqueRegKey(key);
+}
+
+// Registers the class; empty when registration failed (for instance because
+// the class exists already).
+inline UniqueWindowClass register_window_class(const WNDCLASSEXW& wc) noexcept {
+    const ATOM atom = RegisterClassExW(&wc);
+    if (atom == 0) return {};
+    return UniqueWindowClass(WindowClass{atom, wc.hInstance});
+}
 
 } // namespace zelkor

@@ -6,7 +6,7 @@
 
 namespace zelkor::launcher {
 
-// AppsUseLightTheme: dark when it reads 0; missing means light.
+// Whether the user's apps use the dark theme (AppsUseLightTheme is 0).
 bool app_theme_is_dark();
 
 // A hidden window of class "ZelkorTaskbarOwner", made on first use.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/diagnostics.h"
 #include "common/win_handles.h"
 #include "launcher/argument_split.h"
 #include "launcher/command_line.h"
@@ -27,22 +28,28 @@ bool start_detached(std::wstring command_line, const wchar_t* folder) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE,
-                        CREATE_NEW_PROCESS_GROUP, nullptr, folder, &startup, &info))
+                        CREATE_NEW_PROCESS_GROUP, nullptr, folder, &startup, &info)) {
+        log_win32_failure(GetLastError(), "starting a detached program");
         return false;
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    }
+    // The child runs on its own: neither handle is needed.
+    const UniqueHandle thread(info.hThread), process(info.hProcess);
     return true;
 }
 
 // A job that kills whatever the child leaves behind once the launcher exits.
-HANDLE create_kill_on_close_job() {
-    HANDLE job = CreateJobObjectW(nullptr, nullptr);
-    if (!job) return nullptr;
+UniqueHandle create_kill_on_close_job() {
+    UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+    if (!job) {
+        log_win32_failure(GetLastError(), "creating the child's job");
+        return {};
+    }
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-        CloseHandle(job);
-        return nullptr;
+    if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits)) {
+        log_win32_failure(GetLastError(), "setting the child's job limits");
+        return {};
     }
     return job;
 }
@@ -51,7 +58,7 @@ HANDLE create_kill_on_close_job() {
 
 delivery_result deliver_line(std::string_view pipe_name, std::string_view line) {
     const std::wstring name = wire::to_utf16(pipe_name);
-    unique_file pipe;
+    UniqueFile pipe;
     for (int attempt = 0; attempt < 5; ++attempt) {
         pipe.reset(wire::open_pipe_client(name, GENERIC_WRITE, 0));
         if (pipe || GetLastError() != ERROR_PIPE_BUSY) break;
@@ -76,8 +83,8 @@ int run_run_mode() {
     if (!child_command_line(line)) return kExitBadCommandLine;
 
     // Stays open until the process exits; closing it then ends the child's tree.
-    static unique_handle job;
-    job.reset(create_kill_on_close_job());
+    static UniqueHandle job;
+    job = create_kill_on_close_job();
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -88,14 +95,16 @@ int run_run_mode() {
     PROCESS_INFORMATION info{};
     const DWORD flags = CREATE_NO_WINDOW | (job ? CREATE_SUSPENDED : 0);
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
-                        &startup, &info))
+                        &startup, &info)) {
+        log_win32_failure(GetLastError(), "starting the attached program");
         return kExitBadCommandLine;
-    unique_handle process(info.hProcess);
-    if (job) {
-        AssignProcessToJobObject(job.get(), process.get());
-        ResumeThread(info.hThread);
     }
-    CloseHandle(info.hThread);
+    const UniqueHandle process(info.hProcess), thread(info.hThread);
+    if (job) {
+        if (!AssignProcessToJobObject(job.get(), process.get()))
+            log_win32_failure(GetLastError(), "putting the child into its job");
+        ResumeThread(thread.get());
+    }
 
     WaitForSingleObject(process.get(), INFINITE);
     DWORD code = 1;

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "common/diagnostics.h"
 #include "launcher/argument_split.h"
 #include "launcher/command_line.h"
 #include "launcher/launch_modes.h"
 #include "launcher/normal_mode.h"
 #include "tools/embed_icon.h"
-#include "common/diagnostics.h"
 #include "wire/text_encoding.h"
 
 namespace {
@@ -51,6 +51,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     try {
         return run(utf8_arguments());
     } catch (...) {
+        zelkor::log_exception("running the launch mode");
         return 1;
     }
 }

@@ -5,23 +5,23 @@
 namespace zelkor::services {
 namespace {
 
-unique_icon icon_file_image(const std::wstring& path, int width_metric, int height_metric) {
-    return unique_icon(static_cast<HICON>(
+UniqueIcon icon_file_image(const std::wstring& path, int width_metric, int height_metric) {
+    return UniqueIcon(static_cast<HICON>(
         LoadImageW(nullptr, path.c_str(), IMAGE_ICON, GetSystemMetrics(width_metric),
                    GetSystemMetrics(height_metric), LR_LOADFROMFILE)));
 }
 
 } // namespace
 
-unique_icon icon_from_image_file(const std::wstring& path) {
+UniqueIcon icon_from_image_file(const std::wstring& path) {
     if (!tools::start_gdiplus()) return {};
-    const tools::unique_gdip_image image = tools::load_image(path);
+    const tools::UniqueGdipImage image = tools::load_image(path);
     if (!image) return {};
     HICON icon = nullptr;
     if (Gdiplus::DllExports::GdipCreateHICONFromBitmap(static_cast<Gdiplus::GpBitmap*>(image.get()),
                                                        &icon) != Gdiplus::Ok)
         return {};
-    return unique_icon(icon);
+    return UniqueIcon(icon);
 }
 
 icon_set load_icon_set(const std::wstring& path) {

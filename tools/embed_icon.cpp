@@ -18,13 +18,13 @@ namespace {
 constexpr WORD neutral_language = 0;
 
 // An open resource update that is discarded unless it is committed.
-struct resource_update_traits {
+struct ResourceUpdateTraits {
     static HANDLE invalid() noexcept { return nullptr; }
     static void close(HANDLE update) noexcept { EndUpdateResourceW(update, TRUE); }
 };
-using unique_resource_update = unique_resource<resource_update_traits>;
+using UniqueResourceUpdate = UniqueResource<ResourceUpdateTraits>;
 
-bool commit(unique_resource_update& update) {
+bool commit(UniqueResourceUpdate& update) {
     return EndUpdateResourceW(update.release(), FALSE);
 }
 
@@ -47,7 +47,7 @@ int embed_icon(const std::string& exe_path, const std::string& png_path) {
 
     std::vector<std::vector<std::uint8_t>> images;
     {
-        const unique_gdip_image source = load_image(wire::to_utf16(png_path));
+        const UniqueGdipImage source = load_image(wire::to_utf16(png_path));
         // A file whose header decodes can still fail when its pixels are drawn.
         for (std::size_t i = 0; source && i < icon_sizes.size(); ++i) {
             auto png = render_square_png(source.get(), icon_sizes[i], *encoder);
@@ -60,7 +60,7 @@ int embed_icon(const std::string& exe_path, const std::string& png_path) {
         }
     }
 
-    unique_resource_update update(BeginUpdateResourceW(wire::to_utf16(exe_path).c_str(), FALSE));
+    UniqueResourceUpdate update(BeginUpdateResourceW(wire::to_utf16(exe_path).c_str(), FALSE));
     if (!update) {
         zelkor::write_stderr("embed-icon: cannot open " + exe_path + " for update\n");
         return 1;

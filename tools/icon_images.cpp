@@ -10,11 +10,11 @@ namespace {
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
-struct stream_traits {
+struct StreamTraits {
     static IStream* invalid() noexcept { return nullptr; }
     static void close(IStream* stream) noexcept { stream->Release(); }
 };
-using unique_stream = unique_resource<stream_traits>;
+using UniqueStream = UniqueResource<StreamTraits>;
 
 std::optional<std::vector<std::uint8_t>> stream_bytes(IStream* stream) {
     // GlobalSize may exceed what was written (allocation granularity); the
@@ -63,40 +63,40 @@ const CLSID* png_encoder() {
     return found ? &*found : nullptr;
 }
 
-unique_gdip_image load_image(const std::wstring& path) {
+UniqueGdipImage load_image(const std::wstring& path) {
     GpBitmap* bitmap = nullptr;
     if (GdipCreateBitmapFromFile(path.c_str(), &bitmap) != Ok) {
         if (bitmap) GdipDisposeImage(bitmap);
         return {};
     }
-    return unique_gdip_image(bitmap);
+    return UniqueGdipImage(bitmap);
 }
 
-unique_gdip_image new_argb_bitmap(int size) {
+UniqueGdipImage new_argb_bitmap(int size) {
     GpBitmap* bitmap = nullptr;
     if (GdipCreateBitmapFromScan0(size, size, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok) {
         if (bitmap) GdipDisposeImage(bitmap);
         return {};
     }
-    return unique_gdip_image(bitmap);
+    return UniqueGdipImage(bitmap);
 }
 
 std::optional<std::vector<std::uint8_t>> encode_png(GpImage* image, const CLSID& encoder) {
     IStream* raw = nullptr;
     if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &raw)) || !raw) return std::nullopt;
-    const unique_stream stream(raw);
+    const UniqueStream stream(raw);
     if (GdipSaveImageToStream(image, stream.get(), &encoder, nullptr) != Ok) return std::nullopt;
     return stream_bytes(stream.get());
 }
 
 std::optional<std::vector<std::uint8_t>> render_square_png(GpImage* source, int size,
                                                            const CLSID& encoder) {
-    const unique_gdip_image square = new_argb_bitmap(size);
+    const UniqueGdipImage square = new_argb_bitmap(size);
     if (!square) return std::nullopt;
     {
         GpGraphics* raw = nullptr;
         if (GdipGetImageGraphicsContext(square.get(), &raw) != Ok || !raw) return std::nullopt;
-        const unique_gdip_graphics graphics(raw);
+        const UniqueGdipGraphics graphics(raw);
         if (GdipSetInterpolationMode(graphics.get(), InterpolationModeHighQualityBicubic) != Ok ||
             GdipDrawImageRectI(graphics.get(), source, 0, 0, size, size) != Ok)
             return std::nullopt;

@@ -16,20 +16,22 @@
 
 namespace zelkor::tools {
 
-struct gdip_image_traits {
+struct GdipImageTraits {
     static Gdiplus::GpImage* invalid() noexcept { return nullptr; }
     static void close(Gdiplus::GpImage* image) noexcept {
         Gdiplus::DllExports::GdipDisposeImage(image);
     }
 };
-struct gdip_graphics_traits {
+struct GdipGraphicsTraits {
     static Gdiplus::GpGraphics* invalid() noexcept { return nullptr; }
     static void close(Gdiplus::GpGraphics* graphics) noexcept {
         Gdiplus::DllExports::GdipDeleteGraphics(graphics);
     }
 };
-using unique_gdip_image = unique_resource<gdip_image_traits>;
-using unique_gdip_graphics = unique_resource<gdip_graphics_traits>;
+using UniqueGdipImage = UniqueResource<GdipImageTraits>;
+using UniqueGdipGraphics = UniqueResource<GdipGraphicsTraits>;
+// Old name, kept until the icon tests use the one above; to be removed.
+using unique_gdip_image = UniqueGdipImage;
 
 // Starts GDI+ on the first call; it stays up for the rest of the process.
 bool start_gdiplus();
@@ -38,10 +40,10 @@ bool start_gdiplus();
 const CLSID* png_encoder();
 
 // Any format GDI+ decodes; empty on failure.
-unique_gdip_image load_image(const std::wstring& path);
+UniqueGdipImage load_image(const std::wstring& path);
 
 // An empty size x size 32-bit ARGB bitmap.
-unique_gdip_image new_argb_bitmap(int size);
+UniqueGdipImage new_argb_bitmap(int size);
 
 // The complete PNG file of the image.
 std::optional<std::vector<std::uint8_t>> encode_png(Gdiplus::GpImage* image, const CLSID& encoder);

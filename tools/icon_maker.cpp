@@ -16,31 +16,31 @@ using namespace Gdiplus::DllExports;
 
 constexpr int canvas = 512;
 
-struct path_traits {
+struct PathTraits {
     static GpPath* invalid() noexcept { return nullptr; }
     static void close(GpPath* path) noexcept { GdipDeletePath(path); }
 };
-struct brush_traits {
+struct BrushTraits {
     static GpBrush* invalid() noexcept { return nullptr; }
     static void close(GpBrush* brush) noexcept { GdipDeleteBrush(brush); }
 };
-using unique_path = zelkor::unique_resource<path_traits>;
-using unique_brush = zelkor::unique_resource<brush_traits>;
+using UniquePath = zelkor::UniqueResource<PathTraits>;
+using UniqueBrush = zelkor::UniqueResource<BrushTraits>;
 
 // A rounded tile with a diagonal gradient and a white letter Z.
-zelkor::tools::unique_gdip_image draw_artwork() {
-    zelkor::tools::unique_gdip_image bitmap = zelkor::tools::new_argb_bitmap(canvas);
+zelkor::tools::UniqueGdipImage draw_artwork() {
+    zelkor::tools::UniqueGdipImage bitmap = zelkor::tools::new_argb_bitmap(canvas);
     if (!bitmap) return {};
     GpGraphics* raw_graphics = nullptr;
     if (GdipGetImageGraphicsContext(bitmap.get(), &raw_graphics) != Ok) return {};
-    const zelkor::tools::unique_gdip_graphics graphics(raw_graphics);
+    const zelkor::tools::UniqueGdipGraphics graphics(raw_graphics);
     GdipSetSmoothingMode(graphics.get(), SmoothingModeAntiAlias);
     GdipGraphicsClear(graphics.get(), 0x00000000);
 
     constexpr int margin = 16, corner = 192, edge = canvas - margin;
     GpPath* raw_path = nullptr;
     if (GdipCreatePath(FillModeAlternate, &raw_path) != Ok) return {};
-    const unique_path tile(raw_path);
+    const UniquePath tile(raw_path);
     GdipAddPathArcI(tile.get(), margin, margin, corner, corner, 180, 90);
     GdipAddPathArcI(tile.get(), edge - corner, margin, corner, corner, 270, 90);
     GdipAddPathArcI(tile.get(), edge - corner, edge - corner, corner, corner, 0, 90);
@@ -51,14 +51,14 @@ zelkor::tools::unique_gdip_image draw_artwork() {
     GpLineGradient* raw_gradient = nullptr;
     if (GdipCreateLineBrushI(&from, &to, 0xff14b8a6, 0xff0f4c81, WrapModeTile, &raw_gradient) != Ok)
         return {};
-    const unique_brush gradient(raw_gradient);
+    const UniqueBrush gradient(raw_gradient);
     GdipFillPath(graphics.get(), gradient.get(), tile.get());
 
     const GpPoint letter[] = {{136, 136}, {376, 136}, {376, 190}, {214, 322}, {376, 322},
                               {376, 376}, {136, 376}, {136, 322}, {298, 190}, {136, 190}};
     GpSolidFill* raw_white = nullptr;
     if (GdipCreateSolidFill(0xffffffff, &raw_white) != Ok) return {};
-    const unique_brush white(raw_white);
+    const UniqueBrush white(raw_white);
     GdipFillPolygonI(graphics.get(), white.get(), letter, 10, FillModeAlternate);
     return bitmap;
 }
@@ -71,7 +71,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     if (!zelkor::tools::start_gdiplus() || !zelkor::tools::png_encoder()) return 1;
-    const zelkor::tools::unique_gdip_image artwork = draw_artwork();
+    const zelkor::tools::UniqueGdipImage artwork = draw_artwork();
     if (!artwork) return 1;
 
     std::vector<std::vector<std::uint8_t>> pngs;

@@ -1,26 +1,21 @@
 #include "windows/screens_win.h"
 
-#include "webview/detail/win32_support.h"
+#include "common/diagnostics.h"
+#include "common/system_library.h"
 #include "windows/window_state.h"
 #include "wire/text_encoding.h"
 
 namespace zelkor::windows {
 namespace {
 
-using webview::detail::proc_address;
-
-template <typename Fn> Fn* export_of(const wchar_t* module, const char* name) {
-    HMODULE library = LoadLibraryW(module); // stays loaded: the lookups are kept
-    return proc_address<Fn>(library, name);
-}
-
-using get_dpi_for_window_fn = UINT WINAPI(HWND);
-using get_dpi_for_monitor_fn = HRESULT WINAPI(HMONITOR, int, UINT*, UINT*);
+using GetDpiForWindowFn = UINT WINAPI(HWND);
+using GetDpiForMonitorFn = HRESULT WINAPI(HMONITOR, int, UINT*, UINT*);
 
 BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) noexcept {
     try {
         reinterpret_cast<std::vector<HMONITOR>*>(data)->push_back(monitor);
     } catch (...) {
+        log_exception("listing the monitors");
         return FALSE;
     }
     return TRUE;
@@ -72,13 +67,13 @@ std::vector<DisplayPath> display_paths() {
 } // namespace
 
 double window_scale(HWND window) {
-    static auto get_dpi = export_of<get_dpi_for_window_fn>(L"user32.dll", "GetDpiForWindow");
+    static auto get_dpi = system_export<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
     if (!window) window = owner_window();
     return scale_from_dpi(get_dpi && window ? get_dpi(window) : 0);
 }
 
 double monitor_scale(HMONITOR monitor) {
-    static auto get_dpi = export_of<get_dpi_for_monitor_fn>(L"shcore.dll", "GetDpiForMonitor");
+    static auto get_dpi = system_export<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
     UINT x = 0, y = 0;
     constexpr int kEffectiveDpi = 0;
     if (!get_dpi || FAILED(get_dpi(monitor, kEffectiveDpi, &x, &y))) return 1.0;

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "common/win_handles.h"
 #include "common/diagnostics.h"
+#include "common/win_handles.h"
 #include "wire/text_encoding.h"
 
 namespace zelkor::wire {
@@ -19,7 +19,7 @@ HANDLE open_pipe_client(const std::wstring& name, DWORD access, DWORD flags) {
 sid_bytes process_user_sid(HANDLE process) {
     HANDLE raw = nullptr;
     if (!OpenProcessToken(process, TOKEN_QUERY, &raw)) return {};
-    unique_handle token(raw);
+    UniqueHandle token(raw);
     DWORD size = 0;
     GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     if (size == 0) return {};
@@ -40,22 +40,22 @@ bool same_user(const sid_bytes& a, const sid_bytes& b) {
 bool server_identity_check(HANDLE pipe) {
     ULONG server_pid = 0;
     if (!GetNamedPipeServerProcessId(pipe, &server_pid) || server_pid == 0) return false;
-    unique_handle server(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, server_pid));
+    UniqueHandle server(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, server_pid));
     if (!server) return false;
     return same_user(process_user_sid(server.get()), process_user_sid(GetCurrentProcess()));
 }
 
 void pipe_lock_down(std::string_view pipe_name) {
     sid_bytes own = process_user_sid(GetCurrentProcess());
-    LPWSTR sid_text = nullptr;
-    if (own.empty() || !ConvertSidToStringSidW(own.data(), &sid_text)) {
+    LPWSTR raw_sid_text = nullptr;
+    if (own.empty() || !ConvertSidToStringSidW(own.data(), &raw_sid_text)) {
         write_stderr("launcher: PIPELOCK: no user SID\n");
         return;
     }
+    const UniqueLocal sid_text(raw_sid_text);
     std::wstring sddl = L"D:P(D;;GA;;;NU)(A;;GA;;;";
-    sddl += sid_text;
+    sddl += raw_sid_text;
     sddl += L")(A;;GA;;;SY)";
-    LocalFree(sid_text);
 
     PSECURITY_DESCRIPTOR raw_sd = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
@@ -63,13 +63,13 @@ void pipe_lock_down(std::string_view pipe_name) {
         write_stderr("launcher: PIPELOCK: bad SDDL\n");
         return;
     }
-    unique_local descriptor(raw_sd);
+    UniqueLocal descriptor(raw_sd);
     BOOL present = FALSE, defaulted = FALSE;
     PACL dacl = nullptr;
     GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted);
 
     DWORD error = 0;
-    unique_file pipe(open_pipe_client(to_utf16(pipe_name), WRITE_DAC | READ_CONTROL, 0));
+    UniqueFile pipe(open_pipe_client(to_utf16(pipe_name), WRITE_DAC | READ_CONTROL, 0));
     if (!pipe) {
         error = GetLastError();
     } else if (!server_identity_check(pipe.get())) {

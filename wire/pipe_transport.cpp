@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/win_handles.h"
 #include "common/diagnostics.h"
+#include "common/win_handles.h"
 #include "wire/events.h"
 #include "wire/line_assembler.h"
 #include "wire/pipe_security.h"
@@ -45,8 +45,7 @@ void connect_failed(std::string_view pipe_name) {
 bool connect_wire(std::string_view pipe_name) {
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         const std::wstring name = to_utf16(pipe_name);
-        unique_file pipe(
-            open_pipe_client(name, GENERIC_READ | GENERIC_WRITE, FILE_FLAG_OVERLAPPED));
+        UniqueFile pipe(open_pipe_client(name, GENERIC_READ | GENERIC_WRITE, FILE_FLAG_OVERLAPPED));
         if (pipe) {
             // A server that is not our own user is not the runtime that started us.
             if (!server_identity_check(pipe.get())) break;
@@ -75,7 +74,7 @@ void send_hello() {
 }
 
 std::optional<DWORD> pipe_transfer(transfer_direction direction, void* buffer, DWORD length) {
-    unique_handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!event) return std::nullopt;
     OVERLAPPED overlapped{};
     overlapped.hEvent = event.get();

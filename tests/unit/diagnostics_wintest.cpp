@@ -5,6 +5,8 @@
 #include <io.h>
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "common/diagnostics.h"
@@ -58,6 +60,57 @@ TEST(Diagnostics, DebugSwitchGovernsTheTraces) {
             debug_log("drag started");
         });
         EXPECT_EQ(err, c.expected) << "debug " << c.debug;
+    }
+    SetEnvironmentVariableA("ZELKOR_LAUNCHER_DEBUG", nullptr);
+}
+
+// Each report runs on one line so that __LINE__ there is where it was made.
+struct FailureReport {
+    const char* what;
+    const char* code;
+    int (*report)();
+};
+
+const FailureReport kFailureReports[] = {
+    {"opening the door", "(hr 0x80004005)",
+     [] { return check_hr(E_FAIL, "opening the door") ? -1 : __LINE__; }},
+    {"reading the key", "(error 0x00000005)",
+     [] { return log_win32_failure(ERROR_ACCESS_DENIED, "reading the key"), __LINE__; }},
+    {"handling a click", "(exception boom)",
+     [] {
+         try {
+             throw std::runtime_error("boom");
+         } catch (...) {
+             return log_exception("handling a click"), __LINE__;
+         }
+     }},
+};
+
+TEST(Diagnostics, FailureReportsNameWhatTheCodeAndThePlaceUnderTheSwitchOnly) {
+    for (const bool debug : {true, false}) {
+        SetEnvironmentVariableA("ZELKOR_LAUNCHER_DEBUG", debug ? "1" : nullptr);
+        for (const auto& c : kFailureReports) {
+            int line = 0;
+            const std::string err = captured_stderr([&] { line = c.report(); });
+            ASSERT_GT(line, 0) << c.what << ": reported as a success";
+            if (!debug) {
+                EXPECT_EQ(err, "") << c.what;
+                continue;
+            }
+            const std::string place = "diagnostics_wintest.cpp:" + std::to_string(line);
+            EXPECT_EQ(err, "dragdbg: failed: " + std::string(c.what) + " " + c.code + " at " +
+                               place + "\n");
+        }
+    }
+    SetEnvironmentVariableA("ZELKOR_LAUNCHER_DEBUG", nullptr);
+}
+
+TEST(Diagnostics, SuccessesWriteNothing) {
+    SetEnvironmentVariableA("ZELKOR_LAUNCHER_DEBUG", "1");
+    for (const HRESULT hr : {S_OK, S_FALSE}) {
+        bool ok = false;
+        EXPECT_EQ(captured_stderr([&] { ok = check_hr(hr, "a step"); }), "") << hr;
+        EXPECT_TRUE(ok) << hr;
     }
     SetEnvironmentVariableA("ZELKOR_LAUNCHER_DEBUG", nullptr);
 }

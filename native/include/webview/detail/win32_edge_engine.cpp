@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/diagnostics.h"
 #include "common/ui_ids.h"
 #include "common/ui_thread.h"
 #include "webview/api.h"
@@ -60,8 +61,8 @@ win32_edge_engine::win32_edge_engine(bool debug, HWND parent) {
     owns_window_ = parent == nullptr;
     ui_thread_ = GetCurrentThreadId();
     try {
-        loader_ = LoadLibraryW(L"WebView2Loader.dll");
-        if (!runtime_installed(loader_))
+        loader_.reset(LoadLibraryW(L"WebView2Loader.dll"));
+        if (!runtime_installed(loader_.get()))
             throw exception(status_missing_dependency, "WebView2 is unavailable");
         create_windows(parent);
         embed(debug);
@@ -100,14 +101,15 @@ void win32_edge_engine::teardown(bool run_queued) noexcept {
             dispatch([done] { *done = true; });
             pump_messages_while([done] { return !*done; });
         } catch (...) {
+            zelkor::log_exception("running the queued closures at teardown");
         }
     }
     if (HWND mw = message_window_.exchange(nullptr)) {
         make_plain_window(mw);
         DestroyWindow(mw);
     }
-    if (loader_) FreeLibrary(std::exchange(loader_, nullptr));
-    if (std::exchange(com_initialized_, false)) CoUninitialize();
+    loader_.reset();
+    com_init_.reset();
     bind_script_ = nullptr;
     scripts_.clear();
     bindings_.clear();
@@ -118,13 +120,13 @@ void win32_edge_engine::create_windows(HWND parent) {
     const DWORD redirection =
         environment_has(L"ZELKOR_TRANSPARENT") ? WS_EX_NOREDIRECTIONBITMAP : 0;
     if (owns_window_) {
-        const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        HRESULT hr = S_OK;
+        com_init_ = zelkor::initialize_com(COINIT_APARTMENTTHREADED, hr);
         if (hr == RPC_E_CHANGED_MODE)
             throw exception(status_invalid_state,
                             "CoInitializeEx already called with a different concurrency model");
         if (hr != S_OK && hr != S_FALSE)
             throw exception(status_unspecified, "Unexpected result from CoInitializeEx");
-        com_initialized_ = true;
         enable_per_monitor_dpi();
         const auto icon = static_cast<HICON>(
             LoadImageW(instance, MAKEINTRESOURCEW(32512), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
@@ -161,8 +163,8 @@ void win32_edge_engine::embed(bool debug) {
             *done = true;
         },
         [this, data_folder](webview2_com_handler* handler) {
-            return start_environment(loader_, nullptr, data_folder.c_str(), environment_options(),
-                                     handler);
+            return start_environment(loader_.get(), nullptr, data_folder.c_str(),
+                                     environment_options(), handler);
         });
     com_handler_->try_create_environment();
 
@@ -182,7 +184,7 @@ void win32_edge_engine::embed(bool debug) {
     add_engine_scripts();
 
     if (widget_ && controller_) resize_controller();
-    controller_->put_IsVisible(TRUE);
+    zelkor::check_hr(controller_->put_IsVisible(TRUE), "showing the browser control");
     ShowWindow(widget_, SW_SHOW);
     UpdateWindow(widget_);
     if (owns_window_) focus_control();
@@ -209,23 +211,30 @@ void win32_edge_engine::resize_controller() {
     if (!widget_ || !controller_) return;
     RECT bounds{};
     GetClientRect(widget_, &bounds);
-    controller_->put_Bounds(bounds);
+    zelkor::check_hr(controller_->put_Bounds(bounds), "sizing the browser control");
 }
 
 void win32_edge_engine::focus_control() {
-    if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    if (controller_)
+        zelkor::check_hr(controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC),
+                         "focusing the browser control");
 }
 
 void win32_edge_engine::navigate(const std::string& url) {
-    if (webview_) webview_->Navigate(widen_or_empty(url).c_str());
+    if (webview_) zelkor::check_hr(webview_->Navigate(widen_or_empty(url).c_str()), "navigating");
 }
 
 void win32_edge_engine::set_html(const std::string& html) {
-    if (webview_) webview_->NavigateToString(widen_or_empty(html).c_str());
+    if (webview_)
+        zelkor::check_hr(webview_->NavigateToString(widen_or_empty(html).c_str()),
+                         "showing an HTML text");
 }
 
 void win32_edge_engine::eval(const std::string& script) {
-    if (webview_) webview_->ExecuteScript(widen_or_empty(script).c_str(), nullptr);
+    // No completion handler: the result of an evaluation is not wanted.
+    if (webview_)
+        zelkor::check_hr(webview_->ExecuteScript(widen_or_empty(script).c_str(), nullptr),
+                         "running a script");
 }
 
 void win32_edge_engine::set_title(const std::string& title) {
@@ -317,8 +326,9 @@ user_script win32_edge_engine::create_document_script(const std::string& script)
     if (!webview_) return record;
     auto outcome = std::make_shared<webview2_user_script_added_handler::outcome>();
     auto handler = make_com<webview2_user_script_added_handler>(outcome);
-    if (SUCCEEDED(webview_->AddScriptToExecuteOnDocumentCreated(record.wide_text.c_str(),
-                                                                handler.get()))) {
+    if (zelkor::check_hr(
+            webview_->AddScriptToExecuteOnDocumentCreated(record.wide_text.c_str(), handler.get()),
+            "adding a document script")) {
         // The default-size closure must not fire while we wait here.
         size_set_ = true;
         pump_messages_while([outcome] { return !outcome->done; });
@@ -334,7 +344,9 @@ user_script win32_edge_engine::create_document_script(const std::string& script)
 void win32_edge_engine::remove_document_scripts(std::list<user_script>& scripts) {
     if (!webview_) return;
     for (const auto& s : scripts) {
-        if (!s.id.empty()) webview_->RemoveScriptToExecuteOnDocumentCreated(s.id.c_str());
+        if (!s.id.empty())
+            zelkor::check_hr(webview_->RemoveScriptToExecuteOnDocumentCreated(s.id.c_str()),
+                             "removing a document script");
     }
 }
 
@@ -350,6 +362,7 @@ LRESULT CALLBACK win32_edge_engine::window_proc(HWND hwnd, UINT msg, WPARAM wp,
         }
         if (auto* host = host_of(hwnd)) return host->on_window_message(hwnd, msg, wp, lp);
     } catch (...) {
+        zelkor::log_exception("handling a main window message");
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -415,6 +428,7 @@ LRESULT CALLBACK win32_edge_engine::widget_proc(HWND hwnd, UINT msg, WPARAM wp,
             }
         }
     } catch (...) {
+        zelkor::log_exception("handling a browser widget message");
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -447,9 +461,11 @@ int create_engine(bool debug, void* parent_window, engine** out) {
         detail::remember_error({});
         return status_ok;
     } catch (const exception& failure) {
+        zelkor::log_exception("creating the engine");
         detail::remember_error(failure.message());
         return failure.code();
     } catch (...) {
+        zelkor::log_exception("creating the engine");
         detail::remember_error({});
         return status_unspecified;
     }

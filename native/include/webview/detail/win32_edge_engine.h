@@ -8,7 +8,9 @@
 
 #include <atomic>
 
+#include "common/com_init.h"
 #include "common/com_ptr.h"
+#include "common/win_handles.h"
 #include "webview/detail/backends/webview2_abi.h"
 #include "webview/detail/backends/webview2_com_handler.h"
 #include "webview/detail/engine_base.h"
@@ -60,14 +62,14 @@ class win32_edge_engine final : public engine_base {
     HWND window_ = nullptr;
     HWND widget_ = nullptr;
     std::atomic<HWND> message_window_{nullptr};
-    bool com_initialized_ = false;
+    zelkor::UniqueComInit com_init_;
     POINT min_size_{};
     POINT max_size_{};
     DWORD ui_thread_ = 0;
     com_ptr<ICoreWebView2> webview_;
     com_ptr<ICoreWebView2Controller> controller_;
     com_ptr<webview2_com_handler> com_handler_;
-    HMODULE loader_ = nullptr;
+    zelkor::UniqueModule loader_;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     bool window_shown_ = false;
 };

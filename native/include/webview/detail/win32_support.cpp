@@ -2,24 +2,15 @@
 
 #include <vector>
 
+#include "common/app_theme.h"
+
 namespace webview::detail {
 
 namespace {
 
-// user32 is loaded for each lookup and released again, as the system keeps it
-// mapped for every GUI process anyway.
-template <typename Fn> Fn* user32_export(HMODULE& module, const char* name) {
-    module = LoadLibraryW(L"user32.dll");
-    if (!module) return nullptr;
-    return proc_address<Fn>(module, name);
+template <typename Fn> Fn* user32_export(const char* name) {
+    return system_export<Fn>(L"user32.dll", name);
 }
-
-struct module_release {
-    HMODULE& module;
-    ~module_release() {
-        if (module) FreeLibrary(module);
-    }
-};
 
 using get_dpi_for_window_fn = UINT WINAPI(HWND);
 using adjust_for_dpi_fn = BOOL WINAPI(LPRECT, DWORD, BOOL, DWORD, UINT);
@@ -33,8 +24,7 @@ using rtl_get_version_fn = LONG WINAPI(OSVERSIONINFOW*);
 using dwm_set_attribute_fn = HRESULT WINAPI(HWND, DWORD, LPCVOID, DWORD);
 
 bool before_creators_update() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    auto get_version = ntdll ? proc_address<rtl_get_version_fn>(ntdll, "RtlGetVersion") : nullptr;
+    auto get_version = system_export<rtl_get_version_fn>(L"ntdll.dll", "RtlGetVersion");
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof(info);
     if (!get_version || get_version(&info) != 0) return false;
@@ -45,9 +35,7 @@ bool before_creators_update() {
 } // namespace
 
 UINT window_dpi(HWND window) {
-    HMODULE user32 = nullptr;
-    module_release release{user32};
-    auto get_dpi = user32_export<get_dpi_for_window_fn>(user32, "GetDpiForWindow");
+    auto get_dpi = user32_export<get_dpi_for_window_fn>("GetDpiForWindow");
     const UINT dpi = get_dpi ? get_dpi(window) : 0;
     return dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
@@ -55,9 +43,7 @@ UINT window_dpi(HWND window) {
 SIZE frame_size(HWND window, int client_width, int client_height, UINT dpi) {
     RECT r{0, 0, client_width, client_height};
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
-    HMODULE user32 = nullptr;
-    module_release release{user32};
-    if (auto adjust = user32_export<adjust_for_dpi_fn>(user32, "AdjustWindowRectExForDpi")) {
+    if (auto adjust = user32_export<adjust_for_dpi_fn>("AdjustWindowRectExForDpi")) {
         adjust(&r, style, FALSE, 0, dpi);
     } else {
         AdjustWindowRect(&r, style, FALSE);
@@ -74,59 +60,34 @@ SIZE scaled_client_size(HWND window, UINT to, UINT from) {
 }
 
 void enable_per_monitor_dpi() {
-    HMODULE user32 = nullptr;
-    module_release release{user32};
     if (auto set_context =
-            user32_export<set_awareness_context_fn>(user32, "SetProcessDpiAwarenessContext")) {
+            user32_export<set_awareness_context_fn>("SetProcessDpiAwarenessContext")) {
         set_context(before_creators_update() ? DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE
                                              : DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
         return;
     }
-    if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
-        auto set_awareness =
-            proc_address<shcore_set_awareness_fn>(shcore, "SetProcessDpiAwareness");
-        if (set_awareness) set_awareness(2);
-        FreeLibrary(shcore);
-        if (set_awareness) return;
+    if (auto set_awareness =
+            system_export<shcore_set_awareness_fn>(L"shcore.dll", "SetProcessDpiAwareness")) {
+        set_awareness(2);
+        return;
     }
-    if (user32) {
-        if (auto aware = proc_address<set_process_dpi_aware_fn>(user32, "SetProcessDPIAware"))
-            aware();
-    }
+    if (auto aware = user32_export<set_process_dpi_aware_fn>("SetProcessDPIAware")) aware();
 }
 
 void enable_non_client_dpi_scaling(HWND window) {
-    HMODULE user32 = nullptr;
-    module_release release{user32};
-    auto get_context = user32_export<get_awareness_fn>(user32, "GetWindowDpiAwarenessContext");
-    if (!get_context || !user32) return;
-    auto equal = proc_address<contexts_equal_fn>(user32, "AreDpiAwarenessContextsEqual");
-    auto enable = proc_address<enable_nc_scaling_fn>(user32, "EnableNonClientDpiScaling");
+    auto get_context = user32_export<get_awareness_fn>("GetWindowDpiAwarenessContext");
+    if (!get_context) return;
+    auto equal = user32_export<contexts_equal_fn>("AreDpiAwarenessContextsEqual");
+    auto enable = user32_export<enable_nc_scaling_fn>("EnableNonClientDpiScaling");
     if (equal && enable && equal(get_context(window), DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE))
         enable(window);
 }
 
 void apply_title_bar_theme(HWND window) {
-    DWORD light = 1;
-    DWORD size = sizeof(light);
-    DWORD type = 0;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER,
-                      L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", 0,
-                      KEY_READ, &key) == ERROR_SUCCESS) {
-        DWORD value = 1;
-        if (RegQueryValueExW(key, L"AppsUseLightTheme", nullptr, &type,
-                             reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
-            type == REG_DWORD && size >= sizeof(value))
-            light = value;
-        RegCloseKey(key);
-    }
-    const BOOL dark = light == 0 ? TRUE : FALSE;
-
-    static HMODULE dwmapi = LoadLibraryW(L"dwmapi.dll");
-    if (!dwmapi) return;
-    static auto set_attribute = proc_address<dwm_set_attribute_fn>(dwmapi, "DwmSetWindowAttribute");
+    static auto set_attribute =
+        system_export<dwm_set_attribute_fn>(L"dwmapi.dll", "DwmSetWindowAttribute");
     if (!set_attribute) return;
+    const BOOL dark = zelkor::read_app_theme_dark() ? TRUE : FALSE;
     // 20 is the attribute's number since Windows 10 20H1; older builds used 19.
     if (FAILED(set_attribute(window, 20, &dark, sizeof(dark))))
         set_attribute(window, 19, &dark, sizeof(dark));

@@ -7,14 +7,12 @@
 
 #include <string>
 
+#include "common/system_library.h"
+
 namespace webview::detail {
 
-// A typed export, or null. FARPROC converts to other function types only
-// through an object pointer without a warning.
-template <typename Fn> Fn* proc_address(HMODULE module, const char* name) {
-    if (!module) return nullptr;
-    return reinterpret_cast<Fn*>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
+using zelkor::proc_address;
+using zelkor::system_export;
 
 // The window's DPI, or 96 when the system cannot tell.
 UINT window_dpi(HWND window);

@@ -6,10 +6,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/diagnostics.h"
+#include "common/win_handles.h"
 #include "launcher/env_settings_win.h"
 #include "webview/detail/backends/runtime_version.h"
 #include "webview/detail/win32_support.h"
-#include "common/diagnostics.h"
 #include "wire/text_encoding.h"
 
 namespace webview::detail {
@@ -44,24 +45,19 @@ void report_missing_export(const std::wstring& library) {
 
 } // namespace
 
-reg_key::reg_key(HKEY root, const wchar_t* path, REGSAM access) noexcept {
-    if (RegOpenKeyExW(root, path, 0, access, &key_) != ERROR_SUCCESS) key_ = nullptr;
-}
-
-reg_key::~reg_key() {
-    if (key_) RegCloseKey(key_);
-}
+reg_key::reg_key(HKEY root, const wchar_t* path, REGSAM access) noexcept
+    : key_(zelkor::open_registry_key(root, path, access)) {}
 
 std::wstring reg_key::query_string(const wchar_t* name) const {
     if (!key_) return {};
     DWORD bytes = 0;
-    LSTATUS status = RegQueryValueExW(key_, name, nullptr, nullptr, nullptr, &bytes);
+    LSTATUS status = RegQueryValueExW(key_.get(), name, nullptr, nullptr, nullptr, &bytes);
     if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) return {};
     std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 1, L'\0');
     DWORD type = 0;
     bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-    status = RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                              &bytes);
+    status = RegQueryValueExW(key_.get(), name, nullptr, &type,
+                              reinterpret_cast<BYTE*>(buffer.data()), &bytes);
     if (status != ERROR_SUCCESS) return {};
     std::wstring text(buffer.data(), bytes / sizeof(wchar_t));
     while (!text.empty() && text.back() == L'\0')
@@ -111,7 +107,7 @@ HRESULT start_environment(HMODULE loader, const wchar_t* browser_folder,
     const runtime_client client = find_runtime_client();
     if (!client.found) return static_cast<HRESULT>(0xFFFFFFFF);
 
-    HMODULE library = LoadLibraryW(client.library_path.c_str());
+    zelkor::UniqueModule library(LoadLibraryW(client.library_path.c_str()));
     // A client library that cannot be loaded, or cannot create, is a failed
     // attempt: reporting success here would leave creation waiting for ever.
     if (!library) {
@@ -120,20 +116,16 @@ HRESULT start_environment(HMODULE loader, const wchar_t* browser_folder,
     }
     auto create =
         proc_address<std::remove_pointer_t<PFN_CreateWebViewEnvironmentWithOptionsInternal>>(
-            library, "CreateWebViewEnvironmentWithOptionsInternal");
+            library.get(), "CreateWebViewEnvironmentWithOptionsInternal");
     if (!create) {
-        auto can_unload =
-            proc_address<std::remove_pointer_t<PFN_DllCanUnloadNow>>(library, "DllCanUnloadNow");
-        if (!(can_unload && can_unload() == S_OK)) FreeLibrary(library);
+        auto can_unload = proc_address<std::remove_pointer_t<PFN_DllCanUnloadNow>>(
+            library.get(), "DllCanUnloadNow");
+        if (can_unload && can_unload() == S_OK) library.release();
         report_missing_export(client.library_path);
         return missing_creation_export;
     }
     const HRESULT hr = create(true, client.runtime_kind, user_data_folder, options, handler);
-    if (client_library == nullptr) {
-        client_library = library;
-    } else {
-        FreeLibrary(library);
-    }
+    if (client_library == nullptr) client_library = library.release();
     return hr;
 }
 
@@ -181,7 +173,10 @@ ICoreWebView2EnvironmentOptions* environment_options() {
 std::optional<std::wstring> chosen_data_folder() {
     auto folder = zelkor::launcher::read_setting_wide(zelkor::launcher::env_id::webview2_data);
     if (!folder || folder->empty()) return std::nullopt;
-    SHCreateDirectoryExW(nullptr, folder->c_str(), nullptr);
+    const int created = SHCreateDirectoryExW(nullptr, folder->c_str(), nullptr);
+    if (created != ERROR_SUCCESS && created != ERROR_ALREADY_EXISTS && created != ERROR_FILE_EXISTS)
+        zelkor::log_win32_failure(static_cast<std::uint32_t>(created),
+                                  "creating the WebView2 data folder");
     return folder;
 }
 

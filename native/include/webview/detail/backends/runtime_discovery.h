@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/win_handles.h"
 #include "webview/detail/backends/webview2_abi.h"
 
 namespace webview::detail {
@@ -16,17 +17,13 @@ namespace webview::detail {
 class reg_key {
   public:
     reg_key(HKEY root, const wchar_t* path, REGSAM access) noexcept;
-    reg_key(const reg_key&) = delete;
-    reg_key& operator=(const reg_key&) = delete;
-    ~reg_key();
-
-    bool is_open() const noexcept { return key_ != nullptr; }
-    HKEY get() const noexcept { return key_; }
+    bool is_open() const noexcept { return static_cast<bool>(key_); }
+    HKEY get() const noexcept { return key_.get(); }
     // The value as text without trailing NULs; empty when it cannot be read.
     std::wstring query_string(const wchar_t* name) const;
 
   private:
-    HKEY key_ = nullptr;
+    zelkor::UniqueRegKey key_;
 };
 
 struct runtime_client {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <map>
 
+#include "common/diagnostics.h"
 #include "launcher/env_settings_win.h"
 #include "webview/detail/backends/runtime_discovery.h"
-#include "common/diagnostics.h"
 
 namespace webview::detail {
 
@@ -20,6 +20,7 @@ class shared_environment::created_handler final
         try {
             if (shared_environment* owner = *owner_) owner->on_created(result, env);
         } catch (...) {
+            zelkor::log_exception("completing the shared WebView2 environment");
         }
         return S_OK;
     }
@@ -61,10 +62,15 @@ void shared_environment::use_main_webview(ICoreWebView2* webview) {
 bool shared_environment::request_controller(HWND parent, controller_handler* handler) {
     if (handler == nullptr) return false;
     if (!environment_ && main_webview_) {
-        if (auto webview2 = main_webview_.query<ICoreWebView2_2>(IID_ICoreWebView2_2))
-            webview2->get_Environment(environment_.put());
+        com_ptr<ICoreWebView2_2> webview2;
+        if (zelkor::check_hr(main_webview_.query(IID_ICoreWebView2_2, webview2),
+                             "asking the main webview for its environment"))
+            zelkor::check_hr(webview2->get_Environment(environment_.put()),
+                             "getting the main webview's environment");
     }
-    if (environment_) return SUCCEEDED(environment_->CreateCoreWebView2Controller(parent, handler));
+    if (environment_)
+        return zelkor::check_hr(environment_->CreateCoreWebView2Controller(parent, handler),
+                                "starting a browser control");
     if (!no_main_window_) return false;
 
     pending_.push_back({parent, com_ptr<controller_handler>::share(handler)});
@@ -131,6 +137,7 @@ void CALLBACK shared_environment::on_retry_timer(HWND, UINT, UINT_PTR id, DWORD)
     try {
         owner->start_creation();
     } catch (...) {
+        zelkor::log_exception("retrying the shared WebView2 environment");
         owner->creating_ = false;
     }
 }
@@ -142,7 +149,9 @@ void shared_environment::serve_pending() {
         const bool current = check_ ? check_(request.parent, request.handler.get())
                                     : IsWindow(request.parent) != FALSE;
         if (current)
-            environment_->CreateCoreWebView2Controller(request.parent, request.handler.get());
+            zelkor::check_hr(
+                environment_->CreateCoreWebView2Controller(request.parent, request.handler.get()),
+                "starting a waiting browser control");
     }
 }
 

@@ -71,6 +71,7 @@ class shared_environment {
     std::vector<pending_request> pending_;
     window_check check_;
     UINT_PTR retry_timer_ = 0;
+    // Never freed: controllers created through it may outlive this object.
     HMODULE loader_ = nullptr;
     bool loader_tried_ = false;
     // Completions that arrive after this object is gone find it cleared.

@@ -1,5 +1,6 @@
 #include "webview/detail/backends/webview2_com_handler.h"
 
+#include "common/diagnostics.h"
 #include "webview/detail/backends/runtime_discovery.h"
 #include "webview/detail/page_messages.h"
 #include "webview/detail/utf.h"
@@ -37,11 +38,8 @@ void webview2_com_handler::try_create_environment() {
 }
 
 void webview2_com_handler::detach() noexcept {
-    if (webview_) {
-        webview_->remove_WebMessageReceived(message_token_);
-        webview_->remove_PermissionRequested(permission_token_);
-        webview_.reset();
-    }
+    message_subscription_.reset();
+    permission_subscription_.reset();
     on_message_ = nullptr;
     on_complete_ = nullptr;
     attempt_ = nullptr;
@@ -55,10 +53,13 @@ HRESULT STDMETHODCALLTYPE webview2_com_handler::Invoke(HRESULT result,
                                                        ICoreWebView2Environment* env) {
     try {
         if (!on_complete_) return S_OK;
-        if (SUCCEEDED(result) && env && SUCCEEDED(env->CreateCoreWebView2Controller(parent_, this)))
+        if (zelkor::check_hr(result, "creating the WebView2 environment") && env &&
+            zelkor::check_hr(env->CreateCoreWebView2Controller(parent_, this),
+                             "starting the main browser control"))
             return S_OK;
         try_create_environment();
     } catch (...) {
+        zelkor::log_exception("completing the WebView2 environment");
         complete(nullptr, nullptr);
     }
     return S_OK;
@@ -75,14 +76,19 @@ HRESULT STDMETHODCALLTYPE webview2_com_handler::Invoke(HRESULT result,
             return S_OK;
         }
         com_ptr<ICoreWebView2> webview;
-        controller->get_CoreWebView2(webview.put());
+        zelkor::check_hr(controller->get_CoreWebView2(webview.put()), "getting the main webview");
         if (webview) {
-            webview->add_WebMessageReceived(this, &message_token_);
-            webview->add_PermissionRequested(this, &permission_token_);
-            webview_ = webview;
+            message_subscription_ = zelkor::subscribe(
+                webview.get(), &ICoreWebView2::add_WebMessageReceived,
+                &ICoreWebView2::remove_WebMessageReceived, this, "subscribing to page messages");
+            permission_subscription_ =
+                zelkor::subscribe(webview.get(), &ICoreWebView2::add_PermissionRequested,
+                                  &ICoreWebView2::remove_PermissionRequested, this,
+                                  "subscribing to permission requests");
         }
         complete(controller, webview.get());
     } catch (...) {
+        zelkor::log_exception("completing the main browser control");
         complete(nullptr, nullptr);
     }
     return S_OK;
@@ -93,14 +99,14 @@ webview2_com_handler::Invoke(ICoreWebView2*, ICoreWebView2WebMessageReceivedEven
     try {
         if (!on_message_ || args == nullptr) return S_OK;
         LPWSTR raw = nullptr;
-        if (FAILED(args->TryGetWebMessageAsString(&raw))) {
+        if (!zelkor::check_hr(args->TryGetWebMessageAsString(&raw), "reading a page message")) {
             if (raw) CoTaskMemFree(raw);
             return S_OK;
         }
         std::string text = narrow_or_empty(take_task_string(raw));
         LPWSTR raw_source = nullptr;
         std::wstring source;
-        if (SUCCEEDED(args->get_Source(&raw_source))) {
+        if (zelkor::check_hr(args->get_Source(&raw_source), "reading a page message's source")) {
             source = take_task_string(raw_source);
         } else if (raw_source) {
             CoTaskMemFree(raw_source);
@@ -108,6 +114,7 @@ webview2_com_handler::Invoke(ICoreWebView2*, ICoreWebView2WebMessageReceivedEven
         page_messages().push(text, std::move(source));
         on_message_(text);
     } catch (...) {
+        zelkor::log_exception("handling a page message");
     }
     return S_OK;
 }
@@ -116,16 +123,18 @@ HRESULT STDMETHODCALLTYPE
 webview2_com_handler::Invoke(ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
     if (args == nullptr) return S_OK;
     COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
-    if (SUCCEEDED(args->get_PermissionKind(&kind)) &&
+    if (zelkor::check_hr(args->get_PermissionKind(&kind), "reading a permission request") &&
         kind == COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ)
-        args->put_State(COREWEBVIEW2_PERMISSION_STATE_ALLOW);
+        zelkor::check_hr(args->put_State(COREWEBVIEW2_PERMISSION_STATE_ALLOW),
+                         "allowing clipboard reading");
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE webview2_user_script_added_handler::Invoke(HRESULT result, LPCWSTR id) {
     try {
-        if (SUCCEEDED(result) && id) out_->id = id;
+        if (zelkor::check_hr(result, "registering a document script") && id) out_->id = id;
     } catch (...) {
+        zelkor::log_exception("keeping a document script's id");
     }
     out_->done = true;
     return S_OK;

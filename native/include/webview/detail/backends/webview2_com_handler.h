@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/com_ptr.h"
+#include "common/event_subscription.h"
 #include "webview/detail/backends/webview2_abi.h"
 
 namespace webview::detail {
@@ -56,9 +57,9 @@ class webview2_com_handler final
     completion_fn on_complete_;
     attempt_fn attempt_;
     int attempts_ = 0;
-    com_ptr<ICoreWebView2> webview_;
-    EventRegistrationToken message_token_{};
-    EventRegistrationToken permission_token_{};
+    using webview_subscription = zelkor::EventSubscription<ICoreWebView2, EventRegistrationToken>;
+    webview_subscription message_subscription_;
+    webview_subscription permission_subscription_;
 };
 
 class webview2_user_script_added_handler final
