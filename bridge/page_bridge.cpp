@@ -9,6 +9,8 @@
 #include "bridge/sec_msg_handler.h"
 #include "bridge/window_scripts.h"
 #include "common/com_ptr.h"
+#include "common/diagnostics.h"
+#include "common/event_subscription.h"
 #include "scripts/page_scripts.h"
 #include "webview/api.h"
 #include "webview/detail/backends/webview_settings.h"
@@ -45,7 +47,7 @@ void print_handler(wire::command_args& args) {
 // The browsers of secondary windows and popups, with their page-call handler.
 struct PageWebview {
     com_ptr<ICoreWebView2> webview;
-    std::optional<EventRegistrationToken> messages;
+    EventSubscription<ICoreWebView2, EventRegistrationToken> messages;
 };
 
 std::map<std::string, PageWebview>& page_webviews() {
@@ -81,11 +83,10 @@ void webview_ready(const host::WebviewReady& ready) {
     if (!ready.engine) {
         PageWebview& entry = page_webviews()[ready.window_id];
         entry.webview = com_ptr<ICoreWebView2>::share(ready.webview);
-        EventRegistrationToken token{};
-        if (check_hr(ready.webview->add_WebMessageReceived(
-                         make_com<SecMsgHandler>(ready.window_id).get(), &token),
-                     "add_WebMessageReceived"))
-            entry.messages = token;
+        entry.messages = subscribe(ready.webview, &ICoreWebView2::add_WebMessageReceived,
+                                   &ICoreWebView2::remove_WebMessageReceived,
+                                   make_com<SecMsgHandler>(ready.window_id).get(),
+                                   "add_WebMessageReceived");
     }
     ready.add_document_script(scripts::drop_script());
     webview::detail::apply_webview_settings(ready.webview);
@@ -97,13 +98,7 @@ void page_started(const std::string& id) {
 
 void webview_gone(const std::string& id) {
     secondary_windows().close(id);
-    const auto found = page_webviews().find(id);
-    if (found == page_webviews().end()) return;
-    PageWebview& entry = found->second;
-    if (entry.webview && entry.messages)
-        check_hr(entry.webview->remove_WebMessageReceived(*entry.messages),
-                 "remove_WebMessageReceived");
-    page_webviews().erase(found);
+    page_webviews().erase(id);
 }
 
 } // namespace

@@ -62,6 +62,7 @@ void reader_thread_body() noexcept {
         wire::run_reader_loop([](std::string_view line) { wire::dispatch_line(line); },
                               [] { wire::post_quit(); });
     } catch (...) {
+        log_exception("pipe reader");
         wire::post_quit();
     }
 }
@@ -221,7 +222,7 @@ int run_normal_mode(const normal_operands& operands) {
     wire::send_hello();
     // Nothing before HELLO uses COM, and initialising OLE is the dearest step
     // of the start; the runtime hears from us first.
-    OleInitialize(nullptr);
+    check_hr(OleInitialize(nullptr), "OleInitialize");
 
     host::AppFacts& facts = context().facts;
     facts.app_name = operands.title;

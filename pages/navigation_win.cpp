@@ -7,6 +7,7 @@
 
 #include "pages/navigation_policy.h"
 #include "common/diagnostics.h"
+#include "common/event_subscription.h"
 #include "wire/wire_text.h"
 #include "common/com_ptr.h"
 #include "wire/command_table.h"
@@ -203,37 +204,17 @@ class ProcessFailedHandler final
     std::string id_;
 };
 
-// One window's subscriptions; removing them undoes the attach.
-struct subscriptions {
+// One window's subscriptions; dropping them undoes the attach.
+struct PageSubscriptions {
     com_ptr<ICoreWebView2> webview;
-    std::optional<EventRegistrationToken> starting, loading, completed, failed;
-    com_ptr<ICoreWebView2_18> webview18;
-    std::optional<EventRegistrationToken> external;
-
-    subscriptions() = default;
-    subscriptions(const subscriptions&) = delete;
-    subscriptions& operator=(const subscriptions&) = delete;
-    ~subscriptions() {
-        if (webview) {
-            if (starting) webview->remove_NavigationStarting(*starting);
-            if (loading) webview->remove_ContentLoading(*loading);
-            if (completed) webview->remove_NavigationCompleted(*completed);
-            if (failed) webview->remove_ProcessFailed(*failed);
-        }
-        if (webview18 && external) webview18->remove_LaunchingExternalUriScheme(*external);
-    }
+    EventSubscription<ICoreWebView2, EventRegistrationToken> starting, loading, completed, failed;
+    EventSubscription<ICoreWebView2_18, EventRegistrationToken> external;
 };
 
-std::map<std::string, subscriptions>& all_subscriptions() {
+std::map<std::string, PageSubscriptions>& all_subscriptions() {
     // Never destroyed: at exit the webviews may already be gone.
-    static auto* map = new std::map<std::string, subscriptions>;
+    static auto* map = new std::map<std::string, PageSubscriptions>;
     return *map;
-}
-
-template <class Add> std::optional<EventRegistrationToken> subscribe(Add add) {
-    EventRegistrationToken token{};
-    if (SUCCEEDED(add(&token))) return token;
-    return std::nullopt;
 }
 
 com_ptr<ICoreWebView2> webview_of(const std::string& window) {
@@ -271,26 +252,28 @@ void attach_page_handlers(const std::string& id, ICoreWebView2Controller*, ICore
     if (!webview) return;
     auto& map = all_subscriptions();
     map.erase(id);
-    subscriptions& subs = map[id];
+    PageSubscriptions& subs = map[id];
     subs.webview = com_ptr<ICoreWebView2>::share(webview);
-    subs.starting = subscribe([&](EventRegistrationToken* t) {
-        return webview->add_NavigationStarting(make_com<NavStartingHandler>(id).get(), t);
-    });
-    subs.loading = subscribe([&](EventRegistrationToken* t) {
-        return webview->add_ContentLoading(make_com<ContentLoadingHandler>(id).get(), t);
-    });
-    subs.completed = subscribe([&](EventRegistrationToken* t) {
-        return webview->add_NavigationCompleted(make_com<NavCompletedHandler>(id).get(), t);
-    });
-    subs.failed = subscribe([&](EventRegistrationToken* t) {
-        return webview->add_ProcessFailed(make_com<ProcessFailedHandler>(id).get(), t);
-    });
-    webview->QueryInterface(IID_ICoreWebView2_18, reinterpret_cast<void**>(subs.webview18.put()));
-    if (subs.webview18)
-        subs.external = subscribe([&](EventRegistrationToken* t) {
-            return subs.webview18->add_LaunchingExternalUriScheme(
-                make_com<ExternalSchemeHandler>(id).get(), t);
-        });
+    subs.starting =
+        subscribe(webview, &ICoreWebView2::add_NavigationStarting,
+                  &ICoreWebView2::remove_NavigationStarting,
+                  make_com<NavStartingHandler>(id).get(), "add_NavigationStarting");
+    subs.loading = subscribe(webview, &ICoreWebView2::add_ContentLoading,
+                             &ICoreWebView2::remove_ContentLoading,
+                             make_com<ContentLoadingHandler>(id).get(), "add_ContentLoading");
+    subs.completed =
+        subscribe(webview, &ICoreWebView2::add_NavigationCompleted,
+                  &ICoreWebView2::remove_NavigationCompleted,
+                  make_com<NavCompletedHandler>(id).get(), "add_NavigationCompleted");
+    subs.failed = subscribe(webview, &ICoreWebView2::add_ProcessFailed,
+                            &ICoreWebView2::remove_ProcessFailed,
+                            make_com<ProcessFailedHandler>(id).get(), "add_ProcessFailed");
+    // Older runtimes lack external-scheme launches; their pages simply never ask.
+    if (auto webview18 = subs.webview.query<ICoreWebView2_18>(IID_ICoreWebView2_18))
+        subs.external = subscribe(webview18.get(), &ICoreWebView2_18::add_LaunchingExternalUriScheme,
+                                  &ICoreWebView2_18::remove_LaunchingExternalUriScheme,
+                                  make_com<ExternalSchemeHandler>(id).get(),
+                                  "add_LaunchingExternalUriScheme");
 }
 
 void forget_page_window(const std::string& id) {

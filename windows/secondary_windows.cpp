@@ -3,6 +3,7 @@
 #include <set>
 
 #include "common/diagnostics.h"
+#include "common/system_library.h"
 #include "webview/detail/backends/shared_environment.h"
 #include "webview/detail/win32_support.h"
 #include "windows/controller_queue.h"
@@ -39,11 +40,13 @@ void register_class_once() {
 
 void set_square_corners(HWND window) {
     using set_attribute_fn = HRESULT WINAPI(HWND, DWORD, LPCVOID, DWORD);
-    static auto set_attribute = webview::detail::proc_address<set_attribute_fn>(
-        LoadLibraryW(L"dwmapi.dll"), "DwmSetWindowAttribute");
+    static auto* set_attribute =
+        system_export<set_attribute_fn>(L"dwmapi.dll", "DwmSetWindowAttribute");
     constexpr DWORD kCornerPreference = 33;
     constexpr int kDoNotRound = 1;
-    if (set_attribute) set_attribute(window, kCornerPreference, &kDoNotRound, sizeof kDoNotRound);
+    if (set_attribute)
+        check_hr(set_attribute(window, kCornerPreference, &kDoNotRound, sizeof kDoNotRound),
+                 "DwmSetWindowAttribute");
 }
 
 VirtualScreen virtual_screen() {
