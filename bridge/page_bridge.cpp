@@ -9,7 +9,7 @@
 #include "wire/command_table.h"
 #include "common/diagnostics.h"
 #include "wire/pipe_transport.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 #include "wire/wire_text.h"
 
 namespace zelkor::bridge {
@@ -38,7 +38,7 @@ void on_invoke(const std::string& id, const std::string& params, void*) {
         const auto source = recent.take_source_of(id);
         if (!is_engine_call_id(id)) return;
         const std::string origin =
-            source && !source->empty() ? page_origin(wire::to_utf8(*source)) : "null";
+            source && !source->empty() ? page_origin(to_utf8(*source)) : "null";
         const std::string sent = params_with_origin(params.empty() ? "[]" : params, origin);
         if (zelkor::debug_enabled()) zelkor::write_stderr(call_trace(id, sent));
         wire::send_line(call_line(id, sent));

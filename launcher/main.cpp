@@ -10,7 +10,7 @@
 #include "launcher/normal_mode.h"
 #include "tools/embed_icon.h"
 #include "common/diagnostics.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::vector<std::string> utf8_arguments() {
     std::vector<std::string> args;
     if (const auto wide = zelkor::launcher::split_command_line(GetCommandLineW()))
         for (const std::wstring& arg : *wide)
-            args.push_back(zelkor::wire::to_utf8(arg));
+            args.push_back(zelkor::to_utf8(arg));
     return args;
 }
 

@@ -31,7 +31,7 @@
 #include "common/diagnostics.h"
 #include "wire/dispatcher.h"
 #include "wire/pipe_transport.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 
 namespace zelkor::launcher {
 
@@ -100,8 +100,7 @@ void apply_initial_size(webview::engine* engine, HWND window, int width, int hei
 
 // A file that cannot be read leaves the app without an icon of its own.
 void load_app_icon(const start_settings& s) {
-    if (!s.icon_path.empty())
-        host().app_icon = services::load_icon_set(wire::to_utf16(s.icon_path));
+    if (!s.icon_path.empty()) host().app_icon = services::load_icon_set(to_utf16(s.icon_path));
 }
 
 int run_with_main_window(const normal_operands& operands, const start_settings& s) {
@@ -176,9 +175,8 @@ int run_without_main_window(const normal_operands& operands, const start_setting
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"ZelkorHost";
     RegisterClassW(&wc);
-    HWND window =
-        CreateWindowExW(WS_EX_TOOLWINDOW, L"ZelkorHost", wire::to_utf16(operands.title).c_str(), 0,
-                        0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"ZelkorHost", to_utf16(operands.title).c_str(),
+                                  0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
     if (!window) {
         zelkor::write_stderr("launcher: cannot create the host window\n");
         return 1;

@@ -11,7 +11,7 @@
 #include "common/com_ptr.h"
 #include "wire/command_table.h"
 #include "wire/pipe_transport.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 #include "windows/secondary_windows.h"
 #include "windows/window_state.h"
 
@@ -23,7 +23,7 @@ using zelkor::com_ptr;
 using zelkor::make_com;
 
 std::string take_string(HRESULT hr, LPWSTR text) {
-    std::string copy = SUCCEEDED(hr) && text ? wire::to_utf8(text) : std::string();
+    std::string copy = SUCCEEDED(hr) && text ? to_utf8(text) : std::string();
     if (text) CoTaskMemFree(text);
     return copy;
 }
@@ -61,8 +61,7 @@ class win_effects final : public nav_effects {
     void kill_timer(timer_id id) override { KillTimer(nullptr, id); }
     void send(const std::string& line) override { wire::send_line(line); }
     void open_external(const std::string& url) override {
-        ShellExecuteW(nullptr, L"open", wire::to_utf16(url).c_str(), nullptr, nullptr,
-                      SW_SHOWNORMAL);
+        ShellExecuteW(nullptr, L"open", to_utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
     bool has_webview(const std::string& window) override {
         return static_cast<bool>(webview_of(window));
@@ -73,7 +72,7 @@ class win_effects final : public nav_effects {
         if (reload)
             webview->Reload();
         else
-            webview->Navigate(wire::to_utf16(url).c_str());
+            webview->Navigate(to_utf16(url).c_str());
     }
 };
 

@@ -17,7 +17,7 @@
 #include "windows/window_state.h"
 #include "common/diagnostics.h"
 #include "wire/pipe_transport.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 
 namespace zelkor::windows {
 namespace {
@@ -68,13 +68,13 @@ VirtualScreen virtual_screen() {
 }
 
 void add_document_script(ICoreWebView2* webview, std::string_view script) {
-    webview->AddScriptToExecuteOnDocumentCreated(wire::to_utf16(script).c_str(), nullptr);
+    webview->AddScriptToExecuteOnDocumentCreated(to_utf16(script).c_str(), nullptr);
 }
 
 void run_in_window(const std::string& id, const std::string& script) {
     const SecRecord* record = registry().find(id);
     if (record && record->extra.webview)
-        record->extra.webview->ExecuteScript(wire::to_utf16(script).c_str(), nullptr);
+        record->extra.webview->ExecuteScript(to_utf16(script).c_str(), nullptr);
 }
 
 struct DestroySteps {
@@ -175,7 +175,7 @@ void SecCtrlHandler::set_up(ICoreWebView2Controller* controller) {
     webview::detail::apply_webview_settings(webview.get());
 
     controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-    webview->Navigate(wire::to_utf16(record->start_url).c_str());
+    webview->Navigate(to_utf16(record->start_url).c_str());
     const std::string id = window_id_;
     bridge::secondary_windows().attach(
         id, [id](const std::string& script) { run_in_window(id, script); });
@@ -223,7 +223,7 @@ void open_window(const WinOpenRequest& request) {
         y = reachable.y;
     }
     const HWND owner = winopen_owner(request, main_state(), registry()).value_or(nullptr);
-    const std::wstring caption = wire::to_utf16(caption_of(request));
+    const std::wstring caption = to_utf16(caption_of(request));
     HWND window = CreateWindowExW(styles.ex_style, kSecondaryClass, caption.c_str(), styles.style,
                                   x, y, outer_width, outer_height, owner, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);

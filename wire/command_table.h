@@ -221,10 +221,4 @@ void set_ui_handler(command_id id, ui_handler handler);
 reader_handler reader_handler_of(command_id id);
 ui_handler ui_handler_of(command_id id);
 
-// Reading rules shared with handlers: the C library's atoi and atof on a view.
-int read_int(std::string_view text);
-double read_double(std::string_view text);
-// "%d %d": fills what it reads, leaves the rest.
-void read_two_ints(std::string_view text, int& first, int& second);
-
 } // namespace zelkor::wire

@@ -7,7 +7,7 @@
 
 #include "common/win_handles.h"
 #include "common/diagnostics.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 
 namespace zelkor::wire {
 

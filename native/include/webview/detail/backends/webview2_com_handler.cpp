@@ -2,7 +2,7 @@
 
 #include "webview/detail/backends/runtime_discovery.h"
 #include "webview/detail/page_messages.h"
-#include "webview/detail/utf.h"
+#include "common/utf8.h"
 
 namespace webview::detail {
 
@@ -97,7 +97,7 @@ webview2_com_handler::Invoke(ICoreWebView2*, ICoreWebView2WebMessageReceivedEven
             if (raw) CoTaskMemFree(raw);
             return S_OK;
         }
-        std::string text = narrow_or_empty(take_task_string(raw));
+        std::string text = zelkor::to_utf8(take_task_string(raw));
         LPWSTR raw_source = nullptr;
         std::wstring source;
         if (SUCCEEDED(args->get_Source(&raw_source))) {

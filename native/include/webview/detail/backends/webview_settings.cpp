@@ -2,7 +2,7 @@
 
 #include "launcher/env_settings_win.h"
 #include "common/com_ptr.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 
 namespace webview::detail {
 
@@ -16,7 +16,7 @@ using zelkor::launcher::read_setting;
 const std::wstring& configured_user_agent() {
     static const std::wstring agent = [] {
         const auto value = read_setting(env_id::user_agent);
-        return value ? zelkor::wire::to_utf16(*value) : std::wstring();
+        return value ? zelkor::to_utf16(*value) : std::wstring();
     }();
     return agent;
 }
