@@ -4,7 +4,7 @@
 
 #include "webview/detail/json.h"
 #include "wire/events.h"
-#include "wire/wire_text.h"
+#include "common/json_text.h"
 
 namespace zelkor::bridge {
 namespace {
@@ -87,7 +87,7 @@ std::string params_with_origin(std::string_view params, std::string_view origin)
     const bool empty_array = first == params.size() - 1;
     std::string out(params.substr(0, params.size() - 1));
     if (!empty_array) out += ',';
-    out += wire::json_string(origin);
+    out += json_string(origin);
     out += ']';
     return out;
 }
@@ -136,9 +136,9 @@ std::string secondary_call_line(std::string_view window_id, const secondary_mess
     line += ':';
     line += message.sequence;
     line += " [";
-    line += wire::json_string(message.payload);
+    line += json_string(message.payload);
     line += ',';
-    line += wire::json_string(origin);
+    line += json_string(origin);
     line += ']';
     return line;
 }
@@ -147,7 +147,7 @@ std::string window_resolve_script(std::string_view sequence, int status, std::st
     std::string script = "window.__zelkResolve(";
     script += sequence;
     script += status == 0 ? ",true," : ",false,";
-    script += wire::json_string(json);
+    script += json_string(json);
     script += ')';
     return script;
 }

@@ -18,7 +18,7 @@
 #include "wire/command_table.h"
 #include "common/diagnostics.h"
 #include "wire/pipe_transport.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 #include "wire/wire_text.h"
 
 namespace zelkor::bridge {
@@ -59,9 +59,8 @@ std::map<std::string, PageWebview>& page_webviews() {
 void run_in_window(const std::string& id, const std::string& script) {
     const auto found = page_webviews().find(id);
     if (found != page_webviews().end() && found->second.webview)
-        check_hr(
-            found->second.webview->ExecuteScript(wire::to_utf16(script).c_str(), nullptr),
-            "ExecuteScript");
+        check_hr(found->second.webview->ExecuteScript(zelkor::to_utf16(script).c_str(), nullptr),
+                 "ExecuteScript");
 }
 
 // The main window's page calls use the engine's binding; other windows post
@@ -83,10 +82,10 @@ void webview_ready(const host::WebviewReady& ready) {
     if (!ready.engine) {
         PageWebview& entry = page_webviews()[ready.window_id];
         entry.webview = com_ptr<ICoreWebView2>::share(ready.webview);
-        entry.messages = subscribe(ready.webview, &ICoreWebView2::add_WebMessageReceived,
-                                   &ICoreWebView2::remove_WebMessageReceived,
-                                   make_com<SecMsgHandler>(ready.window_id).get(),
-                                   "add_WebMessageReceived");
+        entry.messages =
+            subscribe(ready.webview, &ICoreWebView2::add_WebMessageReceived,
+                      &ICoreWebView2::remove_WebMessageReceived,
+                      make_com<SecMsgHandler>(ready.window_id).get(), "add_WebMessageReceived");
     }
     ready.add_document_script(scripts::drop_script());
     webview::detail::apply_webview_settings(ready.webview);
@@ -110,7 +109,7 @@ void on_invoke(const std::string& id, const std::string& params, void*) {
         const auto source = recent.take_source_of(id);
         if (!is_engine_call_id(id)) return;
         const std::string origin =
-            source && !source->empty() ? page_origin(wire::to_utf8(*source)) : "null";
+            source && !source->empty() ? page_origin(to_utf8(*source)) : "null";
         const std::string sent = params_with_origin(params.empty() ? "[]" : params, origin);
         if (zelkor::debug_enabled()) zelkor::write_stderr(call_trace(id, sent));
         wire::send_line(call_line(id, sent));

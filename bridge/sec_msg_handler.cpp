@@ -3,7 +3,7 @@
 #include "common/diagnostics.h"
 #include "bridge/bridge_text.h"
 #include "wire/pipe_transport.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 
 namespace zelkor::bridge {
 namespace {
@@ -25,14 +25,14 @@ HRESULT STDMETHODCALLTYPE SecMsgHandler::Invoke(ICoreWebView2*,
         const HRESULT got = args->TryGetWebMessageAsString(&raw);
         const std::wstring text = take_string(got, raw);
         if (FAILED(got) || text.empty()) return S_OK;
-        const std::string message = wire::to_utf8(text);
+        const std::string message = to_utf8(text);
         const auto parsed = parse_secondary_message(message);
         if (!parsed) return S_OK;
 
         LPWSTR raw_source = nullptr;
         const HRESULT hr = args->get_Source(&raw_source);
         const std::wstring source = take_string(hr, raw_source);
-        const std::string origin = source.empty() ? "null" : page_origin(wire::to_utf8(source));
+        const std::string origin = source.empty() ? "null" : page_origin(to_utf8(source));
         wire::send_line(secondary_call_line(window_id_, *parsed, origin));
     } catch (...) {
         log_exception("secondary page call");

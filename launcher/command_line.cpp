@@ -1,9 +1,9 @@
 #include "launcher/command_line.h"
 
-#include <cstdio>
 #include <string>
 
-#include "wire/wire_text.h"
+#include "common/json_text.h"
+#include "common/text_scan.h"
 
 namespace zelkor::launcher {
 
@@ -59,11 +59,7 @@ launch_choice choose_launch_mode(const std::vector<std::string>& args) {
 }
 
 void read_size(std::string_view text, int& width, int& height) {
-    const std::string copy(text);
-    int w = 0, h = 0;
-    const int n = std::sscanf(copy.c_str(), "%dx%d", &w, &h);
-    if (n >= 1) width = w;
-    if (n >= 2) height = h;
+    scan_int_x_int(text, width, height);
 }
 
 bool is_url_target(std::string_view target) {
@@ -82,9 +78,9 @@ std::string open_handoff_line(std::string_view open_argument,
     if (open_argument.empty()) {
         line = "{\"activate\":true}";
     } else if (open_argument.find("://") != std::string_view::npos && !exists(open_argument)) {
-        line = "{\"url\":" + wire::json_string(open_argument) + "}";
+        line = "{\"url\":" + json_string(open_argument) + "}";
     } else {
-        line = "{\"paths\":[" + wire::json_string(open_argument) + "]}";
+        line = "{\"paths\":[" + json_string(open_argument) + "]}";
     }
     line.push_back('\n');
     return line;

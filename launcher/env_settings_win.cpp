@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 
 namespace zelkor::launcher {
 namespace {
@@ -17,7 +17,7 @@ std::optional<std::string> read_ansi(const env_setting& s) {
 }
 
 std::optional<std::wstring> read_wide(const env_setting& s) {
-    const std::wstring name = wire::to_utf16(s.name);
+    const std::wstring name = to_utf16(s.name);
     std::vector<wchar_t> buffer(s.buffer);
     const DWORD result = GetEnvironmentVariableW(name.c_str(), buffer.data(), s.buffer);
     if (!read_result_counts(s, result)) return std::nullopt;
@@ -46,7 +46,7 @@ std::optional<std::string> read_setting(env_id id) {
         value = read_ansi(s);
         break;
     case env_reading::wide:
-        if (auto wide = read_wide(s)) value = wire::to_utf8(*wide);
+        if (auto wide = read_wide(s)) value = to_utf8(*wide);
         break;
     case env_reading::exists:
         if (read_result_counts(s, GetEnvironmentVariableA(s.name.data(), nullptr, 0))) value = "";

@@ -9,7 +9,7 @@
 #include "launcher/argument_split.h"
 #include "launcher/command_line.h"
 #include "wire/pipe_security.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 
 namespace zelkor::launcher {
 namespace {
@@ -57,7 +57,7 @@ UniqueHandle create_kill_on_close_job() {
 } // namespace
 
 delivery_result deliver_line(std::string_view pipe_name, std::string_view line) {
-    const std::wstring name = wire::to_utf16(pipe_name);
+    const std::wstring name = to_utf16(pipe_name);
     UniqueFile pipe;
     for (int attempt = 0; attempt < 5; ++attempt) {
         pipe.reset(wire::open_pipe_client(name, GENERIC_WRITE, 0));
@@ -115,15 +115,15 @@ int run_run_mode() {
 int run_open_mode(const std::string& instance_pipe, const std::string& app_exe,
                   const std::string& open_argument) {
     const std::string line = open_handoff_line(open_argument, [](std::string_view text) {
-        return GetFileAttributesW(wire::to_utf16(text).c_str()) != INVALID_FILE_ATTRIBUTES;
+        return GetFileAttributesW(to_utf16(text).c_str()) != INVALID_FILE_ATTRIBUTES;
     });
     delivery_result result = deliver_line(instance_pipe, line);
     if (result != unreachable) return result;
 
-    const std::wstring command = L"\"" + wire::to_utf16(app_exe) + L"\"";
+    const std::wstring command = L"\"" + to_utf16(app_exe) + L"\"";
     // A bare program name has no folder of its own: it starts in ours.
     const std::string folder = app_working_folder(app_exe);
-    const std::wstring wide_folder = wire::to_utf16(folder);
+    const std::wstring wide_folder = to_utf16(folder);
     if (!start_detached(command, folder == app_exe ? nullptr : wide_folder.c_str())) return 1;
 
     for (int retry = 0; retry < 100 && result == unreachable; ++retry) {

@@ -10,7 +10,8 @@
 #include "launcher/launch_modes.h"
 #include "launcher/normal_mode.h"
 #include "tools/embed_icon.h"
-#include "wire/text_encoding.h"
+#include "common/diagnostics.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::vector<std::string> utf8_arguments() {
     std::vector<std::string> args;
     if (const auto wide = zelkor::launcher::split_command_line(GetCommandLineW()))
         for (const std::wstring& arg : *wide)
-            args.push_back(zelkor::wire::to_utf8(arg));
+            args.push_back(zelkor::to_utf8(arg));
     return args;
 }
 

@@ -28,7 +28,7 @@
 #include "windows/winopen_fields.h"
 #include "wire/dispatcher.h"
 #include "wire/pipe_transport.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 #include "wire/wire_text.h"
 
 namespace zelkor::launcher {
@@ -187,9 +187,8 @@ int run_without_main_window(const normal_operands& operands, const start_setting
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"ZelkorHost";
     RegisterClassW(&wc);
-    HWND window =
-        CreateWindowExW(WS_EX_TOOLWINDOW, L"ZelkorHost", wire::to_utf16(operands.title).c_str(), 0,
-                        0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"ZelkorHost", to_utf16(operands.title).c_str(),
+                                  0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
     if (!window) {
         write_stderr("launcher: cannot create the host window\n");
         return 1;

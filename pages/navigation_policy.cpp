@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "wire/events.h"
-#include "wire/wire_text.h"
+#include "common/json_text.h"
 
 namespace zelkor::pages {
 namespace {
@@ -35,10 +35,10 @@ std::optional<std::string> nav_event_line(std::string_view window, std::string_v
                                           std::optional<std::string_view> error) {
     if (!reportable_url(url)) return std::nullopt;
     std::string line = wire::events::nav;
-    line += "{\"window\":" + wire::json_string(window) + ",\"kind\":\"";
+    line += "{\"window\":" + json_string(window) + ",\"kind\":\"";
     line += kind;
-    line += "\",\"url\":" + wire::json_string(url);
-    if (error) line += ",\"error\":" + wire::json_string(*error);
+    line += "\",\"url\":" + json_string(url);
+    if (error) line += ",\"error\":" + json_string(*error);
     line += '}';
     return line;
 }

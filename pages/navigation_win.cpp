@@ -12,7 +12,7 @@
 #include "common/com_ptr.h"
 #include "wire/command_table.h"
 #include "wire/pipe_transport.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 
 namespace zelkor::pages {
 namespace {
@@ -22,7 +22,7 @@ using zelkor::com_ptr;
 using zelkor::make_com;
 
 std::string take_string(HRESULT hr, LPWSTR text) {
-    std::string copy = SUCCEEDED(hr) && text ? wire::to_utf8(text) : std::string();
+    std::string copy = SUCCEEDED(hr) && text ? to_utf8(text) : std::string();
     if (text) CoTaskMemFree(text);
     return copy;
 }
@@ -45,8 +45,7 @@ class win_effects final : public nav_effects {
     void kill_timer(timer_id id) override { KillTimer(nullptr, id); }
     void send(const std::string& line) override { wire::send_line(line); }
     void open_external(const std::string& url) override {
-        ShellExecuteW(nullptr, L"open", wire::to_utf16(url).c_str(), nullptr, nullptr,
-                      SW_SHOWNORMAL);
+        ShellExecuteW(nullptr, L"open", to_utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
     bool has_webview(const std::string& window) override {
         return static_cast<bool>(webview_of(window));
@@ -57,7 +56,7 @@ class win_effects final : public nav_effects {
         if (reload)
             webview->Reload();
         else
-            webview->Navigate(wire::to_utf16(url).c_str());
+            webview->Navigate(to_utf16(url).c_str());
     }
 };
 
@@ -254,26 +253,24 @@ void attach_page_handlers(const std::string& id, ICoreWebView2Controller*, ICore
     map.erase(id);
     PageSubscriptions& subs = map[id];
     subs.webview = com_ptr<ICoreWebView2>::share(webview);
-    subs.starting =
-        subscribe(webview, &ICoreWebView2::add_NavigationStarting,
-                  &ICoreWebView2::remove_NavigationStarting,
-                  make_com<NavStartingHandler>(id).get(), "add_NavigationStarting");
+    subs.starting = subscribe(webview, &ICoreWebView2::add_NavigationStarting,
+                              &ICoreWebView2::remove_NavigationStarting,
+                              make_com<NavStartingHandler>(id).get(), "add_NavigationStarting");
     subs.loading = subscribe(webview, &ICoreWebView2::add_ContentLoading,
                              &ICoreWebView2::remove_ContentLoading,
                              make_com<ContentLoadingHandler>(id).get(), "add_ContentLoading");
-    subs.completed =
-        subscribe(webview, &ICoreWebView2::add_NavigationCompleted,
-                  &ICoreWebView2::remove_NavigationCompleted,
-                  make_com<NavCompletedHandler>(id).get(), "add_NavigationCompleted");
-    subs.failed = subscribe(webview, &ICoreWebView2::add_ProcessFailed,
-                            &ICoreWebView2::remove_ProcessFailed,
-                            make_com<ProcessFailedHandler>(id).get(), "add_ProcessFailed");
+    subs.completed = subscribe(webview, &ICoreWebView2::add_NavigationCompleted,
+                               &ICoreWebView2::remove_NavigationCompleted,
+                               make_com<NavCompletedHandler>(id).get(), "add_NavigationCompleted");
+    subs.failed =
+        subscribe(webview, &ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed,
+                  make_com<ProcessFailedHandler>(id).get(), "add_ProcessFailed");
     // Older runtimes lack external-scheme launches; their pages simply never ask.
     if (auto webview18 = subs.webview.query<ICoreWebView2_18>(IID_ICoreWebView2_18))
-        subs.external = subscribe(webview18.get(), &ICoreWebView2_18::add_LaunchingExternalUriScheme,
-                                  &ICoreWebView2_18::remove_LaunchingExternalUriScheme,
-                                  make_com<ExternalSchemeHandler>(id).get(),
-                                  "add_LaunchingExternalUriScheme");
+        subs.external =
+            subscribe(webview18.get(), &ICoreWebView2_18::add_LaunchingExternalUriScheme,
+                      &ICoreWebView2_18::remove_LaunchingExternalUriScheme,
+                      make_com<ExternalSchemeHandler>(id).get(), "add_LaunchingExternalUriScheme");
 }
 
 void forget_page_window(const std::string& id) {

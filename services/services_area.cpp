@@ -1,7 +1,7 @@
 #include "services/services_area.h"
 
 #include "services/app_icon.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 #include "wire/wire_text.h"
 
 namespace zelkor::services {
@@ -14,7 +14,7 @@ host::Context* g_context = nullptr;
 const icon_set& app_icon() {
     static const icon_set icons = [] {
         const std::string& path = g_context->facts.settings.icon_path;
-        return path.empty() ? icon_set{} : load_icon_set(wire::to_utf16(path));
+        return path.empty() ? icon_set{} : load_icon_set(zelkor::to_utf16(path));
     }();
     return icons;
 }

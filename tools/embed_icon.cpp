@@ -10,7 +10,7 @@
 #include "tools/icon_group.h"
 #include "tools/icon_images.h"
 #include "common/diagnostics.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 
 namespace zelkor::tools {
 namespace {
@@ -47,7 +47,7 @@ int embed_icon(const std::string& exe_path, const std::string& png_path) {
 
     std::vector<std::vector<std::uint8_t>> images;
     {
-        const UniqueGdipImage source = load_image(wire::to_utf16(png_path));
+        const UniqueGdipImage source = load_image(to_utf16(png_path));
         // A file whose header decodes can still fail when its pixels are drawn.
         for (std::size_t i = 0; source && i < icon_sizes.size(); ++i) {
             auto png = render_square_png(source.get(), icon_sizes[i], *encoder);
@@ -60,7 +60,7 @@ int embed_icon(const std::string& exe_path, const std::string& png_path) {
         }
     }
 
-    UniqueResourceUpdate update(BeginUpdateResourceW(wire::to_utf16(exe_path).c_str(), FALSE));
+    UniqueResourceUpdate update(BeginUpdateResourceW(to_utf16(exe_path).c_str(), FALSE));
     if (!update) {
         zelkor::write_stderr("embed-icon: cannot open " + exe_path + " for update\n");
         return 1;

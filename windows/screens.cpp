@@ -4,7 +4,7 @@
 #include <deque>
 #include <utility>
 
-#include "wire/wire_text.h"
+#include "common/json_text.h"
 
 namespace zelkor::windows {
 namespace {
@@ -171,8 +171,8 @@ std::string screens_json(std::span<const Screen> screens, std::span<const Displa
                       boolean(internal), s.pixels.width(), s.pixels.height(), work_dx, work_dy,
                       s.work.width(), s.work.height());
         if (i > 0) out += ',';
-        out += "{\"id\":" + std::to_string(i) + ",\"uid\":" + wire::json_string(uid) +
-               ",\"name\":" + wire::json_string(name) + numbers;
+        out += "{\"id\":" + std::to_string(i) + ",\"uid\":" + json_string(uid) +
+               ",\"name\":" + json_string(name) + numbers;
     }
     out += ']';
     return out;

@@ -3,7 +3,7 @@
 #include "common/diagnostics.h"
 #include "common/system_library.h"
 #include "windows/window_state.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 
 namespace zelkor::windows {
 namespace {
@@ -22,7 +22,7 @@ BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) noexce
 }
 
 std::string utf8_of(const wchar_t* text) {
-    return wire::to_utf8(text ? std::wstring_view(text) : std::wstring_view());
+    return to_utf8(text ? std::wstring_view(text) : std::wstring_view());
 }
 
 // The active display paths by source device name (cloned sources are ignored

@@ -13,7 +13,7 @@
 #include "windows/window_state.h"
 #include "common/diagnostics.h"
 #include "wire/pipe_transport.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 
 namespace zelkor::windows {
 namespace {
@@ -55,7 +55,7 @@ VirtualScreen virtual_screen() {
 }
 
 void add_document_script(ICoreWebView2* webview, std::string_view script) {
-    check_hr(webview->AddScriptToExecuteOnDocumentCreated(wire::to_utf16(script).c_str(), nullptr),
+    check_hr(webview->AddScriptToExecuteOnDocumentCreated(to_utf16(script).c_str(), nullptr),
              "AddScriptToExecuteOnDocumentCreated");
 }
 
@@ -153,7 +153,7 @@ void SecCtrlHandler::set_up(ICoreWebView2Controller* controller) {
     context().seams.webview_ready(ready);
 
     controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-    check_hr(webview->Navigate(wire::to_utf16(start).c_str()), "Navigate");
+    check_hr(webview->Navigate(to_utf16(start).c_str()), "Navigate");
     const std::string id = window_id_;
     context().seams.page_started(id);
     // A queued script may have closed the window.
@@ -204,7 +204,7 @@ void open_window(const WinOpenRequest& request) {
         y = reachable.y;
     }
     const HWND owner = winopen_owner(request, main_state(), registry()).value_or(nullptr);
-    const std::wstring caption = wire::to_utf16(caption_of(request));
+    const std::wstring caption = to_utf16(caption_of(request));
     HWND window = CreateWindowExW(styles.ex_style, kSecondaryClass, caption.c_str(), styles.style,
                                   x, y, outer_width, outer_height, owner, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);

@@ -50,7 +50,7 @@ void report_window_state(HWND window, FocusHint focus) {
     const std::string id = id_of_window(window);
     if (id.empty()) return;
     WindowStateFacts facts;
-    facts.fullscreen = window == main_window() && main_state().fullscreen;
+    facts.fullscreen = window == main_window() && main_state().fullscreen.active();
     facts.focused = is_focused(window, focus);
     facts.screen = screen_index_of(window);
     facts.iconic = IsIconic(window) != FALSE;

@@ -1,6 +1,6 @@
 #include "windows/window_ops.h"
 
-#include "windows/text_scan.h"
+#include "common/text_scan.h"
 
 #include <algorithm>
 #include <cmath>

@@ -121,28 +121,9 @@ Point centered_in(const Rect& work, Size outer);
 // Moving to a screen for fsscreen: no larger than the work area, centred in it.
 Rect fitted_in(const Rect& work, Size outer);
 
-// Fullscreen on the main window. Asking for the state it already has does nothing.
+// The main window's style in fullscreen (what to save and restore is the
+// registry's FullscreenTracker).
 std::uint32_t fullscreen_style(std::uint32_t saved_style);
-
-template <class Placement> struct FullscreenTracker {
-    bool active = false;
-    FullscreenSave<Placement> saved{};
-
-    // Saves what to restore; nothing when already on. Returns the style to set.
-    std::optional<std::uint32_t> enter(std::uint32_t style, std::uint32_t ex_style,
-                                       const Placement& placement) {
-        if (active) return std::nullopt;
-        active = true;
-        saved = {style, ex_style, placement};
-        return fullscreen_style(style);
-    }
-    // What to restore; nothing when already off.
-    std::optional<FullscreenSave<Placement>> leave() {
-        if (!active) return std::nullopt;
-        active = false;
-        return saved;
-    }
-};
 
 // Style bits on or off.
 std::uint32_t with_style_bits(std::uint32_t style, std::uint32_t bits, bool on);

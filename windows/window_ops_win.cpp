@@ -8,7 +8,7 @@
 #include "windows/window_events_win.h"
 #include "windows/window_procs.h"
 #include "windows/window_state.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 
 namespace zelkor::windows {
 namespace {
@@ -79,26 +79,27 @@ void show_window(HWND window, bool quiet) {
 }
 
 void set_fullscreen(HWND window, bool on) {
-    MainState& state = main_state();
-    if (state.fullscreen == on) return;
+    auto& fullscreen = main_state().fullscreen;
     if (on) {
-        state.saved.style = static_cast<std::uint32_t>(GetWindowLongPtrW(window, GWL_STYLE));
-        state.saved.ex_style = static_cast<std::uint32_t>(GetWindowLongPtrW(window, GWL_EXSTYLE));
-        state.saved.placement = WINDOWPLACEMENT{};
-        state.saved.placement.length = sizeof(WINDOWPLACEMENT);
-        GetWindowPlacement(window, &state.saved.placement);
+        const auto style = static_cast<std::uint32_t>(GetWindowLongPtrW(window, GWL_STYLE));
+        const auto ex_style = static_cast<std::uint32_t>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(window, &placement);
+        if (!fullscreen.enter(style, ex_style, placement)) return;
         const Rect monitor = monitor_rect(window, false);
-        SetWindowLongPtrW(window, GWL_STYLE, fullscreen_style(state.saved.style));
+        SetWindowLongPtrW(window, GWL_STYLE, fullscreen_style(style));
         SetWindowPos(window, HWND_TOP, monitor.left, monitor.top, monitor.width(), monitor.height(),
                      SWP_SHOWWINDOW | SWP_FRAMECHANGED);
     } else {
-        SetWindowLongPtrW(window, GWL_STYLE, state.saved.style);
-        SetWindowLongPtrW(window, GWL_EXSTYLE, state.saved.ex_style);
-        SetWindowPlacement(window, &state.saved.placement);
+        const auto saved = fullscreen.leave();
+        if (!saved) return;
+        SetWindowLongPtrW(window, GWL_STYLE, saved->style);
+        SetWindowLongPtrW(window, GWL_EXSTYLE, saved->ex_style);
+        SetWindowPlacement(window, &saved->placement);
         SetWindowPos(window, nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
     }
-    state.fullscreen = on;
     report_window_state(window, FocusHint::from_foreground);
 }
 
@@ -229,7 +230,7 @@ void apply_to_window(HWND window, const WindowOp& op, std::string_view id) {
         if (auto* controller = controller_of(window)) controller->put_ZoomFactor(op.fraction);
         break;
     case OpKind::fullscreen_toggle:
-        set_fullscreen(window, !main_state().fullscreen);
+        set_fullscreen(window, !main_state().fullscreen.active());
         break;
     case OpKind::fullscreen_set:
         set_fullscreen(window, op.flag);
@@ -312,7 +313,7 @@ void apply_window_op(std::string_view id, std::string_view operation) {
 }
 
 void set_window_title(std::string_view id, std::string_view text) {
-    if (HWND window = window_of_id(id)) SetWindowTextW(window, wire::to_utf16(text).c_str());
+    if (HWND window = window_of_id(id)) SetWindowTextW(window, to_utf16(text).c_str());
 }
 
 void size_window(std::string_view id, int width, int height) {

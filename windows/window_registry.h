@@ -18,6 +18,7 @@
 namespace zelkor::windows {
 
 using host::FullscreenSave;
+using host::FullscreenTracker;
 using host::MainWindowState;
 using host::NoExtra;
 

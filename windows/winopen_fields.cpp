@@ -2,7 +2,7 @@
 
 #include "launcher/file_url.h"
 #include "windows/screens.h"
-#include "windows/text_scan.h"
+#include "common/text_scan.h"
 
 namespace zelkor::windows {
 namespace {

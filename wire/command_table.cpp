@@ -1,9 +1,8 @@
 #include "wire/command_table.h"
 
 #include <atomic>
-#include <climits>
-#include <cstdlib>
 
+#include "common/text_scan.h"
 #include "wire/menu_blocks.h"
 #include "wire/wire_text.h"
 
@@ -171,44 +170,16 @@ static_assert(table_is_in_id_order(), "rows must be listed once each, in command
 std::array<std::atomic<reader_handler>, kCommandCount> g_reader_slots{};
 std::array<ui_handler, kCommandCount> g_ui_slots{};
 
-bool matches(const command_pattern& p, std::string_view line) {
-    if (p.text.empty()) return false;
-    return p.exact ? line == p.text : line.starts_with(p.text);
-}
-
-bool is_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// A decimal integer as %d and atoi take it, saturated instead of overflowing.
-std::optional<int> scan_int(std::string_view text, std::size_t& pos) {
-    std::size_t i = pos;
-    while (i < text.size() && is_space(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const std::size_t digits = i;
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        if (value <= INT_MAX) value = value * 10 + (text[i] - '0');
-    if (i == digits) return std::nullopt;
-    pos = i;
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-// Splits "id rest" at the first space; nothing without one.
-std::optional<std::pair<std::string_view, std::string_view>> split_space(std::string_view text) {
-    const std::size_t space = text.find(' ');
-    if (space == std::string_view::npos) return std::nullopt;
-    return std::pair{text.substr(0, space), text.substr(space + 1)};
+// The text after the pattern when the line has it.
+std::optional<std::string_view> match_pattern(const command_pattern& p, std::string_view line) {
+    if (p.text.empty()) return std::nullopt;
+    if (p.exact) return line == p.text ? std::optional(std::string_view()) : std::nullopt;
+    return cut_simple(line, p.text);
 }
 
 // "id rest" or "id" alone; has_rest says which.
 void cut_reply_optional(std::string_view after, command_args& a) {
-    if (auto parts = split_space(after)) {
+    if (auto parts = split_at_space(after)) {
         a.reply_id = parts->first;
         a.text = parts->second;
         a.has_rest = true;
@@ -224,9 +195,9 @@ std::vector<std::string> unescaped_fields(std::string_view text) {
     return fields;
 }
 
+// `after` is the line after the pattern that matched it.
 bool cut_line(const command_row& row, const command_pattern& p, std::string_view line,
-              command_args& a) {
-    const std::string_view after = line.substr(p.text.size());
+              std::string_view after, command_args& a) {
     const bool at = p.text.ends_with('@');
     a.window_form = at;
     // The window form: "@" id, space, rest. Without "@" the main window and the rest.
@@ -235,10 +206,10 @@ bool cut_line(const command_row& row, const command_pattern& p, std::string_view
             a.window_id = default_window;
             return after;
         }
-        auto parts = split_space(after);
-        if (!parts) return std::nullopt;
-        a.window_id = parts->first;
-        return parts->second;
+        auto form = cut_window_form(line, p.text);
+        if (!form) return std::nullopt;
+        a.window_id = form->window_id;
+        return form->rest;
     };
 
     switch (row.cut) {
@@ -272,7 +243,7 @@ bool cut_line(const command_row& row, const command_pattern& p, std::string_view
         if (!rest) return false;
         a.number = at ? 600 : 960;
         a.number2 = at ? 400 : 640;
-        read_two_ints(*rest, a.number, a.number2);
+        scan_int_int(*rest, a.number, a.number2);
         return true;
     }
     case fields:
@@ -284,32 +255,32 @@ bool cut_line(const command_row& row, const command_pattern& p, std::string_view
     case request_text:
     case request_fields:
     case request_two_fields: {
-        auto parts = split_space(after);
-        if (!parts) return false;
-        a.reply_id = parts->first;
+        auto request = cut_request(line, p.text);
+        if (!request) return false;
+        a.reply_id = request->reply_id;
         if (row.cut == request_text) {
-            a.text = parts->second;
+            a.text = request->rest;
             return true;
         }
-        a.fields = split_tabs(parts->second);
+        a.fields = split_tabs(request->rest);
         return row.cut == request_fields || a.fields.size() >= 2;
     }
     case call_result: {
-        auto call = split_space(after);
+        auto call = cut_request(line, p.text);
         if (!call) return false;
-        auto status = split_space(call->second);
+        auto status = split_at_space(call->rest);
         if (!status) return false;
-        a.reply_id = call->first;
-        a.number = read_int(status->first);
+        a.reply_id = call->reply_id;
+        a.number = text_atoi(status->first);
         a.text = status->second;
         return true;
     }
     case window_request: {
-        auto window = split_space(after);
+        auto window = cut_window_form(line, p.text);
         if (!window) return false;
-        auto request = split_space(window->second);
+        auto request = split_at_space(window->rest);
         if (!request) return false;
-        a.window_id = window->first;
+        a.window_id = window->window_id;
         a.reply_id = request->first;
         a.text = request->second;
         return true;
@@ -324,13 +295,13 @@ bool cut_line(const command_row& row, const command_pattern& p, std::string_view
         a.flag = after == "1";
         return true;
     case number:
-        a.number = read_int(after);
+        a.number = text_atoi(after);
         return true;
     case separator_count:
-        a.number = after.empty() ? 0 : read_int(after.substr(1));
+        a.number = after.empty() ? 0 : text_atoi(after.substr(1));
         return true;
     case separator_fraction:
-        a.fraction = after.size() < 2 ? -1.0 : read_double(after.substr(1));
+        a.fraction = after.size() < 2 ? -1.0 : text_atof(after.substr(1));
         return true;
     case optional_unescaped:
         if (!p.exact) a.text = wire_unescape(after);
@@ -364,7 +335,7 @@ bool cut_line(const command_row& row, const command_pattern& p, std::string_view
         a.reply_id = next_word(line, p.text.size());
         return true;
     case ai_request: {
-        auto parts = split_space(after);
+        auto parts = split_at_space(after);
         if (!parts) return false;
         a.text = parts->first;
         a.reply_id = next_word(parts->second, 0);
@@ -373,9 +344,9 @@ bool cut_line(const command_row& row, const command_pattern& p, std::string_view
     case dragout: {
         std::string_view rest = after;
         if (at) {
-            auto parts = split_space(after);
-            if (!parts) return false;
-            rest = parts->second;
+            auto form = cut_window_form(line, p.text);
+            if (!form) return false;
+            rest = form->rest;
         }
         auto paths = unescaped_fields(rest);
         paths.erase(paths.begin());
@@ -410,11 +381,12 @@ std::optional<command_args> match_command(std::string_view line, const MenuBuild
     for (const command_row& row : kTable) {
         if (!builder.admits(row.scope)) continue;
         for (const command_pattern& p : row.patterns) {
-            if (!matches(p, line)) continue;
+            const auto after = match_pattern(p, line);
+            if (!after) continue;
             command_args a;
             a.id = row.id;
             a.keyword = p.text;
-            if (!cut_line(row, p, line, a)) return std::nullopt;
+            if (!cut_line(row, p, line, *after, a)) return std::nullopt;
             return a;
         }
     }
@@ -467,24 +439,6 @@ reader_handler reader_handler_of(command_id id) {
 }
 const ui_handler& ui_handler_of(command_id id) {
     return g_ui_slots[static_cast<std::size_t>(id)];
-}
-
-int read_int(std::string_view text) {
-    std::size_t pos = 0;
-    return scan_int(text, pos).value_or(0);
-}
-
-double read_double(std::string_view text) {
-    const std::string terminated(text); // strtod needs the terminator; a NUL inside ends it
-    return std::strtod(terminated.c_str(), nullptr);
-}
-
-void read_two_ints(std::string_view text, int& first, int& second) {
-    std::size_t pos = 0;
-    auto a = scan_int(text, pos);
-    if (!a) return;
-    first = *a;
-    if (auto b = scan_int(text, pos)) second = *b;
 }
 
 } // namespace zelkor::wire

@@ -218,10 +218,4 @@ reader_handler reader_handler_of(command_id id);
 // An empty function when the row has no UI handler.
 const ui_handler& ui_handler_of(command_id id);
 
-// Reading rules shared with handlers: the C library's atoi and atof on a view.
-int read_int(std::string_view text);
-double read_double(std::string_view text);
-// "%d %d": fills what it reads, leaves the rest.
-void read_two_ints(std::string_view text, int& first, int& second);
-
 } // namespace zelkor::wire

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "common/diagnostics.h"
+#include "common/utf8.h"
 #include "common/win_handles.h"
-#include "wire/text_encoding.h"
 
 namespace zelkor::wire {
 

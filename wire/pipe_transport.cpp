@@ -9,7 +9,7 @@
 #include "wire/events.h"
 #include "wire/line_assembler.h"
 #include "wire/pipe_security.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 #include "wire/wire_text.h"
 
 namespace zelkor::wire {

@@ -1,47 +1,10 @@
 #include "wire/wire_text.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "wire/events.h"
 
 namespace zelkor::wire {
-
-std::string json_string(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.push_back('"');
-    for (char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        switch (ch) {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            if (byte < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", byte);
-                out += buf;
-            } else {
-                out.push_back(ch);
-            }
-        }
-    }
-    out.push_back('"');
-    return out;
-}
 
 std::string wire_unescape(std::string_view text) {
     std::string out;
@@ -105,38 +68,29 @@ std::string got_line(std::string_view reply_id, std::string_view json) {
     return line;
 }
 
+std::optional<std::pair<std::string_view, std::string_view>> split_at_space(std::string_view text) {
+    const std::size_t space = text.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    return std::pair{text.substr(0, space), text.substr(space + 1)};
+}
+
 std::optional<std::string_view> cut_simple(std::string_view line, std::string_view keyword) {
     if (!line.starts_with(keyword)) return std::nullopt;
     return line.substr(keyword.size());
 }
 
-namespace {
-
-// After the keyword: an id up to the first space, then the rest; no space, no shape.
-std::optional<std::pair<std::string_view, std::string_view>> id_and_rest(std::string_view line,
-                                                                         std::string_view keyword) {
-    if (!line.starts_with(keyword)) return std::nullopt;
-    const std::string_view after = line.substr(keyword.size());
-    const std::size_t space = after.find(' ');
-    if (space == std::string_view::npos) return std::nullopt;
-    return std::pair{after.substr(0, space), after.substr(space + 1)};
-}
-
-} // namespace
-
 std::optional<window_form> cut_window_form(std::string_view line, std::string_view keyword_at) {
-    auto cut = id_and_rest(line, keyword_at);
+    auto after = cut_simple(line, keyword_at);
+    if (!after) return std::nullopt;
+    auto cut = split_at_space(*after);
     if (!cut) return std::nullopt;
     return window_form{cut->first, cut->second};
 }
 
-std::optional<std::string_view> cut_window_only(std::string_view line,
-                                                std::string_view keyword_at) {
-    return cut_simple(line, keyword_at);
-}
-
 std::optional<request_form> cut_request(std::string_view line, std::string_view keyword) {
-    auto cut = id_and_rest(line, keyword);
+    auto after = cut_simple(line, keyword);
+    if (!after) return std::nullopt;
+    auto cut = split_at_space(*after);
     if (!cut) return std::nullopt;
     return request_form{cut->first, cut->second};
 }

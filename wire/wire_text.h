@@ -1,10 +1,11 @@
-// Plain text helpers for wire lines: quoting, unescaping, field splitting and
+// Plain text helpers for wire lines: unescaping, field splitting, reply lines and
 // the cutting of a line into its parts. No platform code; used on every thread.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zelkor::wire {
@@ -12,9 +13,6 @@ namespace zelkor::wire {
 inline constexpr std::string_view kUnsupportedJson =
     "{\"ok\":false,\"error\":\"unsupported on windows\"}";
 inline constexpr std::string_view kMainWindowId = "main";
-
-// JSON string literal with its quotes. Bytes >= 0x20 (UTF-8 included) pass unchanged.
-std::string json_string(std::string_view text);
 
 // Undo the runtime's escapes: \n \r \t, and backslash + any other character gives
 // that character. A final lone backslash stays.
@@ -35,6 +33,9 @@ std::string_view field_or_empty(const std::vector<std::string>& fields, std::siz
 // "GOT " + reply id + " " + JSON text.
 std::string got_line(std::string_view reply_id, std::string_view json);
 
+// The text up to the first space and the text after it; nothing without a space.
+std::optional<std::pair<std::string_view, std::string_view>> split_at_space(std::string_view text);
+
 // Line shapes. Each takes the keyword as the exact bytes it must start with
 // ("TITLE ", "TITLE@", "DLG ") and returns nothing when the line does not have
 // the shape; ids are taken as they are.
@@ -49,7 +50,6 @@ struct request_form {
 
 std::optional<std::string_view> cut_simple(std::string_view line, std::string_view keyword);
 std::optional<window_form> cut_window_form(std::string_view line, std::string_view keyword_at);
-std::optional<std::string_view> cut_window_only(std::string_view line, std::string_view keyword_at);
 std::optional<request_form> cut_request(std::string_view line, std::string_view keyword);
 
 } // namespace zelkor::wire

@@ -13,7 +13,7 @@
 #include "webview/api.h"
 #include "webview/detail/engine_scripts.h"
 #include "webview/detail/page_messages.h"
-#include "webview/detail/utf.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -155,8 +155,8 @@ TEST_F(Engine, CreatesTheControlWithSettingsScriptsBoundsAndDefaultSize) {
     EXPECT_NE(*scripts[0][2], *scripts[1][2]);
     const auto* records = &static_cast<webview::detail::engine_base*>(engine_)->document_scripts();
     ASSERT_EQ(records->size(), 2u);
-    EXPECT_EQ(webview::detail::narrow_or_empty(records->front().id), *scripts[0][2]);
-    EXPECT_EQ(webview::detail::narrow_or_empty(records->back().id), *scripts[1][2]);
+    EXPECT_EQ(zelkor::to_utf8(records->front().id), *scripts[0][2]);
+    EXPECT_EQ(zelkor::to_utf8(records->back().id), *scripts[1][2]);
 
     EXPECT_EQ(await_lines({w, "put_IsVisible"}).size(), 1u);
     EXPECT_EQ(await_lines({w, "put_IsVisible"})[0][2], "1");
@@ -420,7 +420,7 @@ TEST_F(Engine, BindingsPageMessagesAndReplies) {
     auto record = records.begin();
     for (std::size_t i = 0; i < order.size(); ++i, ++record) {
         EXPECT_EQ(record->text, order[i]);
-        EXPECT_EQ(webview::detail::narrow_or_empty(record->id), scripts[4 + i][2]);
+        EXPECT_EQ(zelkor::to_utf8(record->id), scripts[4 + i][2]);
     }
     EXPECT_EQ(engine_->bound_names_script(), &*std::next(records.begin(), 2));
 }

@@ -501,6 +501,8 @@ TEST(WindowOps, EachOperationChangesTheRealWindow) {
         {"WINOP@op pxsize 500 300", [&] { return client_is(op, 500, 300); }},
         {"SIZE@op 450", [&] { return client_is(op, 450, 400); }},
         {"TITLE@op Renamed", [&] { return caption_of(op) == L"Renamed"; }},
+        // Ill-formed UTF-8 costs a character, never the title, in either form.
+        {"TITLE@op Caf\xc3 \xff!", [&] { return caption_of(op) == L"Caf\ufffd \ufffd!"; }},
         {"WINOP@op hide", [&] { return !IsWindowVisible(op); }},
         {"WINOP@op show", [&] { return IsWindowVisible(op) != FALSE; }},
         {"WINOP@op zoom", [&] { return IsZoomed(op) != FALSE; }},
@@ -540,6 +542,7 @@ TEST(WindowOps, EachOperationChangesTheRealWindow) {
         {"WINOP fullscreen", [&] { return (style_of(main) & WS_CAPTION) == WS_CAPTION; }},
         {"SIZE 800", [&] { return client_is(main, 800, 640); }},
         {"TITLE Main renamed", [&] { return caption_of(main) == L"Main renamed"; }},
+        {"TITLE Caf\xc3 \xff!", [&] { return caption_of(main) == L"Caf\ufffd \ufffd!"; }},
     };
     for (const auto& r : rows) {
         a.send(r.line);

@@ -1,4 +1,4 @@
-// json_value and json_quote on arbitrary bytes: no crash, no sanitizer report,
+// json_value and json_string on arbitrary bytes: no crash, no sanitizer report,
 // and quoting round-trips through json_value for every text it can carry.
 #include <cstddef>
 #include <cstdint>
@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/json_text.h"
 #include "webview/detail/json.h"
 
-using webview::detail::json_quote;
 using webview::detail::json_value;
+using zelkor::json_string;
 
 namespace {
 
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string by_index = json_value(json, size > 0 ? data[0] % 4 : 0);
     if (by_key.size() > json.size() || by_index.size() > json.size()) std::abort();
 
-    const std::string quoted = json_quote(input);
+    const std::string quoted = json_string(input);
     if (quoted.size() < input.size() + 2) std::abort();
     if (carried_by_value(input) && json_value("{\"k\":" + quoted + "}", "k") != input) std::abort();
     if (carried_by_value(input) && json_value("[0, " + quoted + "]", 1) != input) std::abort();

@@ -369,21 +369,6 @@ TEST(ImmediateReplies, UnsupportedAiAndShortLogin) {
     }
 }
 
-TEST(NumberReading, AtoiAtofAndTwoInts) {
-    const std::pair<std::string_view, int> ints[] = {
-        {"42", 42}, {"  -7x", -7}, {"+3", 3},    {"", 0},
-        {"x1", 0},  {"-", 0},      {"\t\n9", 9}, {"-99999999999", INT_MIN},
-    };
-    for (auto [text, value] : ints)
-        EXPECT_EQ(read_int(text), value) << text;
-    EXPECT_DOUBLE_EQ(read_double("0.5abc"), 0.5);
-    EXPECT_DOUBLE_EQ(read_double(""), 0.0);
-    EXPECT_DOUBLE_EQ(read_double(std::string_view("1\0"
-                                                  "5",
-                                                  3)),
-                     1.0);
-}
-
 // Every line that matches must be explained by its row, and no input may crash
 // or hang the matcher: truncated and extended keywords, then random bytes.
 TEST(CommandTable, MalformedLinesNeverMisbehave) {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <stdexcept>
 
+#include "common/utf8.h"
 #include "webview/api.h"
 #include "webview/detail/engine_scripts.h"
 #include "webview/detail/page_messages.h"
@@ -41,7 +42,7 @@ class recording_engine : public engine_base {
     void set_html(const std::string&) override {}
     void eval(const std::string& script) override { evaluated.push_back(script); }
     user_script create_document_script(const std::string& script) override {
-        user_script record{script, {}, widen_or_empty_ascii(script)};
+        user_script record{script, {}, zelkor::to_utf16(script)};
         if (fail_registration) return record;
         record.id = L"s" + std::to_wstring(next_id++);
         registered.emplace_back(record.id, script);
@@ -72,11 +73,6 @@ class recording_engine : public engine_base {
         for (const auto& r : registered)
             texts.push_back(r.second);
         return texts;
-    }
-
-  private:
-    static std::wstring widen_or_empty_ascii(const std::string& s) {
-        return std::wstring(s.begin(), s.end());
     }
 };
 

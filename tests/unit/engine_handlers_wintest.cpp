@@ -102,7 +102,7 @@ TEST(EngineHandlers, PageMessagesAreQueuedThenHandedOn) {
     const row rows[] = {
         {L"{\"id\":\"a\"}", L"https://x/", true, "{\"id\":\"a\"}", L"https://x/"},
         {L"caf\u00e9", std::nullopt, true, "caf\xc3\xa9", L""},
-        {std::wstring(lone), L"https://y/", true, "", L"https://y/"},
+        {std::wstring(lone), L"https://y/", true, "{\xef\xbf\xbd}", L"https://y/"},
         {std::nullopt, L"https://z/", false, "", L""},
     };
     for (const auto& r : rows) {

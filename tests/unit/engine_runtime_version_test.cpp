@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "webview/detail/backends/runtime_version.h"
-#include "webview/detail/utf.h"
+#include "common/utf8.h"
 
 namespace webview::detail {
 namespace {
@@ -24,7 +24,7 @@ TEST(EngineRuntimeVersion, ParsesUpToFourParts) {
         {L"99999999999999999999.1", {0, 1, 0, 0}},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(parse_version(r.text), r.want) << narrow_or_empty(r.text);
+        EXPECT_EQ(parse_version(r.text), r.want) << zelkor::to_utf8(r.text);
 }
 
 TEST(EngineRuntimeVersion, AcceptsFoldersFromBuild1150) {
@@ -42,8 +42,8 @@ TEST(EngineRuntimeVersion, AcceptsFoldersFromBuild1150) {
         {L"", false, L""},
     };
     for (const auto& r : rows) {
-        EXPECT_EQ(runtime_folder_accepted(r.folder), r.accepted) << narrow_or_empty(r.folder);
-        EXPECT_EQ(version_text_of(r.folder), r.version) << narrow_or_empty(r.folder);
+        EXPECT_EQ(runtime_folder_accepted(r.folder), r.accepted) << zelkor::to_utf8(r.folder);
+        EXPECT_EQ(version_text_of(r.folder), r.version) << zelkor::to_utf8(r.folder);
     }
 }
 
@@ -52,41 +52,6 @@ TEST(EngineRuntimeVersion, ClientLibraryPath) {
     EXPECT_EQ(client_library_path(L"C:\\rt\\120.0.2210.91"), L"C:\\rt\\120.0.2210.91\\" + tail);
     EXPECT_EQ(client_library_path(L"C:\\rt\\1.0.1200.0\\"), L"C:\\rt\\1.0.1200.0\\" + tail);
     EXPECT_EQ(client_library_path(L"C:/rt/1.0.1200.0/"), L"C:/rt/1.0.1200.0/" + tail);
-}
-
-TEST(EngineUtf, StrictConversions) {
-    struct row {
-        std::string utf8;
-        std::optional<std::wstring> utf16;
-    };
-    const row rows[] = {
-        {"", L""},
-        {"abc", L"abc"},
-        {"caf\xc3\xa9", L"caf\u00e9"},
-        {"\xe4\xb8\xad", L"\u4e2d"},
-        {"\xf0\x9f\x98\x80", std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}},
-        {"a\xff", std::nullopt},
-        {"\xc3", std::nullopt},
-        {"\xc0\xaf", std::nullopt},
-        {"\xe0\x80\xaf", std::nullopt},
-        {"\xed\xa0\x80", std::nullopt},
-        {"\xf4\x90\x80\x80", std::nullopt},
-        {"\xe4\xb8", std::nullopt},
-    };
-    for (const auto& r : rows) {
-        EXPECT_EQ(utf8_to_utf16(r.utf8), r.utf16) << r.utf8;
-        if (r.utf16) {
-            EXPECT_EQ(utf16_to_utf8(*r.utf16), r.utf8) << r.utf8;
-        }
-    }
-    const std::wstring lone_high{L'x', wchar_t(0xD800), L'y'};
-    const std::wstring lone_low{wchar_t(0xDC00)};
-    const std::wstring high_at_end{wchar_t(0xD800)};
-    EXPECT_EQ(utf16_to_utf8(lone_high), std::nullopt);
-    EXPECT_EQ(utf16_to_utf8(lone_low), std::nullopt);
-    EXPECT_EQ(utf16_to_utf8(high_at_end), std::nullopt);
-    EXPECT_EQ(widen_or_empty("ok\xff"), L"");
-    EXPECT_EQ(narrow_or_empty(lone_low), "");
 }
 
 } // namespace

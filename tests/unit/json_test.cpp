@@ -1,30 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "common/json_text.h"
 #include "webview/detail/json.h"
 
 namespace webview::detail {
 namespace {
-
-TEST(JsonQuote, EscapesAsTheEngineExpects) {
-    struct row {
-        std::string in, out;
-    };
-    const row rows[] = {
-        {"", "\"\""},
-        {"plain", "\"plain\""},
-        {"say \"hi\"", "\"say \\\"hi\\\"\""},
-        {"back\\slash", "\"back\\\\slash\""},
-        {"\b\t\n\f\r", "\"\\b\\t\\n\\f\\r\""},
-        {std::string("\x00", 1), "\"\\u0000\""},
-        {"\x01\x0b\x1f", "\"\\u0001\\u000b\\u001f\""},
-        {"\x7f", "\"\x7f\""},
-        {"caf\xc3\xa9 \xff\x80", "\"caf\xc3\xa9 \xff\x80\""},
-        {"/</script>", "\"/</script>\""},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(json_quote(r.in), r.out) << r.in;
-    EXPECT_EQ(json_quote("a\"b", false), "a\\\"b");
-}
 
 TEST(JsonValue, FindsTopLevelMembers) {
     struct row {
@@ -80,11 +60,11 @@ TEST(JsonValue, FindsArrayElements) {
 }
 
 TEST(JsonValue, QuoteRoundTripsThroughValue) {
-    // Every control byte json_quote writes as \u00xx cannot come back (no \u
+    // Every control byte json_string writes as \u00xx cannot come back (no \u
     // decoding); everything else does.
     const std::string texts[] = {"", "plain", "a\"b\\c", "tab\there\nline", "\xc3\xa9\xff"};
     for (const auto& text : texts)
-        EXPECT_EQ(json_value("{\"k\":" + json_quote(text) + "}", "k"), text) << text;
+        EXPECT_EQ(json_value("{\"k\":" + zelkor::json_string(text) + "}", "k"), text) << text;
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "common/win_handles.h"
 #include "launcher/command_line.h"
 #include "wire/pipe_security.h"
-#include "wire/text_encoding.h"
 
 namespace zelkor {
 namespace {
@@ -40,19 +39,6 @@ TEST(QuoteArgumentWin, RoundTripsThroughCommandLineToArgvW) {
     for (std::size_t i = 0; i < originals.size(); ++i)
         EXPECT_EQ(std::wstring(argv[i + 1]), originals[i]) << i;
     LocalFree(argv);
-}
-
-TEST(TextEncoding, LenientBothWays) {
-    EXPECT_EQ(wire::to_utf16(""), L"");
-    EXPECT_EQ(wire::to_utf8(L""), "");
-    EXPECT_EQ(wire::to_utf16("caf\xc3\xa9"), L"caf\u00e9");
-    EXPECT_EQ(wire::to_utf8(L"\u4e2d\U0001F600"), "\xe4\xb8\xad\xf0\x9f\x98\x80");
-    EXPECT_EQ(wire::to_utf16("a\xff"
-                             "b"),
-              L"a\ufffd"
-              L"b");
-    const wchar_t lone[] = {L'x', static_cast<wchar_t>(0xD800), L'y', 0};
-    EXPECT_EQ(wire::to_utf8(lone), "x\xef\xbf\xbdy");
 }
 
 wire::sid_bytes sid_from_text(const wchar_t* text) {

@@ -275,10 +275,12 @@ TEST(WindowOpEffects, ShowStepsByMinimizedAndQuiet) {
 
 TEST(WindowOpEffects, FullscreenSavesOnceAndRestoresOnce) {
     FullscreenTracker<std::string> fs;
+    EXPECT_FALSE(fs.active());
     EXPECT_FALSE(fs.leave()); // off already: nothing to restore
 
     const std::uint32_t visible_overlapped = 0x10cf0000;
-    EXPECT_EQ(fs.enter(visible_overlapped, 0x100, "placement 1"), 0x900b0000u);
+    EXPECT_TRUE(fs.enter(visible_overlapped, 0x100, "placement 1"));
+    EXPECT_TRUE(fs.active());
     EXPECT_FALSE(fs.enter(0x00cf0000, 0x200, "placement 2")); // on already: keeps the save
 
     const auto saved = fs.leave();
@@ -286,9 +288,11 @@ TEST(WindowOpEffects, FullscreenSavesOnceAndRestoresOnce) {
     EXPECT_EQ(saved->style, visible_overlapped);
     EXPECT_EQ(saved->ex_style, 0x100u);
     EXPECT_EQ(saved->placement, "placement 1");
+    EXPECT_FALSE(fs.active());
     EXPECT_FALSE(fs.leave());
 
     // Caption and thick frame go, everything else stays, popup comes.
+    EXPECT_EQ(fullscreen_style(visible_overlapped), 0x900b0000u);
     EXPECT_EQ(fullscreen_style(0xffffffff), 0xff3bffffu);
     EXPECT_EQ(fullscreen_style(0), 0x80000000u);
 }

@@ -14,7 +14,7 @@
 #include "services/app_icon.h"
 #include "tests/support/icon_probe.h"
 #include "tests/support/installed_areas.h"
-#include "wire/text_encoding.h"
+#include "common/utf8.h"
 #include "windows/screens_win.h"
 #include "windows/secondary_windows.h"
 #include "windows/window_ops_win.h"
@@ -194,7 +194,7 @@ void pump_until(const std::function<bool()>& done) {
 // window is torn down through WINCLOSE and its own WM_CLOSE.
 TEST(SecondaryWindowsWin, IconOfTheSettingWithoutAMainWindowAndClose) {
     zelkor::host::Context& context = test_context();
-    context.facts.settings.icon_path = zelkor::wire::to_utf8(write_icon_file());
+    context.facts.settings.icon_path = zelkor::to_utf8(write_icon_file());
     context.facts.no_main_window = true;
     const zelkor::services::icon_set expected = zelkor::services::load_icon_set(write_icon_file());
     ASSERT_TRUE(expected);

@@ -1,6 +1,5 @@
 #include "windows/winopen_fields.h"
 #include "windows/screens.h"
-#include "windows/text_scan.h"
 
 #include "wire/wire_text.h"
 
@@ -27,38 +26,6 @@ std::string with_field(std::string_view id, std::size_t index, std::string_view 
     for (std::size_t i = 0; i < fields.size(); ++i)
         text += (i ? "\t" : "") + fields[i];
     return text;
-}
-
-TEST(TextScan, ReadsLikeTheCLibrary) {
-    const struct {
-        std::string_view text;
-        int count_x, w, h;  // "%dx%d" from 600 x 400
-        int count_sp, a, b; // "%d %d" from -1 -1
-    } cases[] = {
-        {"800x600", 2, 800, 600, 1, 800, -1},
-        {"800x", 1, 800, 400, 1, 800, -1},
-        {"abc", 0, 600, 400, 0, -1, -1},
-        {"", 0, 600, 400, 0, -1, -1},
-        {"x600", 0, 600, 400, 0, -1, -1},
-        {" +12x-7", 2, 12, -7, 1, 12, -1},
-        {"800 x600", 1, 800, 400, 1, 800, -1},
-        {"800x 600", 2, 800, 600, 1, 800, -1},
-        {"10 20", 1, 10, 400, 2, 10, 20},
-        {"10-20", 1, 10, 400, 2, 10, -20}, // the format's space matches no space too
-        {"10,20", 1, 10, 400, 1, 10, -1},
-        {"99999999999x-99999999999", 2, INT_MAX, INT_MIN, 1, INT_MAX, -1},
-    };
-    for (const auto& c : cases) {
-        int w = 600, h = 400, a = -1, b = -1;
-        EXPECT_EQ(scan_int_x_int(c.text, w, h), c.count_x) << c.text;
-        EXPECT_EQ(Size(w, h), Size(c.w, c.h)) << c.text;
-        EXPECT_EQ(scan_int_int(c.text, a, b), c.count_sp) << c.text;
-        EXPECT_EQ(Size(a, b), Size(c.a, c.b)) << c.text;
-    }
-    EXPECT_EQ(text_atoi("  -42px"), -42);
-    EXPECT_EQ(text_atoi("px"), 0);
-    EXPECT_DOUBLE_EQ(text_atof("1.25x"), 1.25);
-    EXPECT_DOUBLE_EQ(text_atof("zoom"), 0.0);
 }
 
 TEST(WinOpenFields, DefaultsForAnIdAlone) {

@@ -6,24 +6,6 @@
 namespace zelkor::wire {
 namespace {
 
-TEST(JsonString, EscapesExactlyTheControlBytesQuoteAndBackslash) {
-    const struct {
-        std::string in, out;
-    } cases[] = {
-        {"", "\"\""},
-        {"a\tb", "\"a\\tb\""},
-        {"\n\r", "\"\\n\\r\""},
-        {std::string("\x1f"), "\"\\u001f\""},
-        {std::string("\x01\x7f", 2), "\"\\u0001\x7f\""},
-        {std::string("a\0b", 3), "\"a\\u0000b\""},
-        {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\""},
-        {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\""},
-        {"\xff\xfe", "\"\xff\xfe\""}, // no UTF-8 validation
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(json_string(c.in), c.out) << c.in;
-}
-
 TEST(WireUnescape, PairsAndLoneBackslash) {
     const struct {
         std::string in, out;
@@ -60,6 +42,12 @@ TEST(LineShapes, CutOrDrop) {
     EXPECT_EQ(cut_simple("TITLE ", "TITLE "), "");
     EXPECT_FALSE(cut_simple("title x", "TITLE "));
 
+    using Parts = std::pair<std::string_view, std::string_view>;
+    EXPECT_EQ(split_at_space("200 {\"a\": 1}"), Parts("200", "{\"a\": 1}"));
+    EXPECT_EQ(split_at_space(" x"), Parts("", "x"));
+    EXPECT_EQ(split_at_space("x "), Parts("x", ""));
+    EXPECT_FALSE(split_at_space("x"));
+
     auto w = cut_window_form("TITLE@w1 My\tTitle", "TITLE@");
     ASSERT_TRUE(w);
     EXPECT_EQ(w->window_id, "w1");
@@ -68,8 +56,6 @@ TEST(LineShapes, CutOrDrop) {
     auto empty_id = cut_window_form("TITLE@ x", "TITLE@");
     ASSERT_TRUE(empty_id);
     EXPECT_EQ(empty_id->window_id, "");
-
-    EXPECT_EQ(cut_window_only("MENURESET@w 2", "MENURESET@"), "w 2");
 
     auto r = cut_request("DLG r7 open\tx", "DLG ");
     ASSERT_TRUE(r);

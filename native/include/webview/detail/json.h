@@ -1,5 +1,5 @@
-// The engine's two JSON routines: quoting text for page scripts and picking one
-// member out of a page message. Plain code; used on the UI thread only.
+// The engine's JSON reading: picking one member out of a page message (quoting
+// is common/json_text.h). Plain code; used on the UI thread only.
 #pragma once
 
 #include <cstddef>
@@ -7,10 +7,6 @@
 #include <string_view>
 
 namespace webview::detail {
-
-// Escapes `"` and `\`, writes control bytes as \b \t \n \f \r or \u00xx, and
-// copies every other byte (UTF-8 included) unchanged.
-std::string json_quote(std::string_view text, bool with_quotes = true);
 
 // The value of `key` among the top-level members of a JSON object. A string
 // value comes back unescaped (a \u escape, or any unknown escape, gives an empty

@@ -10,7 +10,7 @@
 #include "webview/api.h"
 #include "webview/detail/backends/runtime_discovery.h"
 #include "webview/detail/backends/shared_environment.h"
-#include "webview/detail/utf.h"
+#include "common/utf8.h"
 #include "webview/detail/win32_support.h"
 
 namespace webview::detail {
@@ -221,24 +221,24 @@ void win32_edge_engine::focus_control() {
 }
 
 void win32_edge_engine::navigate(const std::string& url) {
-    if (webview_) zelkor::check_hr(webview_->Navigate(widen_or_empty(url).c_str()), "navigating");
+    if (webview_) zelkor::check_hr(webview_->Navigate(zelkor::to_utf16(url).c_str()), "navigating");
 }
 
 void win32_edge_engine::set_html(const std::string& html) {
     if (webview_)
-        zelkor::check_hr(webview_->NavigateToString(widen_or_empty(html).c_str()),
+        zelkor::check_hr(webview_->NavigateToString(zelkor::to_utf16(html).c_str()),
                          "showing an HTML text");
 }
 
 void win32_edge_engine::eval(const std::string& script) {
     // No completion handler: the result of an evaluation is not wanted.
     if (webview_)
-        zelkor::check_hr(webview_->ExecuteScript(widen_or_empty(script).c_str(), nullptr),
+        zelkor::check_hr(webview_->ExecuteScript(zelkor::to_utf16(script).c_str(), nullptr),
                          "running a script");
 }
 
 void win32_edge_engine::set_title(const std::string& title) {
-    SetWindowTextW(window_, widen_or_empty(title).c_str());
+    SetWindowTextW(window_, zelkor::to_utf16(title).c_str());
 }
 
 result<void*> win32_edge_engine::window_handle() const {
@@ -322,7 +322,7 @@ void win32_edge_engine::set_size(int width, int height, int hint) {
 }
 
 user_script win32_edge_engine::create_document_script(const std::string& script) {
-    user_script record{script, {}, widen_or_empty(script)};
+    user_script record{script, {}, zelkor::to_utf16(script)};
     if (!webview_) return record;
     auto outcome = std::make_shared<webview2_user_script_added_handler::outcome>();
     auto handler = make_com<webview2_user_script_added_handler>(outcome);

@@ -11,7 +11,8 @@
 #include "launcher/env_settings_win.h"
 #include "webview/detail/backends/runtime_version.h"
 #include "webview/detail/win32_support.h"
-#include "wire/text_encoding.h"
+#include "common/diagnostics.h"
+#include "common/utf8.h"
 
 namespace webview::detail {
 
@@ -38,7 +39,7 @@ HRESULT task_copy(const std::wstring& text, LPWSTR* out) {
 void report_missing_export(const std::wstring& library) {
     static std::atomic<bool> said{false};
     if (said.exchange(true)) return;
-    zelkor::write_stderr("launcher: the WebView2 client library " + zelkor::wire::to_utf8(library) +
+    zelkor::write_stderr("launcher: the WebView2 client library " + zelkor::to_utf8(library) +
                          " has no CreateWebViewEnvironmentWithOptionsInternal export; the "
                          "runtime is damaged or not a WebView2 runtime\n");
 }

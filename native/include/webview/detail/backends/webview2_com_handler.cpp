@@ -3,7 +3,7 @@
 #include "common/diagnostics.h"
 #include "webview/detail/backends/runtime_discovery.h"
 #include "webview/detail/page_messages.h"
-#include "webview/detail/utf.h"
+#include "common/utf8.h"
 
 namespace webview::detail {
 
@@ -103,7 +103,7 @@ webview2_com_handler::Invoke(ICoreWebView2*, ICoreWebView2WebMessageReceivedEven
             if (raw) CoTaskMemFree(raw);
             return S_OK;
         }
-        std::string text = narrow_or_empty(take_task_string(raw));
+        std::string text = zelkor::to_utf8(take_task_string(raw));
         LPWSTR raw_source = nullptr;
         std::wstring source;
         if (zelkor::check_hr(args->get_Source(&raw_source), "reading a page message's source")) {

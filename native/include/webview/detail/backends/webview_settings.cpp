@@ -2,8 +2,8 @@
 
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
+#include "common/utf8.h"
 #include "launcher/env_settings_win.h"
-#include "wire/text_encoding.h"
 
 namespace webview::detail {
 
@@ -17,7 +17,7 @@ using zelkor::launcher::read_setting;
 const std::wstring& configured_user_agent() {
     static const std::wstring agent = [] {
         const auto value = read_setting(env_id::user_agent);
-        return value ? zelkor::wire::to_utf16(*value) : std::wstring();
+        return value ? zelkor::to_utf16(*value) : std::wstring();
     }();
     return agent;
 }

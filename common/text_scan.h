@@ -1,7 +1,8 @@
-// The few scanf patterns the window commands use ("%d", "%lf", "%3s", "%dx%d",
-// "%d %d"), read from a string_view without needing a terminator. Each reader
-// reports how many items it converted, as scanf does; integers saturate
-// instead of overflowing.
+// Numbers in wire and command-line text: the scanf patterns
+// the commands use ("%d", "%lf", "%3s", "%dx%d", "%d %d") and atoi/atof, read
+// from a string_view without needing a terminator. Each reader reports how many
+// items it converted, as scanf does; integers saturate instead of overflowing.
+// Plain code; any thread.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelkor::windows {
+namespace zelkor {
 
 class TextScanner {
   public:
@@ -34,4 +35,4 @@ int scan_int_int(std::string_view text, int& first, int& second);
 int text_atoi(std::string_view text);
 double text_atof(std::string_view text);
 
-} // namespace zelkor::windows
+} // namespace zelkor

@@ -1,9 +1,9 @@
-#include "windows/text_scan.h"
+#include "common/text_scan.h"
 
 #include <climits>
 #include <cstdlib>
 
-namespace zelkor::windows {
+namespace zelkor {
 namespace {
 
 bool is_space(char c) {
@@ -90,4 +90,4 @@ double text_atof(std::string_view text) {
     return TextScanner(text).decimal().value_or(0.0);
 }
 
-} // namespace zelkor::windows
+} // namespace zelkor
