@@ -2,16 +2,14 @@
 // and the bridge in this process, with this process's wire connected to a pipe
 // the test serves: injected page messages must leave as CALL lines, RET, EVAL
 // and PRINT lines cut by the command table must reach the page as scripts.
-#include "report_log.h"
-#include "wire_log.h"
-#include "standin.h"
+#include "app_with_standin.h"
+#include "message_pump.h"
+#include "process_env.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
+#include <cstdio>
 #include <map>
-#include <memory>
 
 #include "bridge/page_bridge.h"
 #include "bridge/sec_msg_handler.h"
@@ -27,33 +25,11 @@ namespace {
 
 using namespace peer::standin;
 using namespace std::chrono_literals;
+using peer::pump_until;
+using peer::set_env;
 using peer::wire_log;
 using webview::engine;
 using zelkor::com_ptr;
-
-void set_env(const char* name, const char* value) {
-    SetEnvironmentVariableA(name, value);
-    _putenv_s(name, value ? value : "");
-}
-
-// Runs this thread's messages until `done` holds; false at the deadline.
-bool pump_until(const std::function<bool()>& done, peer::duration limit = peer::patience) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        const auto left =
-            std::chrono::duration_cast<peer::duration>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE,
-                                  static_cast<DWORD>(std::min<long long>(left.count(), 100)),
-                                  QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return true;
-}
 
 std::string hex_id(int n) {
     char buf[40];
@@ -124,10 +100,7 @@ class BridgeSeam : public ::testing::Test {
             found = reports_->matching({subject_, "ExecuteScript"}, report_mark_);
             return found.size() >= count;
         });
-        std::vector<std::string> scripts;
-        for (const auto& line : found)
-            scripts.push_back(line.size() > 2 && line[2] ? *line[2] : "-");
-        return scripts;
+        return field_texts(found, 2);
     }
     // Cuts the line with the command table and runs its UI handler, as the
     // dispatcher does on the UI thread.
@@ -303,25 +276,13 @@ TEST_F(BridgeSeam, SecondaryWindowMessagesLeaveAsWindowCalls) {
 
 // Through the real launcher: the runtime serves the wire, the stand-in reports
 // what reaches the page.
-struct launched_app {
-    peer::pipe_server wire{peer::unique_pipe_name("bridge-app")};
-    control_server control{"bridge-app"};
-    report_log log{control};
-    std::unique_ptr<peer::process> launcher;
+struct bridge_app : peer::app_with_standin {
+    bridge_app() : app_with_standin("bridge-app") {}
 
     void start(std::map<std::string, std::string> env = {}) {
-        ASSERT_TRUE(wire.valid());
-        ASSERT_TRUE(install_and_register("bridge-app"));
-        env.insert(control.env());
-        launcher = std::make_unique<peer::process>(
-            peer::launcher_command({L"https://host/", peer::widen(wire.name()), L"Bridge test"}),
-            peer::with_env(std::move(env), {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW"}));
-        ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(peer::patience)) << "the launcher never connected";
-        ASSERT_TRUE(control.accept(peer::patience)) << "the launcher never loaded the runtime";
-        log.start();
-        // Start-up is over once the theme report arrives: the reader runs after it.
-        ASSERT_TRUE(wire.read_line(peer::patience).value_or("").starts_with("SYS theme"))
+        ASSERT_NO_FATAL_FAILURE(app_with_standin::start(
+            {.page = L"https://host/", .title = L"Bridge test", .env = std::move(env)}));
+        ASSERT_TRUE(wait_started().value_or("").starts_with("SYS theme"))
             << launcher->stderr_text();
     }
     void page_message(const std::string& source, const std::string& text) {
@@ -329,23 +290,12 @@ struct launched_app {
     }
     // Scripts run in the main page from `from` on, waiting for `count` of them.
     std::vector<std::string> scripts(std::size_t from, std::size_t count) {
-        std::vector<fields> found;
-        peer::wait_until([&] {
-            found = log.matching({"w1", "ExecuteScript"}, from);
-            return found.size() >= count;
-        });
-        std::vector<std::string> out;
-        for (const auto& line : found)
-            out.push_back(line.size() > 2 && line[2] ? *line[2] : "-");
-        return out;
-    }
-    ~launched_app() {
-        if (launcher && wire.write_line("QUIT")) launcher->wait(peer::patience);
+        return field_texts(log.wait_count({"w1", "ExecuteScript"}, count, from), 2);
     }
 };
 
 TEST(BridgeLauncher, PageCallsCarryTheirOriginAndOptionsReachTheRuntime) {
-    launched_app app;
+    bridge_app app;
     const std::wstring data = peer::scratch_folder("bridge-data") + L"a\\b\\profile";
     app.start({{"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "--lang=de"},
                {"ZELKOR_WEBVIEW2_DATA", peer::narrow(data)}});
@@ -380,7 +330,7 @@ TEST(BridgeLauncher, PageCallsCarryTheirOriginAndOptionsReachTheRuntime) {
 }
 
 TEST(BridgeLauncher, RuntimeAnswersAndScriptsReachThePage) {
-    launched_app app;
+    bridge_app app;
     app.start();
     const std::size_t mark = app.log.settled_size();
     const std::string id = hex_id(0x5eed);
@@ -411,7 +361,7 @@ TEST(BridgeLauncher, RuntimeAnswersAndScriptsReachThePage) {
 }
 
 TEST(BridgeLauncher, DebugTraceNeverShowsSecrets) {
-    launched_app app;
+    bridge_app app;
     app.start({{"ZELKOR_LAUNCHER_DEBUG", "1"}});
     const std::string plain = hex_id(1), secret = hex_id(2);
     const std::string plain_params = R"(["{\"method\":\"app.ping\",\"params\":[]}"])";

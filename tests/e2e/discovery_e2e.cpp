@@ -2,13 +2,12 @@
 // settings and the shared environment of secondary windows, in this process
 // against the WebView2 stand-in. HKLM and HKCU are overridden for this process
 // so that registrations of other tests running at the same time never show.
+#include "message_pump.h"
+#include "process_env.h"
 #include "report_log.h"
 #include "standin.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <functional>
 
 #include "webview/api.h"
 #include "common/com_ptr.h"
@@ -20,33 +19,12 @@ namespace {
 
 using namespace peer::standin;
 using namespace std::chrono_literals;
+using peer::pump_until;
+using peer::set_env;
 using webview::detail::shared_environment;
 using zelkor::com_object;
 using zelkor::com_ptr;
 using zelkor::make_com;
-
-void set_env(const char* name, const char* value) {
-    SetEnvironmentVariableA(name, value);
-    _putenv_s(name, value ? value : "");
-}
-
-bool pump_until(const std::function<bool()>& done, peer::duration limit = peer::patience) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        const auto left =
-            std::chrono::duration_cast<peer::duration>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE,
-                                  static_cast<DWORD>(std::min<long long>(left.count(), 100)),
-                                  QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return true;
-}
 
 // HKLM and HKCU of this process point into a scratch key of its own.
 class private_registry {

@@ -1,12 +1,14 @@
 // The engine host in this process against the WebView2 stand-in runtime: the
 // stand-in is installed into the prefix, registered where discovery looks, and
 // reports every call on the control pipe this test serves.
+#include "message_pump.h"
+#include "process_env.h"
 #include "report_log.h"
 #include "standin.h"
+#include "window_probe.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -19,30 +21,10 @@ namespace {
 
 using namespace peer::standin;
 using namespace std::chrono_literals;
+using peer::client_size;
+using peer::pump_until;
+using peer::set_env;
 using webview::engine;
-
-void set_env(const char* name, const char* value) {
-    // The stand-in may read the C runtime's copy or the process's own.
-    SetEnvironmentVariableA(name, value);
-    _putenv_s(name, value ? value : "");
-}
-
-// Runs this thread's messages until `done` holds; false at the deadline.
-bool pump_until(const std::function<bool()>& done, peer::duration limit = peer::patience) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        const auto left =
-            std::chrono::duration_cast<peer::duration>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return true;
-}
 
 // Lets every closure queued so far on the engine run.
 bool drain(engine* e) {
@@ -108,12 +90,7 @@ class Engine : public ::testing::Test {
     }
     // Waits until `count` lines matching `prefix` arrived since the test began.
     std::vector<fields> await_lines(const std::vector<std::string>& prefix, std::size_t count = 1) {
-        std::vector<fields> found;
-        peer::wait_until([&] {
-            found = log_->matching(prefix, mark_);
-            return found.size() >= count;
-        });
-        return found;
+        return log_->wait_count(prefix, count, mark_);
     }
 
     static inline control_server* control_ = nullptr;
@@ -123,12 +100,6 @@ class Engine : public ::testing::Test {
     std::size_t mark_ = 0;
     engine* engine_ = nullptr;
 };
-
-SIZE client_size(HWND hwnd) {
-    RECT r{};
-    GetClientRect(hwnd, &r);
-    return SIZE{r.right - r.left, r.bottom - r.top};
-}
 
 int scaled(int logical, HWND hwnd) {
     return static_cast<int>(static_cast<long long>(logical) * GetDpiForWindow(hwnd) / 96);
