@@ -5,6 +5,7 @@
 #include "app_with_standin.h"
 #include "message_pump.h"
 #include "process_env.h"
+#include "standin_in_process.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,8 @@ std::string invoke_message(const std::string& id, const std::string& params) {
 class BridgeSeam : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        control_ = new control_server("bridge");
-        reports_ = new report_log(*control_);
+        standin_ = new in_process("bridge");
         installed_ = install_and_register("bridge", hive::current_user).has_value();
-        set_env("ZELKOR_STANDIN_CONTROL", control_->name().c_str());
         set_env("ZELKOR_WEBVIEW2_DATA", "C:\\users\\Public\\zelkor-bridge-e2e");
         wire_pipe_ = new peer::pipe_server(peer::unique_pipe_name("bridge-wire"));
         wire_ = new wire_log(*wire_pipe_);
@@ -58,10 +57,8 @@ class BridgeSeam : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         if (engine_) webview::destroy_engine(engine_);
-        reports_->stop();
         wire_->stop();
-        delete reports_;
-        delete control_;
+        delete standin_;
         delete wire_;
         // The registration stays: other test programs may be starting the
         // launcher against the same prefix right now.
@@ -73,14 +70,13 @@ class BridgeSeam : public ::testing::Test {
         if (!engine_) {
             ASSERT_EQ(webview::create_engine(false, nullptr, &engine_), 0)
                 << webview::last_error_message();
-            ASSERT_TRUE(control_->accept(peer::patience)) << "stand-in never connected";
-            reports_->start();
+            ASSERT_TRUE(standin_->connect()) << "stand-in never connected";
             ASSERT_EQ(webview::bind(engine_, "__invoke", zelkor::bridge::on_invoke, nullptr), 0);
-            const auto created = reports_->wait_for({"env", "CreateCoreWebView2Controller"});
-            ASSERT_TRUE(created && created->size() > 2 && (*created)[2]) << reports_->text();
+            const auto created = standin_->log.wait_for({"env", "CreateCoreWebView2Controller"});
+            ASSERT_TRUE(created && created->size() > 2 && (*created)[2]) << standin_->log.text();
             subject_ = *(*created)[2];
         }
-        report_mark_ = reports_->size();
+        report_mark_ = standin_->log.size();
         wire_mark_ = wire_->size();
     }
 
@@ -97,7 +93,7 @@ class BridgeSeam : public ::testing::Test {
     std::vector<std::string> await_scripts(std::size_t count) {
         std::vector<fields> found;
         pump_until([&] {
-            found = reports_->matching({subject_, "ExecuteScript"}, report_mark_);
+            found = standin_->log.matching({subject_, "ExecuteScript"}, report_mark_);
             return found.size() >= count;
         });
         return field_texts(found, 2);
@@ -121,8 +117,7 @@ class BridgeSeam : public ::testing::Test {
         return webview;
     }
 
-    static inline control_server* control_ = nullptr;
-    static inline report_log* reports_ = nullptr;
+    static inline in_process* standin_ = nullptr;
     static inline peer::pipe_server* wire_pipe_ = nullptr;
     static inline wire_log* wire_ = nullptr;
     static inline bool installed_ = false;
@@ -151,8 +146,8 @@ TEST_F(BridgeSeam, MainWindowCallsCarryThePageOrigin) {
     int n = 100;
     for (const auto& r : rows) {
         const std::string id = hex_id(++n);
-        ASSERT_TRUE(
-            control_->inject({subject_, "message", r.source, invoke_message(id, r.params)}));
+        ASSERT_TRUE(standin_->control.inject(
+            {subject_, "message", r.source, invoke_message(id, r.params)}));
         expected.push_back("CALL " + id + " " + r.sent);
     }
     const auto lines = await_wire(expected.size());
@@ -165,14 +160,14 @@ TEST_F(BridgeSeam, MainWindowCallsCarryThePageOrigin) {
 TEST_F(BridgeSeam, MalformedCallIdsAreDroppedWithTheirPageMessage) {
     const std::string bad_ids[] = {"", "not-hex", std::string(65, 'a'), "q12", "w2:7"};
     for (const auto& id : bad_ids)
-        ASSERT_TRUE(control_->inject(
+        ASSERT_TRUE(standin_->control.inject(
             {subject_, "message", "https://host/", invoke_message(id, R"(["x"])")}));
     // A good call after them: if any bad one had been sent it would come first.
     const std::string good = hex_id(7);
-    ASSERT_TRUE(
-        control_->inject({subject_, "message", "https://host/", invoke_message(good, "[]")}));
+    ASSERT_TRUE(standin_->control.inject(
+        {subject_, "message", "https://host/", invoke_message(good, "[]")}));
     const auto lines = await_wire(1);
-    ASSERT_FALSE(lines.empty()) << reports_->text(report_mark_);
+    ASSERT_FALSE(lines.empty()) << standin_->log.text(report_mark_);
     EXPECT_EQ(lines.front(), "CALL " + good + R"( ["https://host"])");
     EXPECT_EQ(lines.size(), 1u);
     for (const auto& entry : webview::detail::page_messages().entries())
@@ -263,13 +258,13 @@ TEST_F(BridgeSeam, SecondaryWindowMessagesLeaveAsWindowCalls) {
     };
     std::vector<std::string> expected;
     for (const auto& r : rows) {
-        ASSERT_TRUE(control_->inject({subject_, "message", r.source, r.message}));
+        ASSERT_TRUE(standin_->control.inject({subject_, "message", r.source, r.message}));
         if (*r.call) expected.push_back(r.call);
     }
     ASSERT_TRUE(pump_until([&] {
-        return reports_->matching({subject_, "raised", "WebMessageReceived"}, report_mark_)
+        return standin_->log.matching({subject_, "raised", "WebMessageReceived"}, report_mark_)
                    .size() >= std::size(rows);
-    })) << reports_->text(report_mark_);
+    })) << standin_->log.text(report_mark_);
     EXPECT_EQ(await_wire(expected.size()), expected);
     webview->remove_WebMessageReceived(token);
 }

@@ -3,6 +3,14 @@
 // reports what the launcher does to each browser and takes events to raise.
 // Registering the stand-in changes what discovery finds in the whole prefix, so
 // programs that include this header take turns (see tests/e2e/CMakeLists.txt).
+//
+//     app_with_standin a("tray");
+//     a.start({.title = L"Tray test", .size = L"700x500"});
+//     a.collect_wire();
+//     a.wait_started_light();
+//     a.send("WINOPEN side");
+//     EXPECT_TRUE(a.log.wait_for({"w2", "Navigate"})) << a.log.text();
+//     a.quit();
 #pragma once
 
 #include "launched_app.h"

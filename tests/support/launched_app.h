@@ -2,6 +2,13 @@
 // runtime: the test serves the wire pipe, starts the launcher against it with the
 // page, title, size and environment it chooses, and reads what comes back, either
 // line by line (wire.read_line) or kept by a thread of its own (lines).
+//
+//     launched_app a("clipboard");
+//     a.start({.title = L"Clipboard test", .main_window = false});
+//     a.wait_started_light();
+//     a.send("OSA r1");
+//     EXPECT_EQ(a.wire.read_line(), "GOT r1 " + kUnsupportedReply);
+//     a.quit();
 #pragma once
 
 #include <gtest/gtest.h>
