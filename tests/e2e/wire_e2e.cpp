@@ -21,7 +21,10 @@ struct runtime : launched_app {
     static app_options options(std::map<std::string, std::string> env) {
         env.emplace("ZELKOR_TEST_MARK", "present");
         // The transport needs no browser.
-        return {.page = L"page.html", .title = L"Wire test", .env = env, .main_window = false};
+        return {.page = L"page.html",
+                .title = L"Wire test",
+                .env = std::move(env),
+                .main_window = false};
     }
     void connect(std::map<std::string, std::string> env = {}) { start(options(std::move(env))); }
     bool stderr_has(const std::string& text, duration limit = patience) {
