@@ -190,11 +190,7 @@ class browser_session {
     std::string log_text() { return log_.text(); }
 
     std::optional<std::string> probe(const std::string& view, const std::string& script) {
-        const std::size_t mark = log_.size();
-        if (!control_.inject({view, "probe", script})) return std::nullopt;
-        const auto line = log_.wait_for({view, "probed"}, 10s, mark);
-        if (!line || line->size() < 3 || !(*line)[2]) return std::nullopt;
-        return *(*line)[2];
+        return log_.probe(view, script, 10s);
     }
     bool wait_shim(const std::string& view) {
         return wait_until(

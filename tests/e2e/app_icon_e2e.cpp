@@ -4,22 +4,13 @@
 // loaded inside the launcher, reads the icons there and reports them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
-#include "report_log.h"
-#include "standin.h"
+#include "app_with_standin.h"
+#include "window_probe.h"
 
 using namespace peer;
 using namespace peer::standin;
 
 namespace {
-
-std::string hwnd_text(HWND window) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%llx",
-                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
-    return buf;
-}
 
 std::string size_text(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
@@ -38,35 +29,16 @@ reported_icon parse_icon(const std::optional<std::string>& field) {
 }
 
 // A runtime with the stand-in registered, serving the wire and control pipes.
-struct app {
-    pipe_server wire{unique_pipe_name("app-icon")};
-    control_server control{"app-icon"};
-    report_log log{control};
-    std::unique_ptr<process> launcher;
+struct app : app_with_standin {
+    app() : app_with_standin("app-icon") {}
 
     void start(const std::wstring& title, const std::wstring& icon, bool main_window) {
-        ASSERT_TRUE(wire.valid());
-        ASSERT_TRUE(install_and_register("app-icon"));
-        std::map<std::string, std::string> env{control.env(), {"ZELKOR_ICON", narrow(icon)}};
-        std::vector<std::string> unset{"ZELKOR_PIPE_TOKEN"};
-        if (main_window)
-            unset.push_back("ZELKOR_NO_MAIN_WINDOW");
-        else
-            env["ZELKOR_NO_MAIN_WINDOW"] = "1";
-        launcher = std::make_unique<process>(
-            launcher_command({L"https://example.test/", widen(wire.name()), title, L"400x300"}),
-            with_env(std::move(env), std::move(unset)));
-        ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(patience)) << "the launcher never connected";
-        if (main_window) accept_runtime();
-        // Start-up is over once the theme report arrives.
-        const auto theme = wire.read_line(patience);
+        ASSERT_NO_FATAL_FAILURE(app_with_standin::start({.title = title,
+                                                         .size = L"400x300",
+                                                         .env = {{"ZELKOR_ICON", narrow(icon)}},
+                                                         .main_window = main_window}));
+        const auto theme = wait_started();
         ASSERT_TRUE(theme && theme->starts_with("SYS theme ")) << launcher->stderr_text();
-    }
-    // Without a main window the runtime is loaded for the first secondary window.
-    void accept_runtime() {
-        ASSERT_TRUE(control.accept(patience)) << "the launcher never loaded the runtime";
-        log.start();
     }
     std::pair<reported_icon, reported_icon> icons_of(HWND window) {
         const std::string id = hwnd_text(window);
@@ -76,17 +48,7 @@ struct app {
         if (!line || line->size() != 5) return {};
         return {parse_icon((*line)[3]), parse_icon((*line)[4])};
     }
-    void quit() {
-        ASSERT_TRUE(wire.write_line("QUIT"));
-        EXPECT_EQ(launcher->wait(), 0u) << launcher->stderr_text();
-    }
 };
-
-HWND find_window(const wchar_t* window_class, const wchar_t* caption) {
-    HWND found = nullptr;
-    wait_until([&] { return (found = FindWindowW(window_class, caption)) != nullptr; });
-    return found;
-}
 
 struct icon_case {
     const char* label;
@@ -124,7 +86,7 @@ TEST(AppIcon, MainWindowCarriesTheIconOnceStarted) {
         SCOPED_TRACE(c.label);
         app a;
         a.start(L"Icon main test", c.path, true);
-        HWND main = find_window(nullptr, L"Icon main test");
+        HWND main = a.launcher->wait_window(nullptr, L"Icon main test");
         ASSERT_NE(main, nullptr);
         expect_icons(a, main, c);
         a.quit();
@@ -138,9 +100,9 @@ TEST(AppIcon, SecondaryWindowsWithoutAMainWindowCarryTheIcon) {
         a.start(L"Icon hostless test", c.path, false);
         // Commands run in order, so once the second window exists the first has its icons.
         ASSERT_TRUE(a.wire.write("WINOPEN icon-first\nWINOPEN icon-second\n"));
-        a.accept_runtime();
-        ASSERT_NE(find_window(L"ZelkorSecondary", L"icon-second"), nullptr);
-        HWND window = FindWindowW(L"ZelkorSecondary", L"icon-first");
+        ASSERT_NO_FATAL_FAILURE(a.accept_runtime());
+        ASSERT_NE(a.wait_secondary(L"icon-second"), nullptr);
+        HWND window = a.launcher->find_window(L"ZelkorSecondary", L"icon-first");
         ASSERT_NE(window, nullptr);
         expect_icons(a, window, c);
         a.quit();

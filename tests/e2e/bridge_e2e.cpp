@@ -2,16 +2,15 @@
 // and the bridge in this process, with this process's wire connected to a pipe
 // the test serves: injected page messages must leave as CALL lines, RET, EVAL
 // and PRINT lines cut by the command table must reach the page as scripts.
-#include "report_log.h"
-#include "wire_log.h"
-#include "standin.h"
+#include "app_with_standin.h"
+#include "message_pump.h"
+#include "process_env.h"
+#include "standin_in_process.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
+#include <cstdio>
 #include <map>
-#include <memory>
 
 #include "bridge/page_bridge.h"
 #include "host/context.h"
@@ -28,33 +27,11 @@ namespace {
 
 using namespace peer::standin;
 using namespace std::chrono_literals;
+using peer::pump_until;
+using peer::set_env;
 using peer::wire_log;
 using webview::engine;
 using zelkor::com_ptr;
-
-void set_env(const char* name, const char* value) {
-    SetEnvironmentVariableA(name, value);
-    _putenv_s(name, value ? value : "");
-}
-
-// Runs this thread's messages until `done` holds; false at the deadline.
-bool pump_until(const std::function<bool()>& done, peer::duration limit = peer::patience) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        const auto left =
-            std::chrono::duration_cast<peer::duration>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE,
-                                  static_cast<DWORD>(std::min<long long>(left.count(), 100)),
-                                  QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return true;
-}
 
 std::string hex_id(int n) {
     char buf[40];
@@ -69,10 +46,8 @@ std::string invoke_message(const std::string& id, const std::string& params) {
 class BridgeSeam : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        control_ = new control_server("bridge");
-        reports_ = new report_log(*control_);
+        standin_ = new in_process("bridge");
         installed_ = install_and_register("bridge", hive::current_user).has_value();
-        set_env("ZELKOR_STANDIN_CONTROL", control_->name().c_str());
         set_env("ZELKOR_WEBVIEW2_DATA", "C:\\users\\Public\\zelkor-bridge-e2e");
         wire_pipe_ = new peer::pipe_server(peer::unique_pipe_name("bridge-wire"));
         wire_ = new wire_log(*wire_pipe_);
@@ -83,10 +58,8 @@ class BridgeSeam : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         if (engine_) webview::destroy_engine(engine_);
-        reports_->stop();
         wire_->stop();
-        delete reports_;
-        delete control_;
+        delete standin_;
         delete wire_;
         // The registration stays: other test programs may be starting the
         // launcher against the same prefix right now.
@@ -99,14 +72,13 @@ class BridgeSeam : public ::testing::Test {
             ASSERT_EQ(webview::create_engine(false, nullptr, &engine_), 0)
                 << webview::last_error_message();
             context_.facts.engine = engine_;
-            ASSERT_TRUE(control_->accept(peer::patience)) << "stand-in never connected";
-            reports_->start();
+            ASSERT_TRUE(standin_->connect()) << "stand-in never connected";
             ASSERT_EQ(webview::bind(engine_, "__invoke", zelkor::bridge::on_invoke, nullptr), 0);
-            const auto created = reports_->wait_for({"env", "CreateCoreWebView2Controller"});
-            ASSERT_TRUE(created && created->size() > 2 && (*created)[2]) << reports_->text();
+            const auto created = standin_->log.wait_for({"env", "CreateCoreWebView2Controller"});
+            ASSERT_TRUE(created && created->size() > 2 && (*created)[2]) << standin_->log.text();
             subject_ = *(*created)[2];
         }
-        report_mark_ = reports_->size();
+        report_mark_ = standin_->log.size();
         wire_mark_ = wire_->size();
     }
 
@@ -123,13 +95,10 @@ class BridgeSeam : public ::testing::Test {
     std::vector<std::string> await_scripts(std::size_t count) {
         std::vector<fields> found;
         pump_until([&] {
-            found = reports_->matching({subject_, "ExecuteScript"}, report_mark_);
+            found = standin_->log.matching({subject_, "ExecuteScript"}, report_mark_);
             return found.size() >= count;
         });
-        std::vector<std::string> scripts;
-        for (const auto& line : found)
-            scripts.push_back(line.size() > 2 && line[2] ? *line[2] : "-");
-        return scripts;
+        return field_texts(found, 2);
     }
     // Cuts the line with the command table and runs its UI handler, as the
     // dispatcher does on the UI thread.
@@ -150,8 +119,7 @@ class BridgeSeam : public ::testing::Test {
         return webview;
     }
 
-    static inline control_server* control_ = nullptr;
-    static inline report_log* reports_ = nullptr;
+    static inline in_process* standin_ = nullptr;
     static inline peer::pipe_server* wire_pipe_ = nullptr;
     static inline wire_log* wire_ = nullptr;
     static inline bool installed_ = false;
@@ -181,8 +149,8 @@ TEST_F(BridgeSeam, MainWindowCallsCarryThePageOrigin) {
     int n = 100;
     for (const auto& r : rows) {
         const std::string id = hex_id(++n);
-        ASSERT_TRUE(
-            control_->inject({subject_, "message", r.source, invoke_message(id, r.params)}));
+        ASSERT_TRUE(standin_->control.inject(
+            {subject_, "message", r.source, invoke_message(id, r.params)}));
         expected.push_back("CALL " + id + " " + r.sent);
     }
     const auto lines = await_wire(expected.size());
@@ -195,14 +163,14 @@ TEST_F(BridgeSeam, MainWindowCallsCarryThePageOrigin) {
 TEST_F(BridgeSeam, MalformedCallIdsAreDroppedWithTheirPageMessage) {
     const std::string bad_ids[] = {"", "not-hex", std::string(65, 'a'), "q12", "w2:7"};
     for (const auto& id : bad_ids)
-        ASSERT_TRUE(control_->inject(
+        ASSERT_TRUE(standin_->control.inject(
             {subject_, "message", "https://host/", invoke_message(id, R"(["x"])")}));
     // A good call after them: if any bad one had been sent it would come first.
     const std::string good = hex_id(7);
-    ASSERT_TRUE(
-        control_->inject({subject_, "message", "https://host/", invoke_message(good, "[]")}));
+    ASSERT_TRUE(standin_->control.inject(
+        {subject_, "message", "https://host/", invoke_message(good, "[]")}));
     const auto lines = await_wire(1);
-    ASSERT_FALSE(lines.empty()) << reports_->text(report_mark_);
+    ASSERT_FALSE(lines.empty()) << standin_->log.text(report_mark_);
     EXPECT_EQ(lines.front(), "CALL " + good + R"( ["https://host"])");
     EXPECT_EQ(lines.size(), 1u);
     for (const auto& entry : webview::detail::page_messages().entries())
@@ -293,38 +261,26 @@ TEST_F(BridgeSeam, SecondaryWindowMessagesLeaveAsWindowCalls) {
     };
     std::vector<std::string> expected;
     for (const auto& r : rows) {
-        ASSERT_TRUE(control_->inject({subject_, "message", r.source, r.message}));
+        ASSERT_TRUE(standin_->control.inject({subject_, "message", r.source, r.message}));
         if (*r.call) expected.push_back(r.call);
     }
     ASSERT_TRUE(pump_until([&] {
-        return reports_->matching({subject_, "raised", "WebMessageReceived"}, report_mark_)
+        return standin_->log.matching({subject_, "raised", "WebMessageReceived"}, report_mark_)
                    .size() >= std::size(rows);
-    })) << reports_->text(report_mark_);
+    })) << standin_->log.text(report_mark_);
     EXPECT_EQ(await_wire(expected.size()), expected);
     webview->remove_WebMessageReceived(token);
 }
 
 // Through the real launcher: the runtime serves the wire, the stand-in reports
 // what reaches the page.
-struct launched_app {
-    peer::pipe_server wire{peer::unique_pipe_name("bridge-app")};
-    control_server control{"bridge-app"};
-    report_log log{control};
-    std::unique_ptr<peer::process> launcher;
+struct bridge_app : peer::app_with_standin {
+    bridge_app() : app_with_standin("bridge-app") {}
 
     void start(std::map<std::string, std::string> env = {}) {
-        ASSERT_TRUE(wire.valid());
-        ASSERT_TRUE(install_and_register("bridge-app"));
-        env.insert(control.env());
-        launcher = std::make_unique<peer::process>(
-            peer::launcher_command({L"https://host/", peer::widen(wire.name()), L"Bridge test"}),
-            peer::with_env(std::move(env), {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW"}));
-        ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(peer::patience)) << "the launcher never connected";
-        ASSERT_TRUE(control.accept(peer::patience)) << "the launcher never loaded the runtime";
-        log.start();
-        // Start-up is over once the theme report arrives: the reader runs after it.
-        ASSERT_TRUE(wire.read_line(peer::patience).value_or("").starts_with("SYS theme"))
+        ASSERT_NO_FATAL_FAILURE(app_with_standin::start(
+            {.page = L"https://host/", .title = L"Bridge test", .env = std::move(env)}));
+        ASSERT_TRUE(wait_started().value_or("").starts_with("SYS theme"))
             << launcher->stderr_text();
     }
     void page_message(const std::string& source, const std::string& text) {
@@ -332,23 +288,12 @@ struct launched_app {
     }
     // Scripts run in the main page from `from` on, waiting for `count` of them.
     std::vector<std::string> scripts(std::size_t from, std::size_t count) {
-        std::vector<fields> found;
-        peer::wait_until([&] {
-            found = log.matching({"w1", "ExecuteScript"}, from);
-            return found.size() >= count;
-        });
-        std::vector<std::string> out;
-        for (const auto& line : found)
-            out.push_back(line.size() > 2 && line[2] ? *line[2] : "-");
-        return out;
-    }
-    ~launched_app() {
-        if (launcher && wire.write_line("QUIT")) launcher->wait(peer::patience);
+        return field_texts(log.wait_count({"w1", "ExecuteScript"}, count, from), 2);
     }
 };
 
 TEST(BridgeLauncher, PageCallsCarryTheirOriginAndOptionsReachTheRuntime) {
-    launched_app app;
+    bridge_app app;
     const std::wstring data = peer::scratch_folder("bridge-data") + L"a\\b\\profile";
     app.start({{"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "--lang=de"},
                {"ZELKOR_WEBVIEW2_DATA", peer::narrow(data)}});
@@ -383,7 +328,7 @@ TEST(BridgeLauncher, PageCallsCarryTheirOriginAndOptionsReachTheRuntime) {
 }
 
 TEST(BridgeLauncher, RuntimeAnswersAndScriptsReachThePage) {
-    launched_app app;
+    bridge_app app;
     app.start();
     const std::size_t mark = app.log.settled_size();
     const std::string id = hex_id(0x5eed);
@@ -414,7 +359,7 @@ TEST(BridgeLauncher, RuntimeAnswersAndScriptsReachThePage) {
 }
 
 TEST(BridgeLauncher, DebugTraceNeverShowsSecrets) {
-    launched_app app;
+    bridge_app app;
     app.start({{"ZELKOR_LAUNCHER_DEBUG", "1"}});
     const std::string plain = hex_id(1), secret = hex_id(2);
     const std::string plain_params = R"(["{\"method\":\"app.ping\",\"params\":[]}"])";

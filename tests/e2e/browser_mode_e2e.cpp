@@ -2,13 +2,11 @@
 // a real page in the browser host's Chromium, so the client shim, the page API and
 // the page bridge run for real. The test plays the app runtime on the wire and
 // reads the page back through the stand-in's control pipe ("probe").
-#include "report_log.h"
-#include "standin.h"
+#include "app_with_standin.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <regex>
 
 namespace {
@@ -18,45 +16,28 @@ using namespace std::chrono_literals;
 
 constexpr char page_url[] = "https://app.test/index.html";
 
-struct browser_app {
-    peer::pipe_server wire{peer::unique_pipe_name("browser-app")};
-    control_server control{"browser-app"};
-    report_log log{control};
-    std::unique_ptr<peer::process> launcher;
+struct browser_app : peer::app_with_standin {
+    browser_app() : app_with_standin("browser-app") {}
 
     void start() {
         const auto port = browser_host_port();
         ASSERT_TRUE(port) << "no browser host (ZELKOR_TEST_BROWSER_HOST)";
-        ASSERT_TRUE(wire.valid());
-        ASSERT_TRUE(install_and_register("browser-app"));
-        std::map<std::string, std::string> env{control.env(), {"ZELKOR_STANDIN_BROWSER", *port}};
-        launcher = std::make_unique<peer::process>(
-            peer::launcher_command({peer::widen(page_url), peer::widen(wire.name()), L"Browser"}),
-            peer::with_env(std::move(env), {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW"}));
-        ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(peer::patience)) << "the launcher never connected";
-        ASSERT_TRUE(control.accept(peer::patience)) << "the launcher never loaded the runtime";
-        log.start();
-        ASSERT_TRUE(wire.read_line(peer::patience).value_or("").starts_with("SYS theme"))
+        ASSERT_NO_FATAL_FAILURE(
+            app_with_standin::start({.page = peer::widen(page_url),
+                                     .title = L"Browser",
+                                     .env = {{"ZELKOR_STANDIN_BROWSER", *port}}}));
+        ASSERT_TRUE(wait_started().value_or("").starts_with("SYS theme"))
             << launcher->stderr_text();
         ASSERT_TRUE(wait_probe(shim_ready, "true", peer::patience)) << log.text();
     }
 
-    // Runs `script` in the page of webview `view` through the browser host; its
-    // JSON result.
-    std::optional<std::string> probe(const std::string& script, const std::string& view = "w1") {
-        const std::size_t mark = log.size();
-        if (!control.inject({view, "probe", script})) return std::nullopt;
-        const auto line = log.wait_for({view, "probed"}, peer::patience, mark);
-        if (!line || line->size() < 3 || !(*line)[2]) return std::nullopt;
-        return *(*line)[2];
-    }
+    // Waits until `script`, run in the page of webview `view`, gives `expected`.
     bool wait_probe(const std::string& script, const std::string& expected, peer::duration limit,
                     const std::string& view = "w1") {
-        return peer::wait_until([&] { return probe(script, view) == expected; }, limit);
+        return peer::wait_until([&] { return log.probe(view, script) == expected; }, limit);
     }
     std::string out_text(const std::string& view = "w1") {
-        return probe("document.getElementById('out').textContent", view).value_or("?");
+        return log.probe(view, "document.getElementById('out').textContent").value_or("?");
     }
 
     // The next CALL of app.info on the wire (the shim's own calls and other events
@@ -73,10 +54,6 @@ struct browser_app {
         return std::nullopt;
     }
     bool eval(const std::string& script) { return wire.write_line("EVAL " + script); }
-
-    ~browser_app() {
-        if (launcher && wire.write_line("QUIT")) launcher->wait(peer::patience);
-    }
 
     static constexpr char shim_ready[] =
         "document.readyState === 'complete' && typeof window.zelk === 'object' && "

@@ -2,13 +2,11 @@
 // settings and the shared environment of secondary windows, in this process
 // against the WebView2 stand-in. HKLM and HKCU are overridden for this process
 // so that registrations of other tests running at the same time never show.
-#include "report_log.h"
-#include "standin.h"
+#include "message_pump.h"
+#include "process_env.h"
+#include "standin_in_process.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <functional>
 
 #include "webview/api.h"
 #include "common/com_ptr.h"
@@ -20,33 +18,12 @@ namespace {
 
 using namespace peer::standin;
 using namespace std::chrono_literals;
+using peer::pump_until;
+using peer::set_env;
 using webview::detail::shared_environment;
 using zelkor::com_object;
 using zelkor::com_ptr;
 using zelkor::make_com;
-
-void set_env(const char* name, const char* value) {
-    SetEnvironmentVariableA(name, value);
-    _putenv_s(name, value ? value : "");
-}
-
-bool pump_until(const std::function<bool()>& done, peer::duration limit = peer::patience) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        const auto left =
-            std::chrono::duration_cast<peer::duration>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE,
-                                  static_cast<DWORD>(std::min<long long>(left.count(), 100)),
-                                  QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return true;
-}
 
 // HKLM and HKCU of this process point into a scratch key of its own.
 class private_registry {
@@ -111,9 +88,7 @@ class Discovery : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         registry_ = new private_registry();
-        control_ = new control_server("discovery");
-        reports_ = new report_log(*control_);
-        set_env("ZELKOR_STANDIN_CONTROL", control_->name().c_str());
+        standin_ = new in_process("discovery");
         if (!registry_->ready()) return;
         const std::wstring root = peer::scratch_folder("discovery");
         machine_ = install(root + L"machine", L"121.0.2300.4");
@@ -125,22 +100,18 @@ class Discovery : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         if (engine_) webview::destroy_engine(engine_);
-        reports_->stop();
-        delete reports_;
-        delete control_;
+        delete standin_;
         delete registry_;
     }
     void SetUp() override {
         ASSERT_TRUE(registry_->ready()) << "could not override HKLM/HKCU";
         ASSERT_TRUE(registered_) << "stand-in not installed";
-        mark_ = reports_->size();
+        mark_ = standin_->log.size();
     }
 
     // The engine, created once: the first creation connects the stand-in.
     static webview::engine* engine() {
-        if (!engine_ && webview::create_engine(false, nullptr, &engine_) == 0 &&
-            control_->accept(peer::patience))
-            reports_->start();
+        if (!engine_ && webview::create_engine(false, nullptr, &engine_) == 0) standin_->connect();
         return engine_;
     }
     static com_ptr<ICoreWebView2> main_webview() {
@@ -157,7 +128,7 @@ class Discovery : public ::testing::Test {
         std::vector<fields> found;
         pump_until(
             [&] {
-                found = reports_->matching(prefix, mark_);
+                found = standin_->log.matching(prefix, mark_);
                 return found.size() >= count;
             },
             limit);
@@ -165,8 +136,7 @@ class Discovery : public ::testing::Test {
     }
 
     static inline private_registry* registry_ = nullptr;
-    static inline control_server* control_ = nullptr;
-    static inline report_log* reports_ = nullptr;
+    static inline in_process* standin_ = nullptr;
     static inline std::optional<installation> machine_, user_;
     static inline bool registered_ = false;
     static inline std::wstring data_folder_;
@@ -186,7 +156,7 @@ TEST_F(Discovery, MachineRegistrationOptionsAndDataFolderReachTheRuntime) {
     EXPECT_EQ(lstrcmpiW(loaded, machine_->dll_path.c_str()), 0) << peer::narrow(loaded);
 
     const auto created = await({"env", "CreateWebViewEnvironmentWithOptionsInternal"});
-    ASSERT_EQ(created.size(), 1u) << reports_->text(mark_);
+    ASSERT_EQ(created.size(), 1u) << standin_->log.text(mark_);
     EXPECT_EQ(created[0][2], "1");
     EXPECT_EQ(created[0][3], "0");
     EXPECT_EQ(created[0][4], peer::narrow(data_folder_));
@@ -216,17 +186,17 @@ TEST_F(Discovery, SettingsFollowTheEnvironment) {
         {"12345678", "10", "0", "1"}, {"", "x1", "0", "0"},
     };
     for (const auto& r : rows) {
-        mark_ = reports_->size();
+        mark_ = standin_->log.size();
         set_env("ZELKOR_DEBUG", r.debug);
         set_env("ZELKOR_BROWSERACCEL", r.accel);
         webview::detail::apply_webview_settings(webview.get());
         const auto accel = await({"*", "put_AreBrowserAcceleratorKeysEnabled"});
-        ASSERT_EQ(accel.size(), 1u) << reports_->text(mark_);
+        ASSERT_EQ(accel.size(), 1u) << standin_->log.text(mark_);
         EXPECT_EQ(accel[0][2], r.accel_seen) << (r.accel ? r.accel : "unset");
-        const auto devtools = reports_->matching({"*", "put_AreDevToolsEnabled"}, mark_);
+        const auto devtools = standin_->log.matching({"*", "put_AreDevToolsEnabled"}, mark_);
         ASSERT_EQ(devtools.size(), 1u);
         EXPECT_EQ(devtools[0][2], r.devtools_seen) << (r.debug ? r.debug : "unset");
-        const auto agent = reports_->matching({"*", "put_UserAgent"}, mark_);
+        const auto agent = standin_->log.matching({"*", "put_UserAgent"}, mark_);
         ASSERT_EQ(agent.size(), 1u);
         EXPECT_EQ(agent[0][2], "ZelkorTest/1.0 (\xc3\xbc)");
     }
@@ -250,13 +220,13 @@ TEST_F(Discovery, SecondaryWindowsShareTheMainWindowsEnvironment) {
     shared.use_main_webview(webview.get());
     ASSERT_TRUE(shared.request_controller(parent, waiter.get()));
     EXPECT_TRUE(shared.ready());
-    ASSERT_TRUE(pump_until([&] { return waiter->calls > 0; })) << reports_->text(mark_);
+    ASSERT_TRUE(pump_until([&] { return waiter->calls > 0; })) << standin_->log.text(mark_);
     EXPECT_EQ(waiter->result, S_OK);
     EXPECT_TRUE(waiter->controller);
     EXPECT_EQ(await({"*", "get_Environment"}).size(), 1u);
-    EXPECT_EQ(
-        reports_->matching({"env", "CreateWebViewEnvironmentWithOptionsInternal"}, mark_).size(),
-        0u)
+    EXPECT_EQ(standin_->log.matching({"env", "CreateWebViewEnvironmentWithOptionsInternal"}, mark_)
+                  .size(),
+              0u)
         << "no environment of its own is created";
     waiter->controller.reset();
     DestroyWindow(parent);
@@ -275,8 +245,8 @@ TEST_F(Discovery, NoMainWindowModeRetriesAndServesRequestsWhoseWindowsRemain) {
     EXPECT_EQ(shared.pending(), 2u);
     DestroyWindow(closed);
 
-    ASSERT_TRUE(pump_until([&] { return shared.ready(); })) << reports_->text(mark_);
-    ASSERT_TRUE(pump_until([&] { return for_kept->calls > 0; })) << reports_->text(mark_);
+    ASSERT_TRUE(pump_until([&] { return shared.ready(); })) << standin_->log.text(mark_);
+    ASSERT_TRUE(pump_until([&] { return for_kept->calls > 0; })) << standin_->log.text(mark_);
     EXPECT_EQ(shared.failed_attempts(), 3);
     EXPECT_FALSE(shared.creating());
     EXPECT_EQ(shared.pending(), 0u);
@@ -284,7 +254,7 @@ TEST_F(Discovery, NoMainWindowModeRetriesAndServesRequestsWhoseWindowsRemain) {
     EXPECT_EQ(for_closed->calls, 0);
     EXPECT_EQ(for_closed->references(), 1u) << "the queue keeps no reference after serving";
     const auto completions = await({"env", "completed"}, 4);
-    ASSERT_EQ(completions.size(), 4u) << reports_->text(mark_);
+    ASSERT_EQ(completions.size(), 4u) << standin_->log.text(mark_);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(completions[i][2], "0x80004005");
     EXPECT_EQ(completions[3][2], "0x00000000");
@@ -307,7 +277,7 @@ TEST_F(Discovery, NoMainWindowModeGivesUpAfterSixtyAttemptsThenStartsAfresh) {
     HWND parent = plain_window();
     auto waiter = make_com<controller_waiter>();
     ASSERT_TRUE(shared.request_controller(parent, waiter.get()));
-    ASSERT_TRUE(pump_until([&] { return !shared.creating(); }, 60s)) << reports_->text(mark_);
+    ASSERT_TRUE(pump_until([&] { return !shared.creating(); }, 60s)) << standin_->log.text(mark_);
     EXPECT_EQ(shared.failed_attempts(), 60);
     EXPECT_FALSE(shared.ready());
     EXPECT_EQ(shared.pending(), 0u);
@@ -316,11 +286,11 @@ TEST_F(Discovery, NoMainWindowModeGivesUpAfterSixtyAttemptsThenStartsAfresh) {
     EXPECT_EQ(await({"env", "completed", "0x80070005"}, 60).size(), 60u);
 
     // The next request starts a new series, which succeeds.
-    mark_ = reports_->size();
+    mark_ = standin_->log.size();
     set_env("ZELKOR_STANDIN_FAIL_ENVIRONMENT", "0");
     ASSERT_TRUE(shared.request_controller(parent, waiter.get()));
     EXPECT_EQ(shared.failed_attempts(), 0);
-    ASSERT_TRUE(pump_until([&] { return waiter->calls > 0; })) << reports_->text(mark_);
+    ASSERT_TRUE(pump_until([&] { return waiter->calls > 0; })) << standin_->log.text(mark_);
     EXPECT_EQ(waiter->result, S_OK);
     waiter->controller.reset();
     DestroyWindow(parent);

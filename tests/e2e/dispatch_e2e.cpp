@@ -2,30 +2,20 @@
 // answers given on the reader thread, lines that must be ignored, and QUIT.
 #include <gtest/gtest.h>
 
-#include "peer.h"
+#include "launched_app.h"
 
 using namespace peer;
 
 namespace {
 
-const std::string kUnsupported = "{\"ok\":false,\"error\":\"unsupported on windows\"}";
-
-struct runtime {
-    pipe_server wire{unique_pipe_name("dispatch")};
-    std::unique_ptr<process> launcher;
+struct runtime : launched_app {
+    runtime() : launched_app("dispatch") {}
 
     void connect() {
-        ASSERT_TRUE(wire.valid());
-        launch_options options;
-        options.unset_env.push_back("ZELKOR_PIPE_TOKEN");
-        options.set_env.emplace("ZELKOR_NO_MAIN_WINDOW", "1");
-        launcher = std::make_unique<process>(
-            launcher_command({L"page.html", widen(wire.name()), L"Dispatch test"}), options);
-        ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept(patience)) << "the launcher never connected";
+        ASSERT_NO_FATAL_FAILURE(
+            start({.page = L"page.html", .title = L"Dispatch test", .main_window = false}));
         ASSERT_TRUE(next_line().starts_with("SYS theme ")) << "start-up ends with the theme report";
     }
-    void send(const std::string& line) { ASSERT_TRUE(wire.write_line(line)) << line; }
     std::string next_line() {
         auto line = wire.read_line(patience);
         return line ? *line : "<no line in time; stderr: " + launcher->stderr_text() + ">";
@@ -36,17 +26,17 @@ TEST(ReaderAnswers, UnsupportedAiAndLoginAreAnsweredAtOnce) {
     const struct {
         std::string line, reply;
     } cases[] = {
-        {"OSA r1 x", "GOT r1 " + kUnsupported},
-        {"OSA ", "GOT  " + kUnsupported},
-        {"OCR r2", "GOT r2 " + kUnsupported},
-        {"RECORD r3 start now", "GOT r3 " + kUnsupported},
-        {"WINCTRL r4 list", "GOT r4 " + kUnsupported},
-        {"PICKCOLOR r5", "GOT r5 " + kUnsupported},
-        {"SPOTLIGHT r6 query", "GOT r6 " + kUnsupported},
+        {"OSA r1 x", "GOT r1 " + kUnsupportedReply},
+        {"OSA ", "GOT  " + kUnsupportedReply},
+        {"OCR r2", "GOT r2 " + kUnsupportedReply},
+        {"RECORD r3 start now", "GOT r3 " + kUnsupportedReply},
+        {"WINCTRL r4 list", "GOT r4 " + kUnsupportedReply},
+        {"PICKCOLOR r5", "GOT r5 " + kUnsupportedReply},
+        {"SPOTLIGHT r6 query", "GOT r6 " + kUnsupportedReply},
         {"AI available q2", "GOT q2 {\"status\":\"unsupported\"}"},
         {"AI summarize q3 some text", "GOT q3 {\"ok\":false,\"error\":\"not built in\"}"},
         {"LOGIN l1", "GOT l1 {\"status\":\"unsupported\"}"},
-        {"OSA caf\xc3\xa9 x", "GOT caf\xc3\xa9 " + kUnsupported},
+        {"OSA caf\xc3\xa9 x", "GOT caf\xc3\xa9 " + kUnsupportedReply},
     };
     runtime rt;
     ASSERT_NO_FATAL_FAILURE(rt.connect());
@@ -74,7 +64,7 @@ TEST(ReaderAnswers, UnknownMalformedAndUnbuiltLinesGetNoReply) {
     for (const auto& line : ignored)
         rt.send(line);
     rt.send("OSA marker1");
-    EXPECT_EQ(rt.next_line(), "GOT marker1 " + kUnsupported);
+    EXPECT_EQ(rt.next_line(), "GOT marker1 " + kUnsupportedReply);
 
     // Inside a builder block every other command still works.
     rt.send("MENUBEGIN");
@@ -101,7 +91,7 @@ TEST(PipeLock, FailureIsReportedOnStandardErrorWithoutAReply) {
     const std::string name = "\\\\.\\pipe\\zelkor-dispatch-absent";
     rt.send("PIPELOCK " + name);
     rt.send("OSA after");
-    EXPECT_EQ(rt.next_line(), "GOT after " + kUnsupported); // PIPELOCK itself sent nothing
+    EXPECT_EQ(rt.next_line(), "GOT after " + kUnsupportedReply); // PIPELOCK itself sent nothing
     EXPECT_TRUE(wait_until([&] {
         return rt.launcher->stderr_text().find("launcher: PIPELOCK " + name + " failed (2)\n") !=
                std::string::npos;

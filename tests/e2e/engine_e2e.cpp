@@ -1,12 +1,13 @@
 // The engine host in this process against the WebView2 stand-in runtime: the
 // stand-in is installed into the prefix, registered where discovery looks, and
 // reports every call on the control pipe this test serves.
-#include "report_log.h"
-#include "standin.h"
+#include "message_pump.h"
+#include "process_env.h"
+#include "standin_in_process.h"
+#include "window_probe.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -19,30 +20,10 @@ namespace {
 
 using namespace peer::standin;
 using namespace std::chrono_literals;
+using peer::client_size;
+using peer::pump_until;
+using peer::set_env;
 using webview::engine;
-
-void set_env(const char* name, const char* value) {
-    // The stand-in may read the C runtime's copy or the process's own.
-    SetEnvironmentVariableA(name, value);
-    _putenv_s(name, value ? value : "");
-}
-
-// Runs this thread's messages until `done` holds; false at the deadline.
-bool pump_until(const std::function<bool()>& done, peer::duration limit = peer::patience) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        const auto left =
-            std::chrono::duration_cast<peer::duration>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return true;
-}
 
 // Lets every closure queued so far on the engine run.
 bool drain(engine* e) {
@@ -56,26 +37,20 @@ bool drain(engine* e) {
 class Engine : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        control_ = new control_server("engine");
-        log_ = new report_log(*control_);
+        standin_ = new in_process("engine");
         installed_ = install_and_register("engine", hive::local_machine).has_value();
-        set_env("ZELKOR_STANDIN_CONTROL", control_->name().c_str());
         set_env("ZELKOR_WEBVIEW2_DATA", "C:\\users\\Public\\zelkor-engine-e2e");
     }
     static void TearDownTestSuite() {
-        log_->stop();
-        delete log_;
-        delete control_;
+        delete standin_;
         unregister_runtime(hive::local_machine);
     }
 
     void SetUp() override {
         ASSERT_TRUE(installed_) << "stand-in not installed";
-        ASSERT_TRUE(control_->valid());
-        mark_ = settled_mark();
+        ASSERT_TRUE(standin_->control.valid());
+        mark_ = standin_->settled_mark();
     }
-    // Only a connected stand-in can be asked to settle the log.
-    static std::size_t settled_mark() { return connected_ ? log_->settled_size() : log_->size(); }
     void TearDown() override {
         if (engine_) webview::destroy_engine(engine_);
         engine_ = nullptr;
@@ -84,10 +59,7 @@ class Engine : public ::testing::Test {
     // Creates the engine; the first creation in the process connects the stand-in.
     int create(bool debug = false) {
         const int status = webview::create_engine(debug, nullptr, &engine_);
-        if (!connected_) {
-            connected_ = control_->accept(peer::patience);
-            if (connected_) log_->start();
-        }
+        standin_->connect();
         return status;
     }
     HWND window() {
@@ -108,27 +80,14 @@ class Engine : public ::testing::Test {
     }
     // Waits until `count` lines matching `prefix` arrived since the test began.
     std::vector<fields> await_lines(const std::vector<std::string>& prefix, std::size_t count = 1) {
-        std::vector<fields> found;
-        peer::wait_until([&] {
-            found = log_->matching(prefix, mark_);
-            return found.size() >= count;
-        });
-        return found;
+        return standin_->log.wait_count(prefix, count, mark_);
     }
 
-    static inline control_server* control_ = nullptr;
-    static inline report_log* log_ = nullptr;
+    static inline in_process* standin_ = nullptr;
     static inline bool installed_ = false;
-    static inline bool connected_ = false;
     std::size_t mark_ = 0;
     engine* engine_ = nullptr;
 };
-
-SIZE client_size(HWND hwnd) {
-    RECT r{};
-    GetClientRect(hwnd, &r);
-    return SIZE{r.right - r.left, r.bottom - r.top};
-}
 
 int scaled(int logical, HWND hwnd) {
     return static_cast<int>(static_cast<long long>(logical) * GetDpiForWindow(hwnd) / 96);
@@ -136,19 +95,19 @@ int scaled(int logical, HWND hwnd) {
 
 TEST_F(Engine, CreatesTheControlWithSettingsScriptsBoundsAndDefaultSize) {
     ASSERT_EQ(create(true), 0) << webview::last_error_message();
-    ASSERT_TRUE(connected_) << "stand-in never connected to the control pipe";
+    ASSERT_TRUE(standin_->connected()) << "stand-in never connected to the control pipe";
     const std::string w = subject();
-    ASSERT_NE(w, "?") << log_->text(mark_);
+    ASSERT_NE(w, "?") << standin_->log.text(mark_);
 
     const auto devtools = await_lines({w, "put_AreDevToolsEnabled"});
-    ASSERT_EQ(devtools.size(), 1u) << log_->text(mark_);
+    ASSERT_EQ(devtools.size(), 1u) << standin_->log.text(mark_);
     EXPECT_EQ(devtools[0][2], "1");
     const auto status_bar = await_lines({w, "put_IsStatusBarEnabled"});
     ASSERT_EQ(status_bar.size(), 1u);
     EXPECT_EQ(status_bar[0][2], "0");
 
     const auto scripts = await_lines({w, "AddScriptToExecuteOnDocumentCreated"}, 2);
-    ASSERT_EQ(scripts.size(), 2u) << log_->text(mark_);
+    ASSERT_EQ(scripts.size(), 2u) << standin_->log.text(mark_);
     EXPECT_EQ(scripts[0][3], std::string(webview::detail::post_function_script()));
     EXPECT_EQ(scripts[1][3], std::string(webview::detail::engine_object_script()));
     ASSERT_TRUE(scripts[0][2] && scripts[1][2]);
@@ -176,7 +135,7 @@ TEST_F(Engine, CreatesTheControlWithSettingsScriptsBoundsAndDefaultSize) {
     EXPECT_EQ(inner.cy, client.cy);
     const auto bounds = await_lines(
         {w, "put_Bounds", "0", "0", std::to_string(inner.cx), std::to_string(inner.cy)});
-    EXPECT_FALSE(bounds.empty()) << log_->text(mark_);
+    EXPECT_FALSE(bounds.empty()) << standin_->log.text(mark_);
 }
 
 TEST_F(Engine, ExplicitSizeBeforeTheDefaultWins) {
@@ -296,7 +255,7 @@ TEST_F(Engine, QuitWhileTheControlIsOnItsWayCancels) {
     const int status = create();
     quitter.join();
     set_env("ZELKOR_STANDIN_FAIL_CONTROLLER", nullptr);
-    EXPECT_TRUE(saw_failure) << log_->text(mark_);
+    EXPECT_TRUE(saw_failure) << standin_->log.text(mark_);
     EXPECT_EQ(status, webview::status_canceled);
     EXPECT_EQ(engine_, nullptr);
     EXPECT_EQ(webview::detail::engine_base::open_window_count(), 0);
@@ -370,13 +329,13 @@ TEST_F(Engine, BindingsPageMessagesAndReplies) {
     webview::detail::page_messages().clear();
     const std::string call_text =
         R"({"id":"0123456789abcdef0123456789abcdef","method":"__invoke","params":["{\"m\":1}"]})";
-    ASSERT_TRUE(control_->inject({w, "message", "https://app.example/page", call_text}));
-    ASSERT_TRUE(control_->inject(
+    ASSERT_TRUE(standin_->control.inject({w, "message", "https://app.example/page", call_text}));
+    ASSERT_TRUE(standin_->control.inject(
         {w, "message", "https://app.example/page", R"({"id":"1","method":"other","params":[]})"}));
-    ASSERT_TRUE(control_->inject({w, "message", "https://app.example/page", "not json"}));
+    ASSERT_TRUE(standin_->control.inject({w, "message", "https://app.example/page", "not json"}));
     ASSERT_TRUE(pump_until([&] {
-        return log_->matching({w, "raised", "WebMessageReceived", "1"}, mark_).size() >= 3;
-    })) << log_->text(mark_);
+        return standin_->log.matching({w, "raised", "WebMessageReceived", "1"}, mark_).size() >= 3;
+    })) << standin_->log.text(mark_);
     ASSERT_TRUE(drain(engine_));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].id, "0123456789abcdef0123456789abcdef");
@@ -388,7 +347,7 @@ TEST_F(Engine, BindingsPageMessagesAndReplies) {
               L"https://app.example/page");
 
     // Replies: an empty result is undefined, any other travels quoted.
-    const std::size_t before = log_->matching({w, "ExecuteScript"}, mark_).size();
+    const std::size_t before = standin_->log.matching({w, "ExecuteScript"}, mark_).size();
     ASSERT_EQ(webview::resolve(engine_, calls[0].id, 0, ""), 0);
     ASSERT_EQ(webview::resolve(engine_, calls[0].id, 1, R"({"e":"x"})"), 0);
     ASSERT_TRUE(drain(engine_));
@@ -407,7 +366,7 @@ TEST_F(Engine, BindingsPageMessagesAndReplies) {
                   engine_, "alpha", [](auto&, auto&, void*) {}, nullptr),
               0);
     scripts = await_lines({w, "AddScriptToExecuteOnDocumentCreated"}, 8);
-    ASSERT_EQ(scripts.size(), 8u) << log_->text(mark_);
+    ASSERT_EQ(scripts.size(), 8u) << standin_->log.text(mark_);
     EXPECT_EQ(await_lines({w, "RemoveScriptToExecuteOnDocumentCreated"}, 4).size(), 4u);
     const std::vector<std::string> order = {std::string(webview::detail::post_function_script()),
                                             std::string(webview::detail::engine_object_script()),
@@ -430,12 +389,13 @@ TEST_F(Engine, RecentPageMessagesKeepTheLast64) {
     const std::string w = subject();
     webview::detail::page_messages().clear();
     for (int i = 1; i <= 65; ++i) {
-        ASSERT_TRUE(control_->inject({w, "message", "https://p.example/" + std::to_string(i),
+        ASSERT_TRUE(
+            standin_->control.inject({w, "message", "https://p.example/" + std::to_string(i),
                                       "{\"id\":\"m" + std::to_string(i) + "\"}"}));
     }
     ASSERT_TRUE(pump_until([&] {
-        return log_->matching({w, "raised", "WebMessageReceived"}, mark_).size() >= 65;
-    })) << log_->text(mark_);
+        return standin_->log.matching({w, "raised", "WebMessageReceived"}, mark_).size() >= 65;
+    })) << standin_->log.text(mark_);
     auto& queue = webview::detail::page_messages();
     ASSERT_EQ(queue.size(), 64u);
     EXPECT_EQ(queue.entries().front().text, "{\"id\":\"m2\"}");
@@ -506,7 +466,7 @@ TEST_F(Engine, HostsTheControlInAGivenWindow) {
     ASSERT_NE(parent, nullptr);
     // The parent may come as the handle itself or as the address of one.
     for (void* given : {static_cast<void*>(parent), static_cast<void*>(&parent)}) {
-        const std::size_t from = settled_mark();
+        const std::size_t from = standin_->settled_mark();
         ASSERT_EQ(webview::create_engine(false, given, &engine_), 0)
             << webview::last_error_message();
         EXPECT_EQ(window(), parent);
@@ -514,7 +474,7 @@ TEST_F(Engine, HostsTheControlInAGivenWindow) {
         EXPECT_EQ(webview::detail::engine_base::open_window_count(), 0);
         ASSERT_TRUE(drain(engine_));
         EXPECT_FALSE(IsWindowVisible(parent)) << "a given window is left as it is";
-        EXPECT_TRUE(log_->matching({"*", "MoveFocus"}, from).empty());
+        EXPECT_TRUE(standin_->log.matching({"*", "MoveFocus"}, from).empty());
         ASSERT_EQ(webview::destroy_engine(engine_), 0);
         engine_ = nullptr;
         EXPECT_TRUE(IsWindow(parent));

@@ -4,9 +4,7 @@
 // each browser (cancel, Navigate, Reload) and which NAV events it sent.
 #include <gtest/gtest.h>
 
-#include "report_log.h"
-#include "wire_log.h"
-#include "standin.h"
+#include "app_with_standin.h"
 
 using namespace peer;
 using namespace peer::standin;
@@ -35,37 +33,16 @@ std::string nav(const std::string& window, const std::string& kind, const std::s
     return line + "}";
 }
 
-struct app {
-    pipe_server wire{unique_pipe_name("navigation")};
-    control_server control{"navigation"};
-    report_log log{control};
-    wire_log lines{wire};
-    std::unique_ptr<process> launcher;
+struct app : app_with_standin {
+    app() : app_with_standin("navigation") {}
 
     void start() {
-        ASSERT_TRUE(wire.valid());
-        ASSERT_TRUE(install_and_register("navigation"));
-        launcher = std::make_unique<process>(
-            launcher_command(
-                {L"https://example.test/", widen(wire.name()), L"Navigation test", L"700x500"}),
-            with_env({control.env()}, {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW"}));
-        ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept()) << "the launcher never connected";
-        ASSERT_TRUE(control.accept()) << "the launcher never loaded the runtime";
-        log.start();
-        lines.start();
-        ASSERT_TRUE(lines.wait_for("SYS theme light")) << launcher->stderr_text();
+        ASSERT_NO_FATAL_FAILURE(
+            app_with_standin::start({.title = L"Navigation test", .size = L"700x500"}));
+        collect_wire();
+        ASSERT_NO_FATAL_FAILURE(wait_started_light());
     }
-    void send(const std::string& line) { ASSERT_TRUE(wire.write_line(line)); }
     void inject(const std::vector<std::string>& fields) { ASSERT_TRUE(control.inject(fields)); }
-    // The reader thread reads lines in order and answers this one itself, so once
-    // its reply is back everything sent before has been read and handed on.
-    void reader_sync(const std::string& mark) {
-        send("OSA " + mark);
-        ASSERT_TRUE(
-            lines.wait_for("GOT " + mark + " {\"ok\":false,\"error\":\"unsupported on windows\"}"))
-            << lines.text();
-    }
 
     // Raises NavigationStarting and returns whether the launcher cancelled it.
     std::optional<bool> start_nav(const std::string& w, const std::string& id,
@@ -83,10 +60,6 @@ struct app {
     }
     std::size_t navigations(const std::string& w, const std::string& url) {
         return log.matching({w, "Navigate", url}).size();
-    }
-    void quit() {
-        send("QUIT");
-        EXPECT_EQ(launcher->wait(), 0u) << launcher->stderr_text();
     }
 };
 
@@ -116,7 +89,7 @@ TEST(Navigation, QuestionsAnswersAndSilence) {
     a.send("NAVR " + deny_id + " allow");
     a.send("NAVR n999 allow");
     a.send("NAVR " + deny_id);
-    a.reader_sync("after-deny");
+    a.reader_barrier("after-deny");
     a.inject({"standin", "release", "deny"});
     a.raise({"w1", "navigation-completed", "21", "0", "14"}, "NavigationCompleted");
 

@@ -2,20 +2,22 @@
 // registry value -> client library path -> LoadLibrary -> create export. Checks
 // that calls are reported on the control pipe, that completions arrive later on the
 // calling thread, and that injected events reach registered handlers there.
+#include "message_pump.h"
 #include "standin.h"
+#include "window_probe.h"
 
 #include "native/include/webview/detail/backends/webview2_abi.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <functional>
 
 namespace {
 
 using namespace peer::standin;
 using peer::duration;
+using peer::pump_until;
 using namespace std::chrono_literals;
 
 // A handler object whose Invoke forwards to a function.
@@ -53,23 +55,6 @@ std::wstring take(LPWSTR text) {
     std::wstring out = text ? text : L"";
     CoTaskMemFree(text);
     return out;
-}
-
-// Runs this thread's messages until `done` holds or the deadline passes.
-bool pump_until(const std::function<bool()>& done, duration limit = peer::patience) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        const auto left =
-            std::chrono::duration_cast<duration>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return true;
 }
 
 std::wstring registered_folder(hive where) {
@@ -169,10 +154,7 @@ class standin_session : public ::testing::Test {
         const auto created = control.expect({"env", "CreateCoreWebView2Controller"});
         ASSERT_TRUE(created && created->size() == 4) << control.history_text();
         subject = *(*created)[2];
-        char parent_text[32];
-        std::snprintf(parent_text, sizeof parent_text, "0x%llx",
-                      static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
-        EXPECT_EQ(*(*created)[3], parent_text);
+        EXPECT_EQ(*(*created)[3], peer::hwnd_text(window));
         HWND parent = nullptr;
         ASSERT_EQ(controller->get_ParentWindow(&parent), S_OK);
         EXPECT_EQ(parent, window);

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "report_log.h"
-#include "wire_log.h"
-#include "standin.h"
+#include "app_with_standin.h"
 
 using namespace peer;
 using namespace peer::standin;
@@ -22,55 +20,24 @@ std::string state(bool fullscreen, bool maximized, bool minimized, bool focused,
            ",\"screenId\":" + std::to_string(screen) + "}";
 }
 
-struct app {
-    pipe_server wire{unique_pipe_name("winevents")};
-    control_server control{"winevents"};
-    report_log log{control};
-    wire_log lines{wire};
-    std::unique_ptr<process> launcher;
+struct app : app_with_standin {
+    app() : app_with_standin("winevents") {}
     HWND main = nullptr;
-    int barrier_count = 0;
 
     void start() {
-        ASSERT_TRUE(wire.valid());
-        ASSERT_TRUE(install_and_register("winevents"));
-        auto env = with_env({control.env()}, {"ZELKOR_NO_MAIN_WINDOW", "ZELKOR_PIPE_TOKEN"});
-        launcher = std::make_unique<process>(
-            launcher_command(
-                {L"https://example.test/", widen(wire.name()), L"Events test", L"700x500"}),
-            std::move(env));
-        ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept()) << "the launcher never connected";
-        ASSERT_TRUE(control.accept()) << "the launcher never loaded the runtime";
-        log.start();
-        lines.start();
-        ASSERT_TRUE(lines.wait_for("SYS theme light")) << launcher->stderr_text();
+        ASSERT_NO_FATAL_FAILURE(
+            app_with_standin::start({.title = L"Events test", .size = L"700x500"}));
+        collect_wire();
+        ASSERT_NO_FATAL_FAILURE(wait_started_light());
         main = launcher->find_window(nullptr, L"Events test");
         ASSERT_NE(main, nullptr);
-        send("WINOPEN sync");
-        ASSERT_NE(secondary(L"sync"), nullptr);
-    }
-    void send(const std::string& line) { ASSERT_TRUE(wire.write_line(line)); }
-    // Everything sent before has been handled once the sync window's caption changes.
-    void barrier() {
-        const std::wstring mark = L"sync" + std::to_wstring(++barrier_count);
-        send("TITLE@sync " + narrow(mark));
-        ASSERT_TRUE(launcher->wait_window(L"ZelkorSecondary", mark.c_str()))
-            << "the launcher stopped handling commands";
-    }
-    HWND secondary(const std::wstring& caption) {
-        return launcher->wait_window(L"ZelkorSecondary", caption.c_str());
+        ASSERT_NO_FATAL_FAILURE(open_sync_window());
     }
     // Waits for a WINSTATE of `id` with `json` sent at or after line `from`.
     void expect_state(const std::string& id, const std::string& json, std::size_t from) {
         EXPECT_TRUE(lines.wait_for("WINSTATE " + id + " " + json, from))
             << "no WINSTATE " << id << " " << json << "\n"
             << lines.text();
-    }
-    void quit() {
-        if (!launcher) return;
-        send("QUIT");
-        EXPECT_EQ(launcher->wait(), 0u) << launcher->stderr_text();
     }
 };
 
@@ -93,7 +60,7 @@ TEST(WindowEvents, StateFollowsMaximizeMinimizeRestoreFullscreenAndFocus) {
     ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 1) << "the display has one screen";
     const int s = expected_screen();
     a.send("WINOPEN w");
-    HWND w = a.secondary(L"w");
+    HWND w = a.wait_secondary(L"w");
     ASSERT_NE(w, nullptr);
     a.expect_state("w", state(false, false, false, true, s), 0);
 
@@ -145,7 +112,7 @@ TEST(WindowEvents, GeometryIsOffUntilSwitchedOnAndHeldDuringMoveSize) {
     app a;
     ASSERT_NO_FATAL_FAILURE(a.start());
     a.send("WINOPEN g");
-    HWND g = a.secondary(L"g");
+    HWND g = a.wait_secondary(L"g");
     ASSERT_NE(g, nullptr);
     a.send("WINOP@g pos 50 60");
     a.send("WINOP pos 70 80");
@@ -199,7 +166,7 @@ TEST(WindowEvents, ClosingForgetsTheLastStateSoAReopenedWindowReportsAgain) {
     const std::string unfocused =
         "WINSTATE p " + state(false, false, false, false, expected_screen());
     a.send(hidden_open);
-    ASSERT_NE(a.secondary(L"p"), nullptr);
+    ASSERT_NE(a.wait_secondary(L"p"), nullptr);
     a.send("WINOP@p hide");
     ASSERT_TRUE(a.lines.wait_for(unfocused)) << a.lines.text();
     a.barrier();
@@ -208,7 +175,7 @@ TEST(WindowEvents, ClosingForgetsTheLastStateSoAReopenedWindowReportsAgain) {
     a.send("WINCLOSE p");
     ASSERT_TRUE(a.lines.wait_for("WINCLOSED p", closed_from)) << a.lines.text();
     a.send(hidden_open);
-    ASSERT_NE(a.secondary(L"p"), nullptr);
+    ASSERT_NE(a.wait_secondary(L"p"), nullptr);
     a.send("WINOP@p hide");
     EXPECT_TRUE(a.lines.wait_for(unfocused, closed_from))
         << "the reopened window's first state is sent\n"

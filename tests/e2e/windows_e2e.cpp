@@ -4,61 +4,17 @@
 // Win32 (class, caption, styles, rectangles, owner, visibility).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 
-#include "report_log.h"
-#include "wire_log.h"
+#include "app_with_standin.h"
+#include "prefix_settings.h"
 #include "scripts/page_scripts.h"
-#include "standin.h"
+#include "window_probe.h"
 
 using namespace peer;
 using namespace peer::standin;
 
 namespace {
-
-std::string text_of(const std::optional<std::string>& field) {
-    return field.value_or("-");
-}
-
-std::string hwnd_text(HWND window) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%llx",
-                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
-    return buf;
-}
-
-std::wstring class_of(HWND window) {
-    wchar_t name[128] = {};
-    GetClassNameW(window, name, 128);
-    return name;
-}
-
-std::wstring caption_of(HWND window) {
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
-SIZE client_size(HWND window) {
-    RECT r{};
-    GetClientRect(window, &r);
-    return {r.right - r.left, r.bottom - r.top};
-}
-
-RECT window_rect(HWND window) {
-    RECT r{};
-    GetWindowRect(window, &r);
-    return r;
-}
-
-LONG_PTR style_of(HWND window) {
-    return GetWindowLongPtrW(window, GWL_STYLE);
-}
-LONG_PTR ex_style_of(HWND window) {
-    return GetWindowLongPtrW(window, GWL_EXSTYLE);
-}
 
 std::size_t count_secondary_windows(const process& launcher) {
     std::size_t n = 0;
@@ -71,17 +27,10 @@ std::size_t count_secondary_windows(const process& launcher) {
     return n;
 }
 
-constexpr duration deferred_show_fallback = 3s;
-
 // A runtime with the stand-in registered, serving the wire and control pipes.
-struct app {
-    pipe_server wire{unique_pipe_name("windows")};
-    control_server control{"windows"};
-    report_log log{control};
-    wire_log lines{wire};
-    std::unique_ptr<process> launcher;
+struct app : app_with_standin {
+    app() : app_with_standin("windows") {}
     HWND main = nullptr;
-    int barrier_count = 0;
     bool has_sync = false; // the barrier needs the "sync" window
 
     // Main-window mode: waits until the main window and the "sync" window exist.
@@ -91,65 +40,32 @@ struct app {
     }
     // Start-up is over once the theme report arrives: the main window exists then.
     void start_main(std::map<std::string, std::string> env = {}) {
-        launch(std::move(env), {"ZELKOR_NO_MAIN_WINDOW"});
-        ASSERT_TRUE(control.accept()) << "the launcher never loaded the runtime";
-        log.start();
-        lines.start();
-        ASSERT_TRUE(lines.wait_for("SYS theme light")) << launcher->stderr_text();
+        ASSERT_NO_FATAL_FAILURE(start_launcher(std::move(env), true));
         main = launcher->find_window(nullptr, L"Windows test");
         ASSERT_NE(main, nullptr);
     }
     void open_sync() {
-        send("WINOPEN sync");
-        ASSERT_NE(find_secondary(L"sync"), nullptr);
+        ASSERT_NO_FATAL_FAILURE(open_sync_window());
         has_sync = true;
     }
     // No-main-window mode: the stand-in connects once a secondary window asks.
     void start_without_main(std::map<std::string, std::string> env = {}) {
-        env["ZELKOR_NO_MAIN_WINDOW"] = "1";
-        launch(std::move(env), {});
-        lines.start();
-        ASSERT_TRUE(lines.wait_for("SYS theme light")) << launcher->stderr_text();
+        start_launcher(std::move(env), false);
     }
-    void launch(std::map<std::string, std::string> env, std::vector<std::string> unset) {
-        ASSERT_TRUE(wire.valid());
-        ASSERT_TRUE(install_and_register("windows"));
-        env.insert(control.env());
-        unset.push_back("ZELKOR_PIPE_TOKEN");
-        launcher = std::make_unique<process>(
-            launcher_command(
-                {L"https://example.test/", widen(wire.name()), L"Windows test", L"700x500"}),
-            with_env(std::move(env), std::move(unset)));
-        ASSERT_TRUE(launcher->started());
-        ASSERT_TRUE(wire.accept()) << "the launcher never connected";
+    void start_launcher(std::map<std::string, std::string> env, bool main_window) {
+        ASSERT_NO_FATAL_FAILURE(app_with_standin::start({.title = L"Windows test",
+                                                         .size = L"700x500",
+                                                         .env = std::move(env),
+                                                         .main_window = main_window}));
+        collect_wire();
+        ASSERT_NO_FATAL_FAILURE(wait_started_light());
     }
-    void send(const std::string& line) { ASSERT_TRUE(wire.write_line(line)); }
 
-    // Everything sent before has been handled once the sync window's caption changes.
-    void barrier() {
-        const std::wstring mark = L"sync" + std::to_wstring(++barrier_count);
-        send("TITLE@sync " + narrow(mark));
-        ASSERT_TRUE(launcher->wait_window(L"ZelkorSecondary", mark.c_str()))
-            << "the launcher stopped handling commands";
-    }
-    // Holds the launcher's UI thread (in the main webview's stand-in) until
-    // release_ui: whatever is queued for it meanwhile, it meets before any timer.
-    void hold_ui(const std::string& token) {
-        ASSERT_TRUE(control.inject({"standin", "hold", token}));
-        ASSERT_TRUE(control.inject({"w1", "ping", token}));
-        ASSERT_TRUE(log.wait_for({"standin", "held", token})) << log.text();
-    }
-    void release_ui(const std::string& token) {
-        ASSERT_TRUE(control.inject({"standin", "release", token}));
-    }
     // The window once the commands sent so far have been handled: it is found by its
     // caption as soon as it exists, before its frame and visibility are set.
     HWND secondary(const std::wstring& caption) {
         if (has_sync) barrier();
-        return find_secondary(caption);
-    }
-    HWND find_secondary(const std::wstring& caption) {
-        return launcher->wait_window(L"ZelkorSecondary", caption.c_str());
+        return wait_secondary(caption);
     }
     // The stand-in's webview subject ("w<N>") of the controller made for `window`.
     std::string webview_of(HWND window) {
@@ -161,17 +77,6 @@ struct app {
             return !subject.empty();
         });
         return subject;
-    }
-    std::vector<std::string> document_scripts(const std::string& subject) {
-        std::vector<std::string> scripts;
-        for (const auto& line : log.matching({subject, "AddScriptToExecuteOnDocumentCreated"}))
-            scripts.push_back(line.size() > 3 ? text_of(line[3]) : "");
-        return scripts;
-    }
-    void quit() {
-        if (!launcher) return;
-        send("QUIT");
-        EXPECT_EQ(launcher->wait(), 0u) << launcher->stderr_text();
     }
 };
 
@@ -299,16 +204,6 @@ TEST(SecondaryWindow, FarPositionsAreClampedIntoTheVirtualScreen) {
     a.quit();
 }
 
-// New processes of the prefix take their DPI from LogPixels; restored afterwards.
-struct display_dpi {
-    explicit display_dpi(DWORD dpi) { set(dpi); }
-    ~display_dpi() { set(96); }
-    static void set(DWORD dpi) {
-        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi,
-                        sizeof dpi);
-    }
-};
-
 // PrefixWide: the scale is read by every process the prefix starts meanwhile.
 TEST(PrefixWide, SecondaryWindowLogicalPixelsFollowTheScale) {
     display_dpi at_150_percent(144);
@@ -434,7 +329,7 @@ TEST(SecondaryWindow, TransparentBackgroundDebugLineAndDevTools) {
 TEST(WindowOps, ShowEndsTheDeferredShow) {
     app a;
     a.start_main({{"ZELKOR_DEFER_SHOW", "1"}});
-    EXPECT_TRUE(hidden_or_timer_due(*a.launcher, a.main, deferred_show_fallback))
+    EXPECT_TRUE(hidden_or_timer_due(*a.launcher, a.main, kDeferredShowFallback))
         << "shown before the app or the fallback showed it";
     a.open_sync();
     a.send("WINOP show 0");
@@ -573,16 +468,6 @@ TEST(WindowOps, EachOperationChangesTheRealWindow) {
     a.quit();
 }
 
-struct app_theme {
-    static constexpr const wchar_t* key =
-        L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-    static void set(DWORD light) {
-        RegSetKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", REG_DWORD, &light,
-                        sizeof light);
-    }
-    ~app_theme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme"); }
-};
-
 // PrefixWide: the app theme is read by every launcher the prefix starts meanwhile.
 TEST(PrefixWide, SystemEventsAreDebouncedAndAlternate) {
     app_theme theme;
@@ -685,8 +570,7 @@ TEST(NoMainWindow, WindowsWaitForTheSharedEnvironmentInOrder) {
     ASSERT_NE(host, nullptr);
     PostMessageW(host, WM_CLOSE, 0, 0);
     ASSERT_TRUE(a.wire.write("WINOPEN q1\nWINOPEN gone\nWINCLOSE gone\nWINOPEN q2\n"));
-    ASSERT_TRUE(a.control.accept()) << a.launcher->stderr_text();
-    a.log.start();
+    ASSERT_NO_FATAL_FAILURE(a.accept_runtime());
     HWND q1 = a.secondary(L"q1"), q2 = a.secondary(L"q2");
     ASSERT_NE(q1, nullptr);
     ASSERT_NE(q2, nullptr);

@@ -8,29 +8,25 @@
 #include <algorithm>
 #include <thread>
 
-#include "peer.h"
+#include "launched_app.h"
 
 using namespace peer;
 
 namespace {
 
 // A runtime: serves the wire pipe and starts the launcher in normal mode on it.
-struct runtime {
-    pipe_server wire{unique_pipe_name("wire")};
-    std::unique_ptr<process> launcher;
+struct runtime : launched_app {
+    runtime() : launched_app("wire") {}
 
-    void start(launch_options options = {}) {
-        ASSERT_TRUE(wire.valid());
-        options.set_env.emplace("ZELKOR_TEST_MARK", "present");
-        options.set_env.emplace("ZELKOR_NO_MAIN_WINDOW", "1"); // the transport needs no browser
-        launcher = std::make_unique<process>(
-            launcher_command({L"page.html", widen(wire.name()), L"Wire test"}), options);
-        ASSERT_TRUE(launcher->started());
+    static app_options options(std::map<std::string, std::string> env) {
+        env.emplace("ZELKOR_TEST_MARK", "present");
+        // The transport needs no browser.
+        return {.page = L"page.html",
+                .title = L"Wire test",
+                .env = std::move(env),
+                .main_window = false};
     }
-    void connect(launch_options options = {}) {
-        start(std::move(options));
-        ASSERT_TRUE(wire.accept()) << "the launcher never connected";
-    }
+    void connect(std::map<std::string, std::string> env = {}) { start(options(std::move(env))); }
     bool stderr_has(const std::string& text, duration limit = patience) {
         return wait_until([&] { return launcher->stderr_text().find(text) != std::string::npos; },
                           limit);
@@ -56,7 +52,7 @@ struct runtime {
 TEST(Hello, TokenOf127BytesIsSentThenRemovedFromTheEnvironment) {
     const std::string token(127, 't');
     runtime rt;
-    rt.connect(with_env({{"ZELKOR_PIPE_TOKEN", token}}));
+    rt.connect({{"ZELKOR_PIPE_TOKEN", token}});
     EXPECT_EQ(rt.wire.read_line(), "HELLO " + token);
     rt.sync("hello-127");
     EXPECT_EQ(rt.env_value("ZELKOR_TEST_MARK"), "present"); // the reading works
@@ -69,7 +65,7 @@ TEST(Hello, TokenOf127BytesIsSentThenRemovedFromTheEnvironment) {
 TEST(Hello, TokenOf128BytesIsNeitherSentNorRemoved) {
     const std::string token(128, 'u');
     runtime rt;
-    rt.connect(with_env({{"ZELKOR_PIPE_TOKEN", token}, {"ZELKOR_LAUNCHER_DEBUG", "1"}}));
+    rt.connect({{"ZELKOR_PIPE_TOKEN", token}, {"ZELKOR_LAUNCHER_DEBUG", "1"}});
     rt.sync("hello-128");
     EXPECT_EQ(rt.wire.read_line(), "SYS theme light") << "no HELLO without a valid token";
     EXPECT_EQ(rt.env_value("ZELKOR_PIPE_TOKEN"), token);
@@ -78,7 +74,7 @@ TEST(Hello, TokenOf128BytesIsNeitherSentNorRemoved) {
 
 TEST(Hello, NoTokenNoHello) {
     runtime rt;
-    rt.connect(with_env({}, {"ZELKOR_PIPE_TOKEN"}));
+    rt.connect(); // the harness removes any token the launcher would inherit
     rt.sync("hello-none");
     EXPECT_EQ(rt.wire.read_line(), "SYS theme light");
 }
@@ -136,7 +132,7 @@ TEST(Connection, BusyServerIsWaitedFor) {
                                              OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(squatter);
     ASSERT_TRUE(rt.wire.accept());
-    rt.start(with_env({{"ZELKOR_PIPE_TOKEN", "after-busy"}}));
+    rt.launch(runtime::options({{"ZELKOR_PIPE_TOKEN", "after-busy"}}));
     // Start-up makes the temporary folder current just before it connects.
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);

@@ -7,6 +7,19 @@
 
 namespace peer::standin {
 
+// A field's text, "-" for an absent one (as the stand-in writes it).
+inline std::string text_of(const std::optional<std::string>& field) {
+    return field.value_or("-");
+}
+
+// Field `index` of each line, "-" where a line is shorter or the field absent.
+inline std::vector<std::string> field_texts(const std::vector<fields>& lines, std::size_t index) {
+    std::vector<std::string> out;
+    for (const auto& line : lines)
+        out.push_back(line.size() > index ? text_of(line[index]) : "-");
+    return out;
+}
+
 class report_log {
   public:
     explicit report_log(control_server& server)
@@ -41,6 +54,31 @@ class report_log {
             },
             limit);
         return found;
+    }
+
+    // The lines from `from` on that match, once there are `count` of them; what
+    // there is at the deadline.
+    std::vector<fields> wait_count(const std::vector<std::string>& prefix, std::size_t count,
+                                   std::size_t from = 0, duration limit = patience) {
+        std::vector<fields> found;
+        wait_until(
+            [&] {
+                found = matching(prefix, from);
+                return found.size() >= count;
+            },
+            limit);
+        return found;
+    }
+
+    // Browser mode: the JSON result of `script` run in the page of webview `view`
+    // (the stand-in's "probe"); nothing when no result came in time.
+    std::optional<std::string> probe(const std::string& view, const std::string& script,
+                                     duration limit = patience) {
+        const std::size_t mark = size();
+        if (!server_.inject({view, "probe", script})) return std::nullopt;
+        const auto line = wait_for({view, "probed"}, limit, mark);
+        if (!line || line->size() < 3 || !(*line)[2]) return std::nullopt;
+        return *(*line)[2];
     }
 
     // The size once every report the stand-in wrote before now has arrived (it
