@@ -11,7 +11,7 @@
 #include "common/com_ptr.h"
 #include "host/main_window_state.h"
 #include "host/seams.h"
-#include "launcher/env_settings.h"
+#include "common/env_settings.h"
 #include "webview/detail/backends/webview2_abi.h"
 #include "webview/detail/engine_base.h"
 
@@ -20,7 +20,7 @@ namespace zelkor::host {
 struct AppFacts {
     std::string app_name = "zelkor";
     bool target_is_url = false;
-    launcher::start_settings settings;
+    zelkor::start_settings settings;
     bool no_main_window = false;
     bool accessory = false;
     bool dark_theme = false; // as last announced

@@ -62,10 +62,6 @@ void read_size(std::string_view text, int& width, int& height) {
     scan_int_x_int(text, width, height);
 }
 
-bool is_url_target(std::string_view target) {
-    return target.starts_with("http://") || target.starts_with("https://");
-}
-
 std::string usage_text(std::string_view program) {
     std::string p(program);
     return "usage: " + p + " <html-file-or-url> <pipe-name> [title] [WxH] [version]\n       " + p +

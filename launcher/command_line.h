@@ -3,6 +3,8 @@
 // lines. Plain code; the launch modes themselves live in launch_modes.cpp.
 #pragma once
 
+#include "common/file_url.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,8 +37,6 @@ launch_choice choose_launch_mode(const std::vector<std::string>& args);
 
 // Reads "%dx%d"; whatever does not parse keeps its current value.
 void read_size(std::string_view text, int& width, int& height);
-
-bool is_url_target(std::string_view target);
 
 std::string usage_text(std::string_view program);
 

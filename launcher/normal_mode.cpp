@@ -16,9 +16,9 @@
 #include "common/ui_ids.h"
 #include "host/context.h"
 #include "launcher/areas.h"
-#include "launcher/desktop.h"
-#include "launcher/env_settings_win.h"
-#include "launcher/file_url.h"
+#include "windows/desktop.h"
+#include "common/env_settings_win.h"
+#include "common/file_url.h"
 #include "launcher/window_station.h"
 #include "webview/api.h"
 #include "webview/detail/backends/webview2_abi.h"
@@ -150,7 +150,7 @@ int run_with_main_window(const normal_operands& operands, const start_settings& 
     ctx.seams.owner_window(window);
     announce_main_webview(engine, window);
 
-    const bool cloaked = (s.accessory || s.defer_show) && set_cloaked(window, true);
+    const bool cloaked = (s.accessory || s.defer_show) && windows::set_cloaked(window, true);
     webview::set_title(engine, operands.title);
     apply_initial_size(engine, window, operands.width, operands.height);
     ctx.seams.window_created(std::string(wire::kMainWindowId), window);
@@ -164,13 +164,13 @@ int run_with_main_window(const normal_operands& operands, const start_settings& 
         ctx.facts.accessory = true;
         ShowWindow(window, SW_HIDE);
         SetWindowLongPtrW(window, GWLP_HWNDPARENT,
-                          reinterpret_cast<LONG_PTR>(taskbar_owner_window()));
+                          reinterpret_cast<LONG_PTR>(windows::taskbar_owner_window()));
     } else if (s.defer_show) {
         ctx.main.deferred_show_pending = true;
         ShowWindow(window, SW_HIDE);
         SetTimer(window, kDeferredShowTimer, windows::kDeferredShowMs, nullptr);
     }
-    if (cloaked) set_cloaked(window, false);
+    if (cloaked) windows::set_cloaked(window, false);
 
     start_reader_thread(window);
     webview::run(engine);

@@ -1,6 +1,6 @@
 #include "windows/window_ops_win.h"
 
-#include "launcher/desktop.h"
+#include "windows/desktop.h"
 #include "webview/api.h"
 #include "windows/screens_win.h"
 #include "windows/window_ops.h"
@@ -155,7 +155,7 @@ void set_click_through(HWND window, bool on) {
 void set_presence(HWND window, bool on) {
     const bool visible = IsWindowVisible(window) != FALSE;
     if (visible) ShowWindow(window, SW_HIDE);
-    const HWND owner = on ? nullptr : launcher::taskbar_owner_window();
+    const HWND owner = on ? nullptr : zelkor::windows::taskbar_owner_window();
     SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     if (visible) ShowWindow(window, SW_SHOWNA);
     main_state().presence_off = !on;

@@ -1,7 +1,8 @@
 #include "windows/window_procs.h"
 
+#include "common/app_theme.h"
 #include "common/diagnostics.h"
-#include "launcher/desktop.h"
+#include "windows/desktop.h"
 #include "windows/screens_win.h"
 #include "windows/secondary_windows.h"
 #include "windows/system_events.h"
@@ -115,7 +116,7 @@ void arm_screens_timer(HWND window) {
 
 void settings_changed(HWND window, WPARAM wparam) {
     if (arms_screens_timer(WM_SETTINGCHANGE, wparam)) arm_screens_timer(window);
-    if (auto line = theme_memory().changed_to(launcher::app_theme_is_dark()))
+    if (auto line = theme_memory().changed_to(read_app_theme_dark()))
         wire::send_line(*line);
 }
 
@@ -308,7 +309,7 @@ void install_main_window_proc(HWND window) {
 }
 
 void announce_theme() {
-    wire::send_line(theme_memory().announce(launcher::app_theme_is_dark()));
+    wire::send_line(theme_memory().announce(read_app_theme_dark()));
 }
 
 void install_window_timers() {

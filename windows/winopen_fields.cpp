@@ -1,6 +1,6 @@
 #include "windows/winopen_fields.h"
 
-#include "launcher/file_url.h"
+#include "common/file_url.h"
 #include "windows/screens.h"
 #include "common/text_scan.h"
 
@@ -33,7 +33,7 @@ std::optional<WinOpenRequest> read_winopen(std::span<const std::string> fields) 
 }
 
 std::string start_url(std::string_view url) {
-    return launcher::navigation_url(url);
+    return zelkor::navigation_url(url);
 }
 
 std::string caption_of(const WinOpenRequest& request) {

@@ -7,4 +7,4 @@ zelkor_fuzz_target(wire_line_fuzz SOURCES
 zelkor_fuzz_target(windows_fuzz SOURCES
   tests/fuzz/windows_fuzz.cpp windows/winopen_fields.cpp windows/window_ops.cpp
   windows/screens.cpp common/text_scan.cpp common/json_text.cpp wire/wire_text.cpp
-  launcher/file_url.cpp launcher/command_line.cpp)
+  common/file_url.cpp launcher/command_line.cpp)

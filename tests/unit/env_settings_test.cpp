@@ -1,4 +1,4 @@
-#include "launcher/env_settings.h"
+#include "common/env_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "launcher/env_settings_win.h"
+#include "common/env_settings_win.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "launcher/file_url.h"
+#include "common/file_url.h"
 
 #include <gtest/gtest.h>
 

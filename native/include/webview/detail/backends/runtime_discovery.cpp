@@ -8,7 +8,7 @@
 
 #include "common/diagnostics.h"
 #include "common/win_handles.h"
-#include "launcher/env_settings_win.h"
+#include "common/env_settings_win.h"
 #include "webview/detail/backends/runtime_version.h"
 #include "webview/detail/win32_support.h"
 #include "common/diagnostics.h"
@@ -164,7 +164,7 @@ zelkor_env_options::get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) {
 ICoreWebView2EnvironmentOptions* environment_options() {
     static zelkor_env_options* options = new zelkor_env_options();
     const auto arguments =
-        zelkor::launcher::read_setting_wide(zelkor::launcher::env_id::browser_arguments);
+        zelkor::read_setting_wide(zelkor::env_id::browser_arguments);
     // 2047 units fill the read buffer: the value may have been cut.
     if (!arguments || arguments->size() >= 2047) return nullptr;
     options->additional_arguments = *arguments;
@@ -172,7 +172,7 @@ ICoreWebView2EnvironmentOptions* environment_options() {
 }
 
 std::optional<std::wstring> chosen_data_folder() {
-    auto folder = zelkor::launcher::read_setting_wide(zelkor::launcher::env_id::webview2_data);
+    auto folder = zelkor::read_setting_wide(zelkor::env_id::webview2_data);
     if (!folder || folder->empty()) return std::nullopt;
     const int created = SHCreateDirectoryExW(nullptr, folder->c_str(), nullptr);
     if (created != ERROR_SUCCESS && created != ERROR_ALREADY_EXISTS && created != ERROR_FILE_EXISTS)

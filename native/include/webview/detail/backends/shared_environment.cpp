@@ -4,7 +4,7 @@
 #include <map>
 
 #include "common/diagnostics.h"
-#include "launcher/env_settings_win.h"
+#include "common/env_settings_win.h"
 #include "webview/detail/backends/runtime_discovery.h"
 
 namespace webview::detail {
@@ -157,7 +157,7 @@ void shared_environment::serve_pending() {
 
 shared_environment& secondary_environment() {
     static shared_environment* environment = new shared_environment(
-        zelkor::launcher::read_setting(zelkor::launcher::env_id::no_main_window).has_value());
+        zelkor::read_setting(zelkor::env_id::no_main_window).has_value());
     return *environment;
 }
 

@@ -3,7 +3,7 @@
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
 #include "common/utf8.h"
-#include "launcher/env_settings_win.h"
+#include "common/env_settings_win.h"
 
 namespace webview::detail {
 
@@ -11,8 +11,8 @@ using zelkor::com_object;
 using zelkor::com_ptr;
 using zelkor::make_com;
 
-using zelkor::launcher::env_id;
-using zelkor::launcher::read_setting;
+using zelkor::env_id;
+using zelkor::read_setting;
 
 const std::wstring& configured_user_agent() {
     static const std::wstring agent = [] {

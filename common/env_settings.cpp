@@ -1,6 +1,6 @@
-#include "launcher/env_settings.h"
+#include "common/env_settings.h"
 
-namespace zelkor::launcher {
+namespace zelkor {
 namespace {
 
 using enum env_reading;
@@ -100,4 +100,4 @@ start_settings start_settings_from(const env_lookup& lookup) {
     return s;
 }
 
-} // namespace zelkor::launcher
+} // namespace zelkor

@@ -1,14 +1,9 @@
-#include "launcher/desktop.h"
+#include "windows/desktop.h"
 
-#include "common/app_theme.h"
 #include "common/diagnostics.h"
 #include "common/system_library.h"
 
-namespace zelkor::launcher {
-
-bool app_theme_is_dark() {
-    return read_app_theme_dark();
-}
+namespace zelkor::windows {
 
 HWND taskbar_owner_window() {
     static HWND owner = [] {
@@ -35,4 +30,4 @@ bool set_cloaked(HWND window, bool cloaked) {
     return set_attribute && SUCCEEDED(set_attribute(window, kCloak, &value, sizeof value));
 }
 
-} // namespace zelkor::launcher
+} // namespace zelkor::windows

@@ -1,4 +1,4 @@
-#include "launcher/env_settings_win.h"
+#include "common/env_settings_win.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 
 #include "common/utf8.h"
 
-namespace zelkor::launcher {
+namespace zelkor {
 namespace {
 
 std::optional<std::string> read_ansi(const env_setting& s) {
@@ -69,4 +69,4 @@ start_settings read_start_settings() {
     return start_settings_from(read_setting);
 }
 
-} // namespace zelkor::launcher
+} // namespace zelkor

@@ -1,8 +1,10 @@
-#include "launcher/file_url.h"
+#include "common/file_url.h"
 
-#include "launcher/command_line.h"
+namespace zelkor {
 
-namespace zelkor::launcher {
+bool is_url_target(std::string_view target) {
+    return target.starts_with("http://") || target.starts_with("https://");
+}
 
 std::string file_url_of_path(std::string_view path) {
     std::string slashed(path);
@@ -33,4 +35,4 @@ std::string navigation_url(std::string_view target) {
     return is_url_target(target) ? std::string(target) : file_url_of_path(target);
 }
 
-} // namespace zelkor::launcher
+} // namespace zelkor

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelkor::launcher {
+namespace zelkor {
 
 enum class env_id : std::uint8_t {
     pipe_token,
@@ -97,4 +97,4 @@ using env_lookup = std::function<std::optional<std::string>(env_id)>;
 
 start_settings start_settings_from(const env_lookup& lookup);
 
-} // namespace zelkor::launcher
+} // namespace zelkor

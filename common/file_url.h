@@ -4,7 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace zelkor::launcher {
+namespace zelkor {
+
+// An http:// or https:// target; anything else is a file path.
+bool is_url_target(std::string_view target);
 
 // "C:\My App\index.html" -> "file:///C:/My%20App/index.html": backslashes become
 // slashes, one leading slash is dropped, and every byte outside the URL-safe set
@@ -14,4 +17,4 @@ std::string file_url_of_path(std::string_view path);
 // The target itself when it is an http(s) URL, else its file URL.
 std::string navigation_url(std::string_view target);
 
-} // namespace zelkor::launcher
+} // namespace zelkor

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "launcher/env_settings.h"
+#include "common/env_settings.h"
 
-namespace zelkor::launcher {
+namespace zelkor {
 
 // The value when the setting counts and is accepted (UTF-8; wide settings are
 // converted), else nothing. Settings defined-only give an empty value. The
@@ -20,4 +20,4 @@ std::optional<std::wstring> read_setting_wide(env_id id);
 // The start-up settings, each read once now.
 start_settings read_start_settings();
 
-} // namespace zelkor::launcher
+} // namespace zelkor

@@ -1,10 +1,10 @@
-// Small desktop facts the start-up needs: the app theme, the hidden owner that
-// keeps a window off the taskbar, window cloaking.
+// Small desktop facts: the hidden owner that keeps a window off the taskbar,
+// and window cloaking.
 #pragma once
 
 #include <windows.h>
 
-namespace zelkor::launcher {
+namespace zelkor::windows {
 
 // Whether the user's apps use the dark theme (AppsUseLightTheme is 0).
 bool app_theme_is_dark();
@@ -15,4 +15,4 @@ HWND taskbar_owner_window();
 // DWMWA_CLOAK through dwmapi loaded at run time; false when it cannot be set.
 bool set_cloaked(HWND window, bool cloaked);
 
-} // namespace zelkor::launcher
+} // namespace zelkor::windows
