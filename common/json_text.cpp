@@ -2,7 +2,9 @@
 
 namespace zelkor {
 
-std::string json_string(std::string_view text) {
+namespace {
+
+std::string quoted(std::string_view text, bool short_escapes) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(text.size() + 2);
@@ -17,7 +19,7 @@ std::string json_string(std::string_view text) {
             out += "\\\\";
             break;
         case '\b':
-            out += "\\b";
+            out += short_escapes ? "\\b" : "\\u0008";
             break;
         case '\t':
             out += "\\t";
@@ -26,7 +28,7 @@ std::string json_string(std::string_view text) {
             out += "\\n";
             break;
         case '\f':
-            out += "\\f";
+            out += short_escapes ? "\\f" : "\\u000c";
             break;
         case '\r':
             out += "\\r";
@@ -43,6 +45,16 @@ std::string json_string(std::string_view text) {
     }
     out += '"';
     return out;
+}
+
+} // namespace
+
+std::string json_string(std::string_view text) {
+    return quoted(text, false);
+}
+
+std::string json_quote(std::string_view text) {
+    return quoted(text, true);
 }
 
 } // namespace zelkor

@@ -1,4 +1,4 @@
-// json_value and json_string on arbitrary bytes: no crash, no sanitizer report,
+// json_value and json_quote on arbitrary bytes: no crash, no sanitizer report,
 // and quoting round-trips through json_value for every text it can carry.
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "webview/detail/json.h"
 
 using webview::detail::json_value;
-using zelkor::json_string;
+using zelkor::json_quote;
 
 namespace {
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string by_index = json_value(json, size > 0 ? data[0] % 4 : 0);
     if (by_key.size() > json.size() || by_index.size() > json.size()) std::abort();
 
-    const std::string quoted = json_string(input);
+    const std::string quoted = json_quote(input);
     if (quoted.size() < input.size() + 2) std::abort();
     if (carried_by_value(input) && json_value("{\"k\":" + quoted + "}", "k") != input) std::abort();
     if (carried_by_value(input) && json_value("[0, " + quoted + "]", 1) != input) std::abort();

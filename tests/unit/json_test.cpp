@@ -60,11 +60,11 @@ TEST(JsonValue, FindsArrayElements) {
 }
 
 TEST(JsonValue, QuoteRoundTripsThroughValue) {
-    // Every control byte json_string writes as \u00xx cannot come back (no \u
+    // Every control byte json_quote writes as \u00xx cannot come back (no \u
     // decoding); everything else does.
     const std::string texts[] = {"", "plain", "a\"b\\c", "tab\there\nline", "\xc3\xa9\xff"};
     for (const auto& text : texts)
-        EXPECT_EQ(json_value("{\"k\":" + zelkor::json_string(text) + "}", "k"), text) << text;
+        EXPECT_EQ(json_value("{\"k\":" + zelkor::json_quote(text) + "}", "k"), text) << text;
 }
 
 } // namespace

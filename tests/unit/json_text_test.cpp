@@ -13,7 +13,7 @@ TEST(JsonString, EscapesExactlyTheControlBytesQuoteAndBackslash) {
         {"plain", "\"plain\""},
         {"a\tb", "\"a\\tb\""},
         {"\n\r", "\"\\n\\r\""},
-        {"\b\t\n\f\r", "\"\\b\\t\\n\\f\\r\""},
+        {"\b\t\n\f\r", "\"\\u0008\\t\\n\\u000c\\r\""},
         {std::string("\x00", 1), "\"\\u0000\""},
         {std::string("a\0b", 3), "\"a\\u0000b\""},
         {"\x01\x0b\x1f", "\"\\u0001\\u000b\\u001f\""},
@@ -26,6 +26,13 @@ TEST(JsonString, EscapesExactlyTheControlBytesQuoteAndBackslash) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(json_string(c.in), c.out) << c.in;
+}
+
+// The engine's quoting differs only in backspace and form feed.
+TEST(JsonQuote, WritesBackspaceAndFormFeedShort) {
+    EXPECT_EQ(json_quote("\b\t\n\f\r\x01\""), "\"\\b\\t\\n\\f\\r\\u0001\\\"\"");
+    for (const std::string text : {"", "plain", "caf\xc3\xa9", "a\\b", "\x1f\x7f"})
+        EXPECT_EQ(json_quote(text), json_string(text)) << text;
 }
 
 } // namespace

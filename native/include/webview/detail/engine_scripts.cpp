@@ -29,7 +29,7 @@ std::string bind_script(const std::vector<std::string>& names) {
     std::string list = "[";
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) list += ',';
-        list += zelkor::json_string(names[i]);
+        list += zelkor::json_quote(names[i]);
     }
     list += ']';
     return "(function() {\n  'use strict';\n  var methods = " + list +
@@ -38,13 +38,13 @@ std::string bind_script(const std::vector<std::string>& names) {
 }
 
 std::string bind_now_script(std::string_view name) {
-    return "if (window.__webview__) {\nwindow.__webview__.onBind(" + zelkor::json_string(name) +
+    return "if (window.__webview__) {\nwindow.__webview__.onBind(" + zelkor::json_quote(name) +
            ")\n}";
 }
 
 std::string reply_script(std::string_view id, int status, std::string_view result) {
-    return "window.__webview__.onReply(" + zelkor::json_string(id) + ", " + std::to_string(status) +
-           ", " + (result.empty() ? std::string("undefined") : zelkor::json_string(result)) + ")";
+    return "window.__webview__.onReply(" + zelkor::json_quote(id) + ", " + std::to_string(status) +
+           ", " + (result.empty() ? std::string("undefined") : zelkor::json_quote(result)) + ")";
 }
 
 } // namespace webview::detail
