@@ -66,7 +66,7 @@ int embed_icon(const std::string& exe_path, const std::string& png_path) {
         return 1;
     }
 
-    std::vector<icon_image_entry> entries;
+    std::vector<IconImageEntry> entries;
     for (std::size_t i = 0; i < images.size(); ++i)
         entries.push_back({icon_sizes[i], static_cast<std::uint32_t>(images[i].size()),
                            static_cast<std::uint16_t>(i + 1)});

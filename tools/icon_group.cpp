@@ -45,12 +45,12 @@ void put_entry_start(std::vector<std::uint8_t>& out, int size, std::uint32_t byt
 } // namespace
 
 std::optional<std::vector<std::uint8_t>>
-build_icon_group(std::span<const icon_image_entry> images) {
+build_icon_group(std::span<const IconImageEntry> images) {
     if (images.size() > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
     std::vector<std::uint8_t> out;
     out.reserve(icon_group_header_size + icon_group_entry_size * images.size());
     put_header(out, images.size());
-    for (const icon_image_entry& image : images) {
+    for (const IconImageEntry& image : images) {
         if (!valid_edge(image.size)) return std::nullopt;
         put_entry_start(out, image.size, image.byte_count);
         put_u16(out, image.id);
@@ -58,12 +58,12 @@ build_icon_group(std::span<const icon_image_entry> images) {
     return out;
 }
 
-std::optional<std::vector<std::uint8_t>> build_ico_file(std::span<const ico_image> images) {
+std::optional<std::vector<std::uint8_t>> build_ico_file(std::span<const IcoImage> images) {
     if (images.size() > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
     const std::uint64_t directory_size =
         icon_group_header_size + ico_file_entry_size * images.size();
     std::uint64_t total = directory_size;
-    for (const ico_image& image : images) {
+    for (const IcoImage& image : images) {
         if (!valid_edge(image.size)) return std::nullopt;
         total += image.data.size();
     }
@@ -73,12 +73,12 @@ std::optional<std::vector<std::uint8_t>> build_ico_file(std::span<const ico_imag
     out.reserve(static_cast<std::size_t>(total));
     put_header(out, images.size());
     std::uint64_t offset = directory_size;
-    for (const ico_image& image : images) {
+    for (const IcoImage& image : images) {
         put_entry_start(out, image.size, static_cast<std::uint32_t>(image.data.size()));
         put_u32(out, static_cast<std::uint32_t>(offset));
         offset += image.data.size();
     }
-    for (const ico_image& image : images)
+    for (const IcoImage& image : images)
         out.insert(out.end(), image.data.begin(), image.data.end());
     return out;
 }

@@ -75,7 +75,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!artwork) return 1;
 
     std::vector<std::vector<std::uint8_t>> pngs;
-    std::vector<zelkor::tools::ico_image> images;
+    std::vector<zelkor::tools::IcoImage> images;
     for (const int size : zelkor::tools::icon_sizes) {
         auto png =
             zelkor::tools::render_square_png(artwork.get(), size, *zelkor::tools::png_encoder());

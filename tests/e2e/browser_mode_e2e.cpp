@@ -16,14 +16,14 @@ using namespace std::chrono_literals;
 
 constexpr char page_url[] = "https://app.test/index.html";
 
-struct browser_app : peer::app_with_standin {
-    browser_app() : app_with_standin("browser-app") {}
+struct BrowserApp : peer::AppWithStandin {
+    BrowserApp() : AppWithStandin("browser-app") {}
 
     void start() {
         const auto port = browser_host_port();
         ASSERT_TRUE(port) << "no browser host (ZELKOR_TEST_BROWSER_HOST)";
         ASSERT_NO_FATAL_FAILURE(
-            app_with_standin::start({.page = peer::widen(page_url),
+            AppWithStandin::start({.page = peer::widen(page_url),
                                      .title = L"Browser",
                                      .env = {{"ZELKOR_STANDIN_BROWSER", *port}}}));
         ASSERT_TRUE(wait_started().value_or("").starts_with("SYS theme"))
@@ -32,7 +32,7 @@ struct browser_app : peer::app_with_standin {
     }
 
     // Waits until `script`, run in the page of webview `view`, gives `expected`.
-    bool wait_probe(const std::string& script, const std::string& expected, peer::duration limit,
+    bool wait_probe(const std::string& script, const std::string& expected, peer::Duration limit,
                     const std::string& view = "w1") {
         return peer::wait_until([&] { return log.probe(view, script) == expected; }, limit);
     }
@@ -88,7 +88,7 @@ std::string window_call_sequence(const std::optional<std::string>& call,
 constexpr char out_script[] = "document.getElementById('out').textContent";
 
 TEST(BrowserMode, PageCallsReachTheRuntimeAndItsAnswersSettleThePromise) {
-    browser_app app;
+    BrowserApp app;
     ASSERT_NO_FATAL_FAILURE(app.start());
 
     ASSERT_TRUE(app.eval(info_call));
@@ -112,7 +112,7 @@ TEST(BrowserMode, PageCallsReachTheRuntimeAndItsAnswersSettleThePromise) {
 }
 
 TEST(BrowserMode, RuntimeEventsReachPageHandlersAndNewDocumentsKeepTheShim) {
-    browser_app app;
+    BrowserApp app;
     ASSERT_NO_FATAL_FAILURE(app.start());
 
     ASSERT_TRUE(app.eval("window.__mark = 1; zelk.api.on('greeting', d => { "
@@ -126,7 +126,7 @@ TEST(BrowserMode, RuntimeEventsReachPageHandlersAndNewDocumentsKeepTheShim) {
     // A reload is a new document: the marker is gone, the shim is back and works.
     ASSERT_TRUE(app.eval("location.reload()"));
     ASSERT_TRUE(
-        app.wait_probe(std::string("window.__mark === undefined && ") + browser_app::shim_ready,
+        app.wait_probe(std::string("window.__mark === undefined && ") + BrowserApp::shim_ready,
                        "true", peer::patience))
         << app.log.text();
     ASSERT_TRUE(app.eval(info_call));
@@ -139,7 +139,7 @@ TEST(BrowserMode, RuntimeEventsReachPageHandlersAndNewDocumentsKeepTheShim) {
 }
 
 TEST(BrowserMode, NavigationsAreHeldUntilTheLauncherAnswers) {
-    browser_app app;
+    BrowserApp app;
     ASSERT_NO_FATAL_FAILURE(app.start());
     const std::size_t mark = app.log.size();
 
@@ -176,7 +176,7 @@ TEST(BrowserMode, NavigationsAreHeldUntilTheLauncherAnswers) {
 }
 
 TEST(BrowserMode, SecondaryWindowCallsTakeTheBootstrapPathAndAreAnsweredThere) {
-    browser_app app;
+    BrowserApp app;
     ASSERT_NO_FATAL_FAILURE(app.start());
 
     // Two windows whose pages (calls.html) ask for app.info as soon as they load; each
@@ -228,7 +228,7 @@ TEST(BrowserMode, SecondaryWindowCallsTakeTheBootstrapPathAndAreAnsweredThere) {
 }
 
 TEST(BrowserMode, EveryNewMainWindowDocumentGetsTheShimBeforeItsOwnScripts) {
-    browser_app app;
+    BrowserApp app;
     ASSERT_NO_FATAL_FAILURE(app.start());
 
     // The navigated-to page calls the page API from its own inline script.
@@ -243,7 +243,7 @@ TEST(BrowserMode, EveryNewMainWindowDocumentGetsTheShimBeforeItsOwnScripts) {
     // A third document, reached by another navigation, still has a working bridge.
     ASSERT_TRUE(app.eval("location.href = 'https://app.test/index.html'"));
     ASSERT_TRUE(app.wait_probe(std::string("location.pathname === '/index.html' && ") +
-                                   browser_app::shim_ready,
+                                   BrowserApp::shim_ready,
                                "true", peer::patience))
         << app.log.text();
     ASSERT_TRUE(app.eval(info_call));

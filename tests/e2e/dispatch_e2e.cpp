@@ -8,8 +8,8 @@ using namespace peer;
 
 namespace {
 
-struct runtime : launched_app {
-    runtime() : launched_app("dispatch") {}
+struct Runtime : LaunchedApp {
+    Runtime() : LaunchedApp("dispatch") {}
 
     void connect() {
         ASSERT_NO_FATAL_FAILURE(
@@ -38,7 +38,7 @@ TEST(ReaderAnswers, UnsupportedAiAndLoginAreAnsweredAtOnce) {
         {"LOGIN l1", "GOT l1 {\"status\":\"unsupported\"}"},
         {"OSA caf\xc3\xa9 x", "GOT caf\xc3\xa9 " + kUnsupportedReply},
     };
-    runtime rt;
+    Runtime rt;
     ASSERT_NO_FATAL_FAILURE(rt.connect());
     for (const auto& c : cases) {
         rt.send(c.line);
@@ -59,7 +59,7 @@ TEST(ReaderAnswers, UnknownMalformedAndUnbuiltLinesGetNoReply) {
         "DLG d1",    std::string(20000, 'A'), "\xff\xfe\x01",
         "GOT r1 {}", "TITLE hello",
     };
-    runtime rt;
+    Runtime rt;
     ASSERT_NO_FATAL_FAILURE(rt.connect());
     for (const auto& line : ignored)
         rt.send(line);
@@ -78,7 +78,7 @@ TEST(ReaderAnswers, UnknownMalformedAndUnbuiltLinesGetNoReply) {
 }
 
 TEST(Quit, QuitEndsTheLauncherWithCode0AndNoMoreReplies) {
-    runtime rt;
+    Runtime rt;
     ASSERT_NO_FATAL_FAILURE(rt.connect());
     rt.send("QUIT");
     EXPECT_EQ(rt.launcher->wait(patience), 0u);
@@ -86,7 +86,7 @@ TEST(Quit, QuitEndsTheLauncherWithCode0AndNoMoreReplies) {
 }
 
 TEST(PipeLock, FailureIsReportedOnStandardErrorWithoutAReply) {
-    runtime rt;
+    Runtime rt;
     ASSERT_NO_FATAL_FAILURE(rt.connect());
     const std::string name = "\\\\.\\pipe\\zelkor-dispatch-absent";
     rt.send("PIPELOCK " + name);

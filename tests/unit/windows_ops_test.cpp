@@ -211,7 +211,7 @@ TEST(WindowOpGrammar, WholeLinesThroughTheCommandCut) {
         const wire::MenuBuilder builder;
         const auto args = wire::match_command(c.line, builder);
         std::string got = "-";
-        if (args && args->id == wire::command_id::winop) {
+        if (args && args->id == wire::CommandId::winop) {
             const OpTarget target =
                 op_target(args->window_id, c.has_main, registered.contains(args->window_id));
             const std::string id = is_main_id(args->window_id) ? "main" : args->window_id;
