@@ -93,7 +93,7 @@ std::string params_with_origin(std::string_view params, std::string_view origin)
 }
 
 std::string call_line(std::string_view call_id, std::string_view params) {
-    std::string line = wire::events::call;
+    std::string line = wire::events::kCall;
     line += call_id;
     line += ' ';
     line += params;
@@ -131,7 +131,7 @@ std::optional<SecondaryMessage> parse_secondary_message(std::string_view message
 
 std::string secondary_call_line(std::string_view window_id, const SecondaryMessage& message,
                                 std::string_view origin) {
-    std::string line = wire::events::call;
+    std::string line = wire::events::kCall;
     line += window_id;
     line += ':';
     line += message.sequence;

@@ -34,7 +34,7 @@ std::optional<std::string> nav_event_line(std::string_view window, std::string_v
                                           std::string_view url,
                                           std::optional<std::string_view> error) {
     if (!reportable_url(url)) return std::nullopt;
-    std::string line = wire::events::nav;
+    std::string line = wire::events::kNav;
     line += "{\"window\":" + json_string(window) + ",\"kind\":\"";
     line += kind;
     line += "\",\"url\":" + json_string(url);
@@ -134,7 +134,7 @@ bool NavPolicy::on_starting(const std::string& window, const std::string& url,
     const TimerId timer = fx_.start_timer(kReplyWaitMs);
     questions_[id] = {window, url, timer, kind == NavKind::reload, false, nav_id};
     if (timer) timers_[timer] = {TimerRole::reply, id, {}};
-    fx_.send(wire::events::navq + id + " " + window + "\t" + url + "\tmain");
+    fx_.send(wire::events::kNavq + id + " " + window + "\t" + url + "\tmain");
     return true;
 }
 
@@ -143,7 +143,7 @@ void NavPolicy::on_external_scheme(const std::string& window, const std::string&
     const TimerId timer = fx_.start_timer(kReplyWaitMs);
     questions_[id] = {window, url, timer, false, true, 0};
     if (timer) timers_[timer] = {TimerRole::reply, id, {}};
-    fx_.send(wire::events::navq + id + " " + window + "\t" + url + "\t");
+    fx_.send(wire::events::kNavq + id + " " + window + "\t" + url + "\t");
 }
 
 void NavPolicy::answer(const std::string& request_id, std::string_view decision) {

@@ -12,8 +12,8 @@
 namespace zelkor::tools {
 
 // Square edge lengths of the images an embedded icon is made of, in order; the
-// image of icon_sizes[i] gets the resource id i + 1.
-inline constexpr std::array<int, 7> icon_sizes = {16, 24, 32, 48, 64, 128, 256};
+// image of kIconSizes[i] gets the resource id i + 1.
+inline constexpr std::array<int, 7> kIconSizes = {16, 24, 32, 48, 64, 128, 256};
 
 struct IconImageEntry {
     int size = 0;                 // square edge in pixels, 1 to 256
@@ -21,9 +21,9 @@ struct IconImageEntry {
     std::uint16_t id = 0;         // RT_ICON resource id
 };
 
-inline constexpr std::size_t icon_group_header_size = 6;
-inline constexpr std::size_t icon_group_entry_size = 14;
-inline constexpr std::size_t ico_file_entry_size = 16;
+inline constexpr std::size_t kIconGroupHeaderSize = 6;
+inline constexpr std::size_t kIconGroupEntrySize = 14;
+inline constexpr std::size_t kIcoFileEntrySize = 16;
 
 // The RT_GROUP_ICON data for these images (32 bits per pixel, one plane), or
 // nothing when a size is outside 1..256 or there are more than 65535 images.

@@ -65,7 +65,7 @@ void send_hello() {
     char token[128];
     const DWORD n = GetEnvironmentVariableA("ZELKOR_PIPE_TOKEN", token, sizeof token);
     if (n < 1 || n > 127) return;
-    std::string line = events::hello;
+    std::string line = events::kHello;
     line.append(token, n).push_back('\n');
     write_all(line.data(), line.size());
     SecureZeroMemory(line.data(), line.size());

@@ -64,7 +64,7 @@ std::string_view field_or_empty(const std::vector<std::string>& fields, std::siz
 std::string got_line(std::string_view reply_id, std::string_view json) {
     std::string line;
     line.reserve(reply_id.size() + json.size() + 5);
-    line.append(events::got).append(reply_id).append(" ").append(json);
+    line.append(events::kGot).append(reply_id).append(" ").append(json);
     return line;
 }
 

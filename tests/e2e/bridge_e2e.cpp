@@ -52,7 +52,7 @@ class BridgeSeam : public ::testing::Test {
         wire_pipe_ = new peer::PipeServer(peer::unique_pipe_name("bridge-wire"));
         wire_ = new WireLog(*wire_pipe_);
         connected_wire_ =
-            zelkor::wire::connect_wire(wire_pipe_->name()) && wire_pipe_->accept(peer::patience);
+            zelkor::wire::connect_wire(wire_pipe_->name()) && wire_pipe_->accept(peer::kPatience);
         if (connected_wire_) wire_->start();
         zelkor::bridge::install(context_);
     }
@@ -323,7 +323,7 @@ TEST(BridgeLauncher, PageCallsCarryTheirOriginAndOptionsReachTheRuntime) {
         const std::string id = hex_id(++n);
         app.page_message("about:blank", invoke_message("zz" + id, R"(["dropped"])"));
         app.page_message(r.source, invoke_message(id, r.params));
-        EXPECT_EQ(app.wire.read_line(peer::patience), "CALL " + id + " " + r.sent) << r.source;
+        EXPECT_EQ(app.wire.read_line(peer::kPatience), "CALL " + id + " " + r.sent) << r.source;
     }
 }
 
@@ -355,7 +355,7 @@ TEST(BridgeLauncher, RuntimeAnswersAndScriptsReachThePage) {
               (std::vector<std::string>{"one()", "two()", "three()", "window.print()", "marker()"}))
         << app.log.text(mark);
     ASSERT_TRUE(app.wire.write_line("RET q12 0 {\"ok\":true}"));
-    EXPECT_EQ(app.wire.read_line(peer::patience), "GOT 12 {\"ok\":true}");
+    EXPECT_EQ(app.wire.read_line(peer::kPatience), "GOT 12 {\"ok\":true}");
 }
 
 TEST(BridgeLauncher, DebugTraceNeverShowsSecrets) {
@@ -367,13 +367,13 @@ TEST(BridgeLauncher, DebugTraceNeverShowsSecrets) {
         R"(["{\"method\":\"secrets.set\",\"params\":[\"token\",\"hunter2\"]}"])";
     app.page_message("https://host/", invoke_message(plain, plain_params));
     app.page_message("https://host/", invoke_message(secret, secret_params));
-    const auto first = app.wire.read_line(peer::patience);
-    const auto second = app.wire.read_line(peer::patience);
+    const auto first = app.wire.read_line(peer::kPatience);
+    const auto second = app.wire.read_line(peer::kPatience);
     ASSERT_TRUE(first && second);
     // The runtime still gets the whole call.
     EXPECT_NE(second->find("hunter2"), std::string::npos) << *second;
     ASSERT_TRUE(app.wire.write_line("QUIT"));
-    EXPECT_EQ(app.launcher->wait(peer::patience), 0u);
+    EXPECT_EQ(app.launcher->wait(peer::kPatience), 0u);
     const std::string err = app.launcher->stderr_text();
     EXPECT_NE(err.find("launcher: CALL " + plain + " " +
                        R"(["{\"method\":\"app.ping\",\"params\":[]}","https://host"])" + "\n"),

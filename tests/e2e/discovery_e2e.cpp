@@ -124,7 +124,7 @@ class Discovery : public ::testing::Test {
         return webview;
     }
     std::vector<Fields> await(const std::vector<std::string>& prefix, std::size_t count = 1,
-                              peer::Duration limit = peer::patience) {
+                              peer::Duration limit = peer::kPatience) {
         std::vector<Fields> found;
         pump_until(
             [&] {

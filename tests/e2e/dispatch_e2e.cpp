@@ -17,7 +17,7 @@ struct Runtime : LaunchedApp {
         ASSERT_TRUE(next_line().starts_with("SYS theme ")) << "start-up ends with the theme report";
     }
     std::string next_line() {
-        auto line = wire.read_line(patience);
+        auto line = wire.read_line(kPatience);
         return line ? *line : "<no line in time; stderr: " + launcher->stderr_text() + ">";
     }
 };
@@ -45,7 +45,7 @@ TEST(ReaderAnswers, UnsupportedAiAndLoginAreAnsweredAtOnce) {
         EXPECT_EQ(rt.next_line(), c.reply) << "for " << c.line;
     }
     rt.send("QUIT");
-    EXPECT_EQ(rt.launcher->wait(patience), 0u);
+    EXPECT_EQ(rt.launcher->wait(kPatience), 0u);
 }
 
 // Nothing answers an ignored line, so the first reply after them must be the
@@ -73,7 +73,7 @@ TEST(ReaderAnswers, UnknownMalformedAndUnbuiltLinesGetNoReply) {
     EXPECT_EQ(rt.next_line(), "GOT inblock {\"status\":\"unsupported\"}");
     rt.send("MENUEND");
     rt.send("QUIT");
-    EXPECT_EQ(rt.launcher->wait(patience), 0u);
+    EXPECT_EQ(rt.launcher->wait(kPatience), 0u);
     EXPECT_EQ(rt.launcher->stderr_text(), "");
 }
 
@@ -81,8 +81,8 @@ TEST(Quit, QuitEndsTheLauncherWithCode0AndNoMoreReplies) {
     Runtime rt;
     ASSERT_NO_FATAL_FAILURE(rt.connect());
     rt.send("QUIT");
-    EXPECT_EQ(rt.launcher->wait(patience), 0u);
-    EXPECT_TRUE(rt.wire.wait_closed(patience)) << "the launcher's end of the pipe stayed open";
+    EXPECT_EQ(rt.launcher->wait(kPatience), 0u);
+    EXPECT_TRUE(rt.wire.wait_closed(kPatience)) << "the launcher's end of the pipe stayed open";
 }
 
 TEST(PipeLock, FailureIsReportedOnStandardErrorWithoutAReply) {
@@ -98,7 +98,7 @@ TEST(PipeLock, FailureIsReportedOnStandardErrorWithoutAReply) {
     })) << "stderr: "
         << rt.launcher->stderr_text();
     rt.send("QUIT");
-    EXPECT_EQ(rt.launcher->wait(patience), 0u);
+    EXPECT_EQ(rt.launcher->wait(kPatience), 0u);
 }
 
 } // namespace

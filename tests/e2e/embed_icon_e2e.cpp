@@ -24,11 +24,11 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
-using zelkor::tools::icon_sizes;
+using zelkor::tools::kIconSizes;
 
-constexpr ARGB teal = 0xff108070;
-constexpr ARGB red = 0xffe01010;
-constexpr ARGB blue = 0xff1010e0;
+constexpr ARGB kTeal = 0xff108070;
+constexpr ARGB kRed = 0xffe01010;
+constexpr ARGB kBlue = 0xff1010e0;
 
 std::wstring fixture_exe() {
     return peer::windows_path(ZELKOR_ICON_FIXTURE);
@@ -218,12 +218,12 @@ void expect_embedded_icon(const std::wstring& exe,
     ASSERT_TRUE(group) << "group directory of " << group_data->size() << " bytes";
     EXPECT_EQ(group->reserved, 0u);
     EXPECT_EQ(group->type, 1u);
-    ASSERT_EQ(group->entries.size(), icon_sizes.size());
-    for (std::size_t i = 0; i < icon_sizes.size(); ++i) {
-        SCOPED_TRACE("image of " + std::to_string(icon_sizes[i]) + " px");
+    ASSERT_EQ(group->entries.size(), kIconSizes.size());
+    for (std::size_t i = 0; i < kIconSizes.size(); ++i) {
+        SCOPED_TRACE("image of " + std::to_string(kIconSizes[i]) + " px");
         const GroupEntry& entry = group->entries[i];
         const unsigned stored_edge =
-            icon_sizes[i] == 256 ? 0u : static_cast<unsigned>(icon_sizes[i]);
+            kIconSizes[i] == 256 ? 0u : static_cast<unsigned>(kIconSizes[i]);
         EXPECT_EQ(entry.width, stored_edge);
         EXPECT_EQ(entry.height, stored_edge);
         EXPECT_EQ(entry.colours, 0u);
@@ -234,13 +234,13 @@ void expect_embedded_icon(const std::wstring& exe,
         const auto png = resource(module.get(), RT_ICON, static_cast<WORD>(i + 1));
         ASSERT_TRUE(png) << "no RT_ICON " << i + 1 << " in language 0";
         EXPECT_EQ(entry.bytes, png->size());
-        const auto edge = static_cast<std::uint32_t>(icon_sizes[i]);
+        const auto edge = static_cast<std::uint32_t>(kIconSizes[i]);
         EXPECT_EQ(png_dimensions(*png), (std::pair{edge, edge}));
         EXPECT_TRUE(ends_at_iend(*png));
         const DecodedImage image = decode(*png);
         ASSERT_TRUE(image.bitmap) << "the image does not decode";
         EXPECT_EQ(image.size(), (std::pair<UINT, UINT>{edge, edge}));
-        check(icon_sizes[i], image);
+        check(kIconSizes[i], image);
     }
     // What the shell does with the directory: pick the image for a wanted size.
     auto* directory = reinterpret_cast<PBYTE>(const_cast<char*>(group_data->data()));
@@ -258,14 +258,14 @@ TEST(EmbedIcon, SquareImageBecomesSevenPngSizesAndOtherResourcesStay) {
     const std::wstring folder = peer::scratch_folder("icon");
     const std::wstring exe = copy_of_fixture(folder, L"app.exe");
     const std::wstring png = folder + L"square.png";
-    ASSERT_TRUE(write_png(png, 512, 512, [](int, int) { return teal; }));
+    ASSERT_TRUE(write_png(png, 512, 512, [](int, int) { return kTeal; }));
 
     const ToolRun run = embed(exe, png);
     ASSERT_EQ(run.exit_code, std::optional<DWORD>(0)) << run.err;
     EXPECT_EQ(run.err, "");
 
     expect_embedded_icon(exe, [](int size, const DecodedImage& image) {
-        EXPECT_TRUE(near_colour(image.pixel(size / 2, size / 2), teal))
+        EXPECT_TRUE(near_colour(image.pixel(size / 2, size / 2), kTeal))
             << hex(image.pixel(size / 2, size / 2));
     });
 
@@ -291,8 +291,8 @@ TEST(EmbedIcon, OtherShapesAreStretchedToSquaresReplacingAnEarlierIcon) {
                 GetLastError() == ERROR_ALREADY_EXISTS);
     const std::wstring exe = copy_of_fixture(folder, L"b\u00e9ta.exe");
     const std::wstring square = folder + L"square.png", wide = folder + L"wide \u00fc.png";
-    ASSERT_TRUE(write_png(square, 512, 512, [](int, int) { return teal; }));
-    ASSERT_TRUE(write_png(wide, 100, 50, [](int x, int) { return x < 50 ? red : blue; }));
+    ASSERT_TRUE(write_png(square, 512, 512, [](int, int) { return kTeal; }));
+    ASSERT_TRUE(write_png(wide, 100, 50, [](int x, int) { return x < 50 ? kRed : kBlue; }));
 
     for (const std::wstring& png : {square, wide}) {
         const ToolRun run = embed(exe, png);
@@ -303,10 +303,10 @@ TEST(EmbedIcon, OtherShapesAreStretchedToSquaresReplacingAnEarlierIcon) {
         const struct {
             int x, y;
             ARGB colour;
-        } probes[] = {{size / 4, size / 8, red},
-                      {size / 4, size / 2, red},
-                      {size * 3 / 4, size / 2, blue},
-                      {size * 3 / 4, size - 1 - size / 8, blue}};
+        } probes[] = {{size / 4, size / 8, kRed},
+                      {size / 4, size / 2, kRed},
+                      {size * 3 / 4, size / 2, kBlue},
+                      {size * 3 / 4, size - 1 - size / 8, kBlue}};
         for (const auto& probe : probes) {
             const auto got = image.pixel(probe.x, probe.y);
             EXPECT_TRUE(near_colour(got, probe.colour))
@@ -319,7 +319,7 @@ TEST(EmbedIcon, OtherShapesAreStretchedToSquaresReplacingAnEarlierIcon) {
 TEST(EmbedIcon, UnreadableImageLeavesTheExecutableUnchanged) {
     const std::wstring folder = peer::scratch_folder("icon");
     const std::wstring valid = folder + L"valid.png";
-    ASSERT_TRUE(write_png(valid, 64, 64, [](int, int) { return teal; }));
+    ASSERT_TRUE(write_png(valid, 64, 64, [](int, int) { return kTeal; }));
     const std::string valid_bytes = peer::read_file(valid);
     ASSERT_GT(valid_bytes.size(), 40u);
 
@@ -352,7 +352,7 @@ TEST(EmbedIcon, UnreadableImageLeavesTheExecutableUnchanged) {
 TEST(EmbedIcon, ExecutableThatCannotBeUpdatedIsLeftAsItWas) {
     const std::wstring folder = peer::scratch_folder("icon");
     const std::wstring png = folder + L"icon.png";
-    ASSERT_TRUE(write_png(png, 64, 64, [](int, int) { return teal; }));
+    ASSERT_TRUE(write_png(png, 64, 64, [](int, int) { return kTeal; }));
 
     const std::wstring missing = folder + L"no such folder\\app.exe";
     const ToolRun run = embed(missing, png);
@@ -407,7 +407,7 @@ TEST(EmbedIcon, ExecutableThatCannotBeUpdatedIsLeftAsItWas) {
 TEST(EmbedIcon, ReadOnlyExecutableIsRefusedUnlessTheSystemLetsItBeWritten) {
     const std::wstring folder = peer::scratch_folder("icon");
     const std::wstring png = folder + L"icon.png";
-    ASSERT_TRUE(write_png(png, 64, 64, [](int, int) { return teal; }));
+    ASSERT_TRUE(write_png(png, 64, 64, [](int, int) { return kTeal; }));
     const std::wstring exe = copy_of_fixture(folder, L"read-only.exe");
     ASSERT_TRUE(SetFileAttributesW(exe.c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(GetFileAttributesW(exe.c_str()) & FILE_ATTRIBUTE_READONLY);

@@ -269,7 +269,7 @@ TEST_F(Engine, ClosingTheLastWindowEndsRunAndDestroyingDoesNot) {
     std::atomic<bool> finished{false}, rescued{false};
     const DWORD ui = GetCurrentThreadId();
     std::thread watchdog([&] {
-        if (!peer::wait_until([&] { return finished.load(); }, peer::patience)) {
+        if (!peer::wait_until([&] { return finished.load(); }, peer::kPatience)) {
             rescued = true;
             PostThreadMessageW(ui, WM_QUIT, 0, 0);
         }

@@ -13,7 +13,7 @@ std::wstring probe() {
 
 std::optional<DWORD> run_launcher(const std::vector<std::wstring>& args,
                                   const LaunchOptions& options = {}, std::string* err = nullptr,
-                                  std::string* out = nullptr, Duration limit = patience) {
+                                  std::string* out = nullptr, Duration limit = kPatience) {
     Process p(launcher_command(args), options);
     EXPECT_TRUE(p.started());
     auto code = p.wait(limit);
@@ -104,7 +104,7 @@ TEST(Run, WhatTheChildLeavesRunningDiesWithTheLauncher) {
     // Already gone is fine too; so is a process of another test that took the
     // freed id meanwhile (Wine reuses ids at once).
     if (grandchild && runs_probe(grandchild.get())) {
-        EXPECT_EQ(WaitForSingleObject(grandchild.get(), static_cast<DWORD>(patience.count())),
+        EXPECT_EQ(WaitForSingleObject(grandchild.get(), static_cast<DWORD>(kPatience.count())),
                   WAIT_OBJECT_0)
             << "the grandchild outlived the launcher's job";
     }

@@ -49,14 +49,14 @@ struct App : AppWithStandin {
                                   const std::string& url, const std::string& kind = "2") {
         const std::size_t from = log.size();
         if (!control.inject({w, "navigation-starting", id, url, "1", "0", kind})) return {};
-        const auto raised = log.wait_for({w, "raised", "NavigationStarting"}, patience, from);
+        const auto raised = log.wait_for({w, "raised", "NavigationStarting"}, kPatience, from);
         if (!raised || raised->size() < 5 || !(*raised)[4]) return {};
         return *(*raised)[4] == "cancel=1";
     }
     void raise(const std::vector<std::string>& fields, const std::string& event) {
         const std::size_t from = log.size();
         inject(fields);
-        ASSERT_TRUE(log.wait_for({fields[0], "raised", event}, patience, from)) << log.text();
+        ASSERT_TRUE(log.wait_for({fields[0], "raised", event}, kPatience, from)) << log.text();
     }
     std::size_t navigations(const std::string& w, const std::string& url) {
         return log.matching({w, "Navigate", url}).size();

@@ -61,8 +61,8 @@ std::wstring registered_folder(Hive where) {
     wchar_t buf[MAX_PATH] = {};
     DWORD size = sizeof buf;
     const LONG rc = RegGetValueW(
-        where == Hive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, client_state_key,
-        version_value, RRF_RT_REG_SZ | RRF_SUBKEY_WOW6432KEY, nullptr, buf, &size);
+        where == Hive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kClientStateKey,
+        kVersionValue, RRF_RT_REG_SZ | RRF_SUBKEY_WOW6432KEY, nullptr, buf, &size);
     return rc == ERROR_SUCCESS ? buf : L"";
 }
 

@@ -27,7 +27,7 @@ struct Runtime : LaunchedApp {
                 .main_window = false};
     }
     void connect(std::map<std::string, std::string> env = {}) { start(options(std::move(env))); }
-    bool stderr_has(const std::string& text, Duration limit = patience) {
+    bool stderr_has(const std::string& text, Duration limit = kPatience) {
         return wait_until([&] { return launcher->stderr_text().find(text) != std::string::npos; },
                           limit);
     }

@@ -15,7 +15,7 @@
 namespace standin {
 namespace {
 
-constexpr wchar_t widget_class[] = L"ZelkorStandinPage";
+constexpr wchar_t kWidgetClass[] = L"ZelkorStandinPage";
 
 HINSTANCE this_module() {
     HINSTANCE module = nullptr;
@@ -119,10 +119,10 @@ BrowserPage::BrowserPage(int id, HWND parent, RECT bounds)
         wc.lpfnWndProc = widget_proc;
         wc.hInstance = this_module();
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = widget_class;
+        wc.lpszClassName = kWidgetClass;
         RegisterClassExW(&wc);
     });
-    widget_ = CreateWindowExW(0, widget_class, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+    widget_ = CreateWindowExW(0, kWidgetClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
                               bounds.left, bounds.top, bounds.right - bounds.left,
                               bounds.bottom - bounds.top, parent, nullptr, this_module(), this);
 }

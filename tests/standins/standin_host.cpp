@@ -24,8 +24,8 @@
 namespace standin {
 namespace {
 
-constexpr UINT run_work_message = WM_APP + 1;
-constexpr wchar_t dispatcher_class[] = L"ZelkorStandinDispatcher";
+constexpr UINT kRunWorkMessage = WM_APP + 1;
+constexpr wchar_t kDispatcherClass[] = L"ZelkorStandinDispatcher";
 
 // Opened once; reports from any thread are serialized by `write_lock`.
 struct ControlChannel {
@@ -239,7 +239,7 @@ void read_control(HANDLE pipe) {
 }
 
 LRESULT CALLBACK dispatcher_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-    if (msg == run_work_message) {
+    if (msg == kRunWorkMessage) {
         std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(lp));
         try {
             (*work)();
@@ -311,7 +311,7 @@ HWND thread_dispatcher() {
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            reinterpret_cast<LPCWSTR>(&dispatcher_proc), &wc.hInstance);
-        wc.lpszClassName = dispatcher_class;
+        wc.lpszClassName = kDispatcherClass;
         RegisterClassExW(&wc);
     });
     thread_local ThreadWindow window;
@@ -320,7 +320,7 @@ HWND thread_dispatcher() {
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            reinterpret_cast<LPCWSTR>(&dispatcher_proc), &module);
-        window.hwnd = CreateWindowExW(0, dispatcher_class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+        window.hwnd = CreateWindowExW(0, kDispatcherClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                       nullptr, module, nullptr);
     }
     return window.hwnd;
@@ -329,7 +329,7 @@ HWND thread_dispatcher() {
 bool post_to(HWND dispatcher, std::function<void()> work) {
     auto* record = new std::function<void()>(std::move(work));
     if (dispatcher &&
-        PostMessageW(dispatcher, run_work_message, 0, reinterpret_cast<LPARAM>(record)))
+        PostMessageW(dispatcher, kRunWorkMessage, 0, reinterpret_cast<LPARAM>(record)))
         return true;
     delete record;
     return false;

@@ -14,7 +14,7 @@ namespace peer {
 
 // Runs this thread's messages until `done` holds; false at the deadline. It looks
 // again at least every 100 ms, since `done` may turn on another thread's work.
-inline bool pump_until(const std::function<bool()>& done, Duration limit = patience) {
+inline bool pump_until(const std::function<bool()>& done, Duration limit = kPatience) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         const auto left =

@@ -21,7 +21,7 @@ using Duration = std::chrono::milliseconds;
 // How long a test waits for something that must happen. Generous: the suite runs
 // beside other work on small machines, where a Wine process alone can take seconds
 // to start; only a failing test ever waits this long.
-inline constexpr Duration patience = 30s;
+inline constexpr Duration kPatience = 30s;
 
 std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& utf16);
@@ -45,7 +45,7 @@ bool write_file(const std::wstring& path, const std::string& bytes);
 bool file_exists(const std::wstring& path);
 
 // Polls `done` until it holds or the deadline passes.
-template <typename Pred> bool wait_until(Pred done, Duration limit = patience) {
+template <typename Pred> bool wait_until(Pred done, Duration limit = kPatience) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (done()) return true;
@@ -62,14 +62,14 @@ class PipeServer {
     HANDLE handle() const { return pipe_.get(); }
     const std::string& name() const { return name_; }
 
-    bool accept(Duration limit = patience);
+    bool accept(Duration limit = kPatience);
     void disconnect();
-    bool write(const std::string& bytes, Duration limit = patience);
+    bool write(const std::string& bytes, Duration limit = kPatience);
     bool write_line(const std::string& line) { return write(line + "\n"); }
     // The next line without its LF, or nothing at the deadline or end of pipe.
-    std::optional<std::string> read_line(Duration limit = patience);
+    std::optional<std::string> read_line(Duration limit = kPatience);
     // True when the client closed its end (no further data) before the deadline.
-    bool wait_closed(Duration limit = patience);
+    bool wait_closed(Duration limit = kPatience);
 
   private:
     bool fill(Duration limit);
@@ -110,7 +110,7 @@ class Process {
     bool started() const { return static_cast<bool>(process_); }
     DWORD pid() const { return pid_; }
     HANDLE handle() const { return process_.get(); }
-    std::optional<DWORD> wait(Duration limit = patience);
+    std::optional<DWORD> wait(Duration limit = kPatience);
     std::string stderr_text() const;
     std::string stdout_text() const;
     void kill();
@@ -122,7 +122,7 @@ class Process {
     HWND find_window(const wchar_t* window_class, const wchar_t* caption) const;
     // The same, waiting for the window to appear.
     HWND wait_window(const wchar_t* window_class, const wchar_t* caption,
-                     Duration limit = patience) const;
+                     Duration limit = kPatience) const;
 
   private:
     zelkor::UniqueHandle process_;

@@ -27,17 +27,17 @@ class AppTheme {
   public:
     AppTheme() = default;
     explicit AppTheme(DWORD light) { set(light); }
-    ~AppTheme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme"); }
+    ~AppTheme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"AppsUseLightTheme"); }
     AppTheme(const AppTheme&) = delete;
     AppTheme& operator=(const AppTheme&) = delete;
 
     static void set(DWORD light) {
-        RegSetKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", REG_DWORD, &light,
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"AppsUseLightTheme", REG_DWORD, &light,
                         sizeof light);
     }
 
   private:
-    static constexpr const wchar_t* key =
+    static constexpr const wchar_t* kKey =
         L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 };
 

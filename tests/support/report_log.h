@@ -44,7 +44,7 @@ class ReportLog {
 
     // The first line from `from` on that matches, waiting up to `limit` for it.
     std::optional<Fields> wait_for(const std::vector<std::string>& prefix,
-                                   Duration limit = patience, std::size_t from = 0) {
+                                   Duration limit = kPatience, std::size_t from = 0) {
         std::optional<Fields> found;
         wait_until(
             [&] {
@@ -59,7 +59,7 @@ class ReportLog {
     // The lines from `from` on that match, once there are `count` of them; what
     // there is at the deadline.
     std::vector<Fields> wait_count(const std::vector<std::string>& prefix, std::size_t count,
-                                   std::size_t from = 0, Duration limit = patience) {
+                                   std::size_t from = 0, Duration limit = kPatience) {
         std::vector<Fields> found;
         wait_until(
             [&] {
@@ -73,7 +73,7 @@ class ReportLog {
     // Browser mode: the JSON result of `script` run in the page of webview `view`
     // (the stand-in's "probe"); nothing when no result came in time.
     std::optional<std::string> probe(const std::string& view, const std::string& script,
-                                     Duration limit = patience) {
+                                     Duration limit = kPatience) {
         const std::size_t mark = size();
         if (!server_.inject({view, "probe", script})) return std::nullopt;
         const auto line = wait_for({view, "probed"}, limit, mark);
@@ -88,7 +88,7 @@ class ReportLog {
         const std::string token = "settle" + std::to_string(++settles_);
         const std::size_t before = size();
         if (server_.inject({"standin", "ping", token}))
-            wait_for({"standin", "pong", token}, patience, before);
+            wait_for({"standin", "pong", token}, kPatience, before);
         return size();
     }
 

@@ -48,11 +48,11 @@ std::optional<Installation> install(const std::wstring& root, const std::wstring
 
 bool register_runtime(const std::wstring& version_folder, Hive where) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(root_of(where), client_state_key, 0, nullptr, 0,
+    if (RegCreateKeyExW(root_of(where), kClientStateKey, 0, nullptr, 0,
                         KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
     const auto bytes = static_cast<DWORD>((version_folder.size() + 1) * sizeof(wchar_t));
-    const LONG rc = RegSetValueExW(key, version_value, 0, REG_SZ,
+    const LONG rc = RegSetValueExW(key, kVersionValue, 0, REG_SZ,
                                    reinterpret_cast<const BYTE*>(version_folder.c_str()), bytes);
     RegCloseKey(key);
     return rc == ERROR_SUCCESS;
@@ -61,10 +61,10 @@ bool register_runtime(const std::wstring& version_folder, Hive where) {
 bool unregister_runtime(Hive where) {
     HKEY key = nullptr;
     const LONG open =
-        RegOpenKeyExW(root_of(where), client_state_key, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key);
+        RegOpenKeyExW(root_of(where), kClientStateKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key);
     if (open == ERROR_FILE_NOT_FOUND) return true;
     if (open != ERROR_SUCCESS) return false;
-    const LONG rc = RegDeleteValueW(key, version_value);
+    const LONG rc = RegDeleteValueW(key, kVersionValue);
     RegCloseKey(key);
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
 }

@@ -13,10 +13,10 @@
 
 namespace peer::standin {
 
-inline constexpr wchar_t default_version[] = L"120.0.2210.91";
-inline constexpr wchar_t client_state_key[] =
+inline constexpr wchar_t kDefaultVersion[] = L"120.0.2210.91";
+inline constexpr wchar_t kClientStateKey[] =
     L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-inline constexpr wchar_t version_value[] = L"EBWebView";
+inline constexpr wchar_t kVersionValue[] = L"EBWebView";
 
 enum class Hive { current_user, local_machine };
 
@@ -30,7 +30,7 @@ struct Installation {
 
 // Copies the stand-in to <root>\<version>\EBWebView\x64\ (root gets created).
 std::optional<Installation> install(const std::wstring& root,
-                                    const std::wstring& version = default_version);
+                                    const std::wstring& version = kDefaultVersion);
 
 // Writes or deletes the "EBWebView" value in the 32-bit registry view.
 bool register_runtime(const std::wstring& version_folder, Hive where = Hive::current_user);
@@ -39,7 +39,7 @@ bool unregister_runtime(Hive where = Hive::current_user);
 // Install into a fresh scratch folder and register; nothing when either step fails.
 std::optional<Installation> install_and_register(const std::string& label,
                                                  Hive where = Hive::current_user,
-                                                 const std::wstring& version = default_version);
+                                                 const std::wstring& version = kDefaultVersion);
 
 // Browser mode: the port the browser host listens on, read from the "port" file in
 // the folder ZELKOR_TEST_BROWSER_HOST names; nothing when no host runs.
@@ -56,12 +56,12 @@ class ControlServer {
     const std::string& name() const { return pipe_.name(); }
     std::pair<std::string, std::string> env() const { return {"ZELKOR_STANDIN_CONTROL", name()}; }
 
-    bool accept(Duration limit = patience);
+    bool accept(Duration limit = kPatience);
     // The next report line, unescaped into fields ("-" becomes nothing).
-    std::optional<Fields> next(Duration limit = patience);
+    std::optional<Fields> next(Duration limit = kPatience);
     // Reads until a line whose leading fields equal `prefix`; earlier lines are kept
     // in history(). Nothing at the deadline.
-    std::optional<Fields> expect(const std::vector<std::string>& prefix, Duration limit = patience);
+    std::optional<Fields> expect(const std::vector<std::string>& prefix, Duration limit = kPatience);
     // Sends one line; each field is escaped here.
     bool inject(const std::vector<std::string>& raw_fields);
     // Every raw line read so far, for failure messages.

@@ -34,11 +34,11 @@ class WireLog {
         return select([&](const std::string& l) { return l == line; }, first).size();
     }
     // Waits until `line` has arrived at or after index `first`.
-    bool wait_for(const std::string& line, std::size_t first = 0, Duration limit = patience) {
+    bool wait_for(const std::string& line, std::size_t first = 0, Duration limit = kPatience) {
         return wait_count(line, 1, limit, first);
     }
     // Waits until `line` has arrived `times` times (from index `first` on).
-    bool wait_count(const std::string& line, std::size_t times, Duration limit = patience,
+    bool wait_count(const std::string& line, std::size_t times, Duration limit = kPatience,
                     std::size_t first = 0) {
         return wait_until([&] { return count(line, first) >= times; }, limit);
     }

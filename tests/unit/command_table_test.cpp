@@ -476,7 +476,7 @@ TEST(ProtocolDocument, EventListMatchesWhatTheLauncherSends) {
 }
 
 // Each listed event has a sender: some product source builds a line from its
-// lead (named after the event: lower case, a space as "_"), so an event whose
+// lead (named after the event: "k" and its words capitalised), so an event whose
 // sender is gone cannot stay in the list and the document.
 TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
     std::string sources;
@@ -491,10 +491,18 @@ TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
         }
     }
     for (std::string_view lead : kSentEvents) {
-        std::string constant = "events::";
-        for (char c : event_name(lead))
-            constant += c == ' ' ? '_' : static_cast<char>(std::tolower(c));
-        bool used = false; // as a whole name: "events::nav" is not "events::navq"
+        std::string constant = "events::k";
+        bool word_start = true;
+        for (char c : event_name(lead)) {
+            if (c == ' ') {
+                word_start = true;
+                continue;
+            }
+            const auto u = static_cast<unsigned char>(c);
+            constant += static_cast<char>(word_start ? std::toupper(u) : std::tolower(u));
+            word_start = false;
+        }
+        bool used = false; // as a whole name: "events::kNav" is not "events::kNavq"
         for (auto at = sources.find(constant); !used && at != std::string::npos;
              at = sources.find(constant, at + 1)) {
             const char next = sources[at + constant.size()];

@@ -14,7 +14,7 @@
 namespace webview::detail {
 namespace {
 
-constexpr wchar_t client_state[] =
+constexpr wchar_t kClientState[] =
     L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 
 class ScratchRegistry {
@@ -41,7 +41,7 @@ class ScratchRegistry {
     // Registers a runtime folder in the machine-wide or the per-user place.
     bool set(bool machine, const std::wstring& folder) {
         HKEY key = nullptr;
-        if (RegCreateKeyExW(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, client_state, 0,
+        if (RegCreateKeyExW(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kClientState, 0,
                             nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key,
                             nullptr) != ERROR_SUCCESS)
             return false;
@@ -67,7 +67,7 @@ class ScratchRegistry {
     bool overridden_ = false;
 };
 
-const std::wstring dll = L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+const std::wstring kClientDll = L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
 
 TEST(EngineDiscovery, RegistrySearchOrderAndVersions) {
     struct Row {
@@ -77,11 +77,11 @@ TEST(EngineDiscovery, RegistrySearchOrderAndVersions) {
     };
     const Row rows[] = {
         {"nothing registered", std::nullopt, std::nullopt, std::nullopt},
-        {"per-user only", std::nullopt, L"C:\\u\\120.0.2210.91", L"C:\\u\\120.0.2210.91" + dll},
+        {"per-user only", std::nullopt, L"C:\\u\\120.0.2210.91", L"C:\\u\\120.0.2210.91" + kClientDll},
         {"machine wins", L"C:\\m\\121.0.1150.2", L"C:\\u\\120.0.2210.91",
-         L"C:\\m\\121.0.1150.2" + dll},
+         L"C:\\m\\121.0.1150.2" + kClientDll},
         {"old machine build falls back to user", L"C:\\m\\89.0.1149.0", L"C:\\u\\120.0.2210.91",
-         L"C:\\u\\120.0.2210.91" + dll},
+         L"C:\\u\\120.0.2210.91" + kClientDll},
         {"no backslash, no version", L"120.0.2210.91", std::nullopt, std::nullopt},
         {"empty value", L"", std::nullopt, std::nullopt},
     };

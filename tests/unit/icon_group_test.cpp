@@ -13,8 +13,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(IconGroup, SevenSizesGiveTheExactDirectory) {
     std::vector<IconImageEntry> images;
-    for (std::size_t i = 0; i < icon_sizes.size(); ++i)
-        images.push_back({icon_sizes[i], static_cast<std::uint32_t>(0x100 * (i + 1) + i),
+    for (std::size_t i = 0; i < kIconSizes.size(); ++i)
+        images.push_back({kIconSizes[i], static_cast<std::uint32_t>(0x100 * (i + 1) + i),
                           static_cast<std::uint16_t>(i + 1)});
     images[6].byte_count = 0x01020304; // every byte of the length field distinct
 
@@ -30,7 +30,7 @@ TEST(IconGroup, SevenSizesGiveTheExactDirectory) {
     };
     const auto group = build_icon_group(images);
     ASSERT_TRUE(group.has_value());
-    EXPECT_EQ(group->size(), icon_group_header_size + icon_group_entry_size * 7);
+    EXPECT_EQ(group->size(), kIconGroupHeaderSize + kIconGroupEntrySize * 7);
     EXPECT_EQ(*group, expected);
 }
 
