@@ -97,7 +97,7 @@ std::string long_line(std::string_view keyword, std::size_t bytes) {
 class ReaderSession {
   public:
     ReaderSession(const std::wstring& command_line, const LaunchOptions& options,
-                   const std::string& label)
+                  const std::string& label)
         : pipe_(unique_pipe_name(label)),
           reader_(command_line + L" " + quoted(widen(pipe_.name())), options) {}
 
@@ -190,9 +190,9 @@ int wmain(int argc, wchar_t** argv) {
                 const LineKind& kind = kKinds[k];
                 // A fresh reader each time: nothing kept from an earlier long line.
                 ReaderSession session(kind.launcher ? launcher_command({L"page.html"})
-                                                     : quoted(self_path()) + L" --ack",
-                                       kind.launcher ? launcher_env : LaunchOptions{},
-                                       "long-line-bench");
+                                                    : quoted(self_path()) + L" --ack",
+                                      kind.launcher ? launcher_env : LaunchOptions{},
+                                      "long-line-bench");
                 if (auto problem = session.start()) return fail(*problem, session.stderr_text());
                 const auto ms = session.time_line(lines[k]);
                 if (!ms)

@@ -21,13 +21,13 @@ constexpr host::Area kAreas[] = {
 };
 
 constexpr wire::CommandId kNotBuilt[] = {
-    dlg,       menubegin, menureset,  menu_top,  item,      sep,      roleitem,  sub,
-    subend,    menuend,   traybegin,  trayend,   trayremove, ctxbegin, ctxend,    ctxclear,
-    ctxsuppress, hkreg,   hkunreg,    menuupd,   get,       notify,   chrome,    dragwin,
-    resizewin, clipwrite, clipwatch,  keystroke, perm,      shell,    power,     sound,
-    secret,    cookies,   attention,  badge,     progress,  appicon,  voices,    saystop,
-    say,       pdf,       pdf_at,     capture,   thumb,     dragout,  auth,      audiotap_stop,
-    audiotap,  popupr,    find,       stopfind,
+    dlg,         menubegin, menureset, menu_top,  item,       sep,      roleitem, sub,
+    subend,      menuend,   traybegin, trayend,   trayremove, ctxbegin, ctxend,   ctxclear,
+    ctxsuppress, hkreg,     hkunreg,   menuupd,   get,        notify,   chrome,   dragwin,
+    resizewin,   clipwrite, clipwatch, keystroke, perm,       shell,    power,    sound,
+    secret,      cookies,   attention, badge,     progress,   appicon,  voices,   saystop,
+    say,         pdf,       pdf_at,    capture,   thumb,      dragout,  auth,     audiotap_stop,
+    audiotap,    popupr,    find,      stopfind,
 };
 
 } // namespace

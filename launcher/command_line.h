@@ -25,7 +25,7 @@ struct NormalOperands {
 
 struct LaunchChoice {
     LaunchMode mode = LaunchMode::usage;
-    NormalOperands normal;             // normal mode
+    NormalOperands normal;              // normal mode
     std::string embed_exe, embed_png;   // icon tool
     std::string instance_pipe;          // open and hand-off modes
     std::string app_exe, open_argument; // open mode

@@ -95,8 +95,8 @@ std::string NavPolicy::next_request_id() {
     return "n" + std::to_string(++sequence_);
 }
 
-void NavPolicy::send_event(const std::string& window, std::string_view kind,
-                            const std::string& url, std::optional<std::string_view> error) {
+void NavPolicy::send_event(const std::string& window, std::string_view kind, const std::string& url,
+                           std::optional<std::string_view> error) {
     if (auto line = nav_event_line(window, kind, url, error)) fx_.send(*line);
 }
 
@@ -110,8 +110,8 @@ void NavPolicy::drop_deferred(const std::string& window) {
     deferred_.erase(it);
 }
 
-bool NavPolicy::on_starting(const std::string& window, const std::string& url,
-                             std::uint64_t nav_id, NavKind kind) {
+bool NavPolicy::on_starting(const std::string& window, const std::string& url, std::uint64_t nav_id,
+                            NavKind kind) {
     ++start_counts_[window];
     if (auto it = tokens_.find(window); it != tokens_.end()) {
         const Token t = it->second;
@@ -209,7 +209,7 @@ void NavPolicy::on_timer(TimerId id) {
 }
 
 void NavPolicy::reissue(const std::string& window, const std::string& url, bool reload,
-                         int attempt) {
+                        int attempt) {
     if (!fx_.has_webview(window)) return;
     // Token and watchdog come first: the call's own NavigationStarting may
     // arrive before it returns.
@@ -222,7 +222,7 @@ void NavPolicy::reissue(const std::string& window, const std::string& url, bool 
 }
 
 void NavPolicy::on_completed(const std::string& window, std::uint64_t nav_id, bool success,
-                              int web_error, const std::string& source) {
+                             int web_error, const std::string& source) {
     if (auto c = cancelled_.find(window); c != cancelled_.end() && c->second == nav_id) {
         cancelled_.erase(c);
         if (auto d = deferred_.find(window); d != deferred_.end() && d->second.q.nav_id == nav_id) {

@@ -44,8 +44,7 @@ void put_entry_start(std::vector<std::uint8_t>& out, int size, std::uint32_t byt
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>>
-build_icon_group(std::span<const IconImageEntry> images) {
+std::optional<std::vector<std::uint8_t>> build_icon_group(std::span<const IconImageEntry> images) {
     if (images.size() > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
     std::vector<std::uint8_t> out;
     out.reserve(kIconGroupHeaderSize + kIconGroupEntrySize * images.size());
@@ -60,8 +59,7 @@ build_icon_group(std::span<const IconImageEntry> images) {
 
 std::optional<std::vector<std::uint8_t>> build_ico_file(std::span<const IcoImage> images) {
     if (images.size() > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
-    const std::uint64_t directory_size =
-        kIconGroupHeaderSize + kIcoFileEntrySize * images.size();
+    const std::uint64_t directory_size = kIconGroupHeaderSize + kIcoFileEntrySize * images.size();
     std::uint64_t total = directory_size;
     for (const IcoImage& image : images) {
         if (!valid_edge(image.size)) return std::nullopt;

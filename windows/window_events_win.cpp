@@ -19,7 +19,6 @@ MoveSizeHold<HWND>& move_size_hold() {
     return hold;
 }
 
-
 // Start-up's own moves and activations are not reported: the runtime hears
 // about windows once the launcher has started.
 bool g_reporting = false;

@@ -386,8 +386,8 @@ int wmain(int argc, wchar_t** argv) {
 
     if (browser_mode) {
         demo::WireIo io{[&](const std::string& l) { wire.send(l); },
-                         [&](std::string& l, unsigned long ms) { return wire.read_line(l, ms); },
-                         say};
+                        [&](std::string& l, unsigned long ms) { return wire.read_line(l, ms); },
+                        say};
         if (!demo::run_app_session(io, app)) {
             wire.send("QUIT");
             finish(host);

@@ -34,9 +34,9 @@ struct App : AppWithStandin {
 
     void start(const std::wstring& title, const std::wstring& icon, bool main_window) {
         ASSERT_NO_FATAL_FAILURE(AppWithStandin::start({.title = title,
-                                                         .size = L"400x300",
-                                                         .env = {{"ZELKOR_ICON", narrow(icon)}},
-                                                         .main_window = main_window}));
+                                                       .size = L"400x300",
+                                                       .env = {{"ZELKOR_ICON", narrow(icon)}},
+                                                       .main_window = main_window}));
         const auto theme = wait_started();
         ASSERT_TRUE(theme && theme->starts_with("SYS theme ")) << launcher->stderr_text();
     }

@@ -24,8 +24,8 @@ struct BrowserApp : peer::AppWithStandin {
         ASSERT_TRUE(port) << "no browser host (ZELKOR_TEST_BROWSER_HOST)";
         ASSERT_NO_FATAL_FAILURE(
             AppWithStandin::start({.page = peer::widen(kPageUrl),
-                                     .title = L"Browser",
-                                     .env = {{"ZELKOR_STANDIN_BROWSER", *port}}}));
+                                   .title = L"Browser",
+                                   .env = {{"ZELKOR_STANDIN_BROWSER", *port}}}));
         ASSERT_TRUE(wait_started().value_or("").starts_with("SYS theme"))
             << launcher->stderr_text();
         ASSERT_TRUE(wait_probe(kShimReady, "true", peer::kPatience)) << log.text();

@@ -54,9 +54,9 @@ struct App : AppWithStandin {
     }
     void start_launcher(std::map<std::string, std::string> env, bool main_window) {
         ASSERT_NO_FATAL_FAILURE(AppWithStandin::start({.title = L"Windows test",
-                                                         .size = L"700x500",
-                                                         .env = std::move(env),
-                                                         .main_window = main_window}));
+                                                       .size = L"700x500",
+                                                       .env = std::move(env),
+                                                       .main_window = main_window}));
         collect_wire();
         ASSERT_NO_FATAL_FAILURE(wait_started_light());
     }

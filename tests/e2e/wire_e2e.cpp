@@ -129,7 +129,7 @@ TEST(Connection, BusyServerIsWaitedFor) {
     Runtime rt;
     const std::wstring name = widen(rt.wire.name());
     zelkor::UniqueFile squatter(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                             OPEN_EXISTING, 0, nullptr));
+                                            OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(squatter);
     ASSERT_TRUE(rt.wire.accept());
     rt.launch(Runtime::options({{"ZELKOR_PIPE_TOKEN", "after-busy"}}));

@@ -147,7 +147,7 @@ bool BrowserPage::send(const std::string& verb, const std::vector<std::string>& 
 }
 
 void BrowserPage::execute(const std::wstring& script,
-                           com_ptr<ICoreWebView2ExecuteScriptCompletedHandler> handler) {
+                          com_ptr<ICoreWebView2ExecuteScriptCompletedHandler> handler) {
     const std::string seq = std::to_string(++last_seq_);
     if (!send("exec", {seq, to_utf8(script)})) {
         if (handler)

@@ -79,11 +79,10 @@ class Deferrable {
     std::function<void()> settle_;
 };
 
-class NavigationStartingArgs final
-    : public com_object<ICoreWebView2NavigationStartingEventArgs3> {
+class NavigationStartingArgs final : public com_object<ICoreWebView2NavigationStartingEventArgs3> {
   public:
     NavigationStartingArgs(std::wstring uri, UINT64 id, BOOL user, BOOL redirected,
-                             COREWEBVIEW2_NAVIGATION_KIND kind)
+                           COREWEBVIEW2_NAVIGATION_KIND kind)
         : com_object({&IID_ICoreWebView2NavigationStartingEventArgs,
                       &IID_ICoreWebView2NavigationStartingEventArgs2,
                       &IID_ICoreWebView2NavigationStartingEventArgs3}),
@@ -113,8 +112,7 @@ class NavigationStartingArgs final
     COREWEBVIEW2_NAVIGATION_KIND kind_;
 };
 
-class NavigationCompletedArgs final
-    : public com_object<ICoreWebView2NavigationCompletedEventArgs> {
+class NavigationCompletedArgs final : public com_object<ICoreWebView2NavigationCompletedEventArgs> {
   public:
     NavigationCompletedArgs(UINT64 id, BOOL success, COREWEBVIEW2_WEB_ERROR_STATUS status)
         : com_object({&IID_ICoreWebView2NavigationCompletedEventArgs}), id_(id), success_(success),
@@ -176,7 +174,7 @@ class ObjectCollection final : public com_object<ICoreWebView2ObjectCollectionVi
 class WebMessageArgs final : public com_object<ICoreWebView2WebMessageReceivedEventArgs2> {
   public:
     WebMessageArgs(std::wstring source, std::wstring json, std::optional<std::wstring> text,
-                     std::vector<std::wstring> files)
+                   std::vector<std::wstring> files)
         : com_object({&IID_ICoreWebView2WebMessageReceivedEventArgs,
                       &IID_ICoreWebView2WebMessageReceivedEventArgs2}),
           source_(std::move(source)), json_(std::move(json)), text_(std::move(text)),
@@ -215,9 +213,8 @@ class ProcessFailedArgs final : public com_object<ICoreWebView2ProcessFailedEven
 };
 
 // The state a handler leaves is reported once every deferral it took completed.
-class PermissionRequestedArgs final
-    : public com_object<ICoreWebView2PermissionRequestedEventArgs>,
-      public Deferrable {
+class PermissionRequestedArgs final : public com_object<ICoreWebView2PermissionRequestedEventArgs>,
+                                      public Deferrable {
   public:
     PermissionRequestedArgs(COREWEBVIEW2_PERMISSION_KIND kind, std::wstring uri, BOOL user)
         : com_object({&IID_ICoreWebView2PermissionRequestedEventArgs}), kind_(kind),
@@ -256,7 +253,7 @@ class WindowFeaturesImpl final : public com_object<ICoreWebView2WindowFeatures> 
 };
 
 class NewWindowArgs final : public com_object<ICoreWebView2NewWindowRequestedEventArgs>,
-                              public Deferrable {
+                            public Deferrable {
   public:
     NewWindowArgs(std::wstring uri, BOOL user)
         : com_object({&IID_ICoreWebView2NewWindowRequestedEventArgs}), uri_(std::move(uri)),
@@ -353,7 +350,7 @@ class DownloadOperationImpl final : public com_object<ICoreWebView2DownloadOpera
 };
 
 class DownloadStartingArgs final : public com_object<ICoreWebView2DownloadStartingEventArgs>,
-                                     public Deferrable {
+                                   public Deferrable {
   public:
     DownloadStartingArgs(std::wstring uri, std::wstring path, std::wstring mime)
         : com_object({&IID_ICoreWebView2DownloadStartingEventArgs}), path_(path),
@@ -390,8 +387,7 @@ class DownloadStartingArgs final : public com_object<ICoreWebView2DownloadStarti
 
 class WebResourceResponseImpl final : public com_object<ICoreWebView2WebResourceResponse> {
   public:
-    WebResourceResponseImpl(IStream* content, int status, std::wstring reason,
-                               std::wstring headers)
+    WebResourceResponseImpl(IStream* content, int status, std::wstring reason, std::wstring headers)
         : com_object({&IID_ICoreWebView2WebResourceResponse}), content_(content), status_(status),
           reason_(std::move(reason)), headers_(std::move(headers)) {}
     HRESULT STDMETHODCALLTYPE get_Content(IStream** value) override {

@@ -129,8 +129,8 @@ HRESULT EnvironmentImpl::CreateCoreWebView2Controller(
 }
 
 HRESULT EnvironmentImpl::CreateWebResourceResponse(IStream* content, int statusCode,
-                                                    LPCWSTR reasonPhrase, LPCWSTR headers,
-                                                    ICoreWebView2WebResourceResponse** response) {
+                                                   LPCWSTR reasonPhrase, LPCWSTR headers,
+                                                   ICoreWebView2WebResourceResponse** response) {
     say("CreateWebResourceResponse",
         {std::to_string(statusCode), field(reasonPhrase), field(headers)});
     if (!response) return E_POINTER;
@@ -162,7 +162,7 @@ bool ControllerImpl::answers(REFIID iid) {
 }
 
 HRESULT ControllerImpl::subscribe(const char* event, IUnknown* handler,
-                                   EventRegistrationToken* token) {
+                                  EventRegistrationToken* token) {
     if (closed_check("add_")) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     const HRESULT hr = events_.add(event, handler, token);
     say(std::string("add_") + event, {SUCCEEDED(hr) ? std::to_string(token->value) : "-"});

@@ -134,7 +134,7 @@ bool WebviewImpl::answers(REFIID iid) {
 }
 
 HRESULT WebviewImpl::subscribe(const char* event, IUnknown* handler,
-                                EventRegistrationToken* token) {
+                               EventRegistrationToken* token) {
     const HRESULT hr = events_.add(event, handler, token);
     say(std::string("add_") + event, {SUCCEEDED(hr) ? std::to_string(token->value) : "-"});
     return hr;
@@ -216,7 +216,7 @@ HRESULT WebviewImpl::RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) {
 }
 
 HRESULT WebviewImpl::ExecuteScript(LPCWSTR javaScript,
-                                    ICoreWebView2ExecuteScriptCompletedHandler* handler) {
+                                   ICoreWebView2ExecuteScriptCompletedHandler* handler) {
     const HRESULT hr = text_call("ExecuteScript", javaScript);
     if (FAILED(hr)) return hr;
     if (page_) {
@@ -288,13 +288,13 @@ HRESULT WebviewImpl::get_ContainsFullScreenElement(BOOL* containsFullScreenEleme
 }
 
 HRESULT WebviewImpl::AddWebResourceRequestedFilter(LPCWSTR uri,
-                                                    COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+                                                   COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
     say("AddWebResourceRequestedFilter", {field(uri), std::to_string(context)});
     return uri ? S_OK : E_INVALIDARG;
 }
 
 HRESULT WebviewImpl::RemoveWebResourceRequestedFilter(LPCWSTR uri,
-                                                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+                                                      COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
     say("RemoveWebResourceRequestedFilter", {field(uri), std::to_string(context)});
     return uri ? S_OK : E_INVALIDARG;
 }
@@ -330,7 +330,7 @@ void WebviewImpl::inject(const Fields& line) {
             files.push_back(arg_text(line, i));
         const bool is_text = verb == "message";
         auto args = make_com<WebMessageArgs>(source, is_text ? json_string(body) : body,
-                                               is_text ? std::optional(body) : std::nullopt, files);
+                                             is_text ? std::optional(body) : std::nullopt, files);
         const auto hs =
             events_.handlers<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived");
         for (auto& h : hs)
@@ -366,7 +366,7 @@ void WebviewImpl::inject(const Fields& line) {
         summary("NavigationCompleted", hs.size());
     } else if (verb == "content-loading") {
         auto args = make_com<ContentLoadingArgs>(static_cast<UINT64>(arg_number(line, 2, 0)),
-                                                   arg_number(line, 3, 0) ? TRUE : FALSE);
+                                                 arg_number(line, 3, 0) ? TRUE : FALSE);
         const auto hs = events_.handlers<ICoreWebView2ContentLoadingEventHandler>("ContentLoading");
         for (auto& h : hs)
             h->Invoke(this, args.get());
@@ -391,8 +391,8 @@ void WebviewImpl::inject(const Fields& line) {
             h->Invoke(this, args.get());
         summary("ProcessFailed", hs.size());
     } else if (verb == "download-starting") {
-        auto args = make_com<DownloadStartingArgs>(arg_text(line, 2), arg_text(line, 3),
-                                                     arg_text(line, 4));
+        auto args =
+            make_com<DownloadStartingArgs>(arg_text(line, 2), arg_text(line, 3), arg_text(line, 4));
         const auto hs =
             events_.handlers<ICoreWebView2DownloadStartingEventHandler>("DownloadStarting");
         for (auto& h : hs)

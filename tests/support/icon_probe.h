@@ -47,8 +47,8 @@ inline std::optional<IconImage> read_icon(HICON icon) {
         if (rows == bitmap.bmHeight)
             image =
                 IconImage{bitmap.bmWidth, bitmap.bmHeight,
-                           pixels[static_cast<std::size_t>(bitmap.bmHeight / 2) * bitmap.bmWidth +
-                                  bitmap.bmWidth / 2]};
+                          pixels[static_cast<std::size_t>(bitmap.bmHeight / 2) * bitmap.bmWidth +
+                                 bitmap.bmWidth / 2]};
     }
     if (info.hbmColor) DeleteObject(info.hbmColor);
     if (info.hbmMask) DeleteObject(info.hbmMask);

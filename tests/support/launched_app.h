@@ -48,8 +48,7 @@ struct AppOptions {
 class LaunchedApp {
   public:
     // `label` names the test's pipes (and scratch folders of derived harnesses).
-    explicit LaunchedApp(const std::string& label)
-        : wire(unique_pipe_name(label)), label_(label) {}
+    explicit LaunchedApp(const std::string& label) : wire(unique_pipe_name(label)), label_(label) {}
     // A launcher still running is asked to QUIT, and killed if it does not end.
     ~LaunchedApp() { shut_down(); }
     LaunchedApp(const LaunchedApp&) = delete;

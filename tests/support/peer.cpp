@@ -86,8 +86,8 @@ std::string unique_pipe_name(const std::string& label) {
 
 std::string read_file(const std::wstring& path) {
     zelkor::UniqueFile f(CreateFileW(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr));
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
     if (!f) return {};
     std::string out;
     char buf[4096];

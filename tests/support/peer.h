@@ -91,7 +91,7 @@ struct LaunchOptions {
 };
 
 inline LaunchOptions with_env(std::map<std::string, std::string> set,
-                               std::vector<std::string> unset = {}) {
+                              std::vector<std::string> unset = {}) {
     LaunchOptions options;
     options.set_env = std::move(set);
     options.unset_env = std::move(unset);

@@ -93,7 +93,7 @@ std::optional<Fields> ControlServer::next(Duration limit) {
 }
 
 std::optional<Fields> ControlServer::expect(const std::vector<std::string>& prefix,
-                                             Duration limit) {
+                                            Duration limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const auto left =

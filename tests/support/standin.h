@@ -61,7 +61,8 @@ class ControlServer {
     std::optional<Fields> next(Duration limit = kPatience);
     // Reads until a line whose leading fields equal `prefix`; earlier lines are kept
     // in history(). Nothing at the deadline.
-    std::optional<Fields> expect(const std::vector<std::string>& prefix, Duration limit = kPatience);
+    std::optional<Fields> expect(const std::vector<std::string>& prefix,
+                                 Duration limit = kPatience);
     // Sends one line; each field is escaped here.
     bool inject(const std::vector<std::string>& raw_fields);
     // Every raw line read so far, for failure messages.

@@ -25,13 +25,15 @@ TEST(AreaList, EveryRowHasAHandlerOrIsNotBuiltYet) {
     const auto not_built = launcher::rows_not_built();
     std::string missing, listed_but_handled;
     for (const wire::CommandRow& row : wire::command_table()) {
-        const bool listed = std::find(not_built.begin(), not_built.end(), row.id) != not_built.end();
+        const bool listed =
+            std::find(not_built.begin(), not_built.end(), row.id) != not_built.end();
         const std::string name(row.patterns[0].text);
         if (!listed && !has_handler(row.id)) missing += " [" + name + "]";
         if (listed && has_handler(row.id)) listed_but_handled += " [" + name + "]";
     }
     EXPECT_TRUE(missing.empty()) << "rows nobody handles:" << missing;
-    EXPECT_TRUE(listed_but_handled.empty()) << "handled rows still on the list:" << listed_but_handled;
+    EXPECT_TRUE(listed_but_handled.empty())
+        << "handled rows still on the list:" << listed_but_handled;
 }
 
 } // namespace

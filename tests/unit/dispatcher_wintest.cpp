@@ -88,7 +88,7 @@ TEST(Dispatcher, RowsWithoutAHandlerPostNothing) {
     bind_ui_thread(sink_window());
     // Areas installed elsewhere in this process handle some of these rows.
     const CommandId emptied[] = {CommandId::title, CommandId::notify, CommandId::menuend,
-                                  CommandId::size};
+                                 CommandId::size};
     std::vector<UiHandler> saved;
     for (CommandId id : emptied) {
         saved.push_back(ui_handler_of(id));

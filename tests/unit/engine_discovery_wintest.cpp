@@ -77,7 +77,8 @@ TEST(EngineDiscovery, RegistrySearchOrderAndVersions) {
     };
     const Row rows[] = {
         {"nothing registered", std::nullopt, std::nullopt, std::nullopt},
-        {"per-user only", std::nullopt, L"C:\\u\\120.0.2210.91", L"C:\\u\\120.0.2210.91" + kClientDll},
+        {"per-user only", std::nullopt, L"C:\\u\\120.0.2210.91",
+         L"C:\\u\\120.0.2210.91" + kClientDll},
         {"machine wins", L"C:\\m\\121.0.1150.2", L"C:\\u\\120.0.2210.91",
          L"C:\\m\\121.0.1150.2" + kClientDll},
         {"old machine build falls back to user", L"C:\\m\\89.0.1149.0", L"C:\\u\\120.0.2210.91",

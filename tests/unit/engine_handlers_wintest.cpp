@@ -47,8 +47,7 @@ class PermissionArgs final
     COREWEBVIEW2_PERMISSION_KIND kind_;
 };
 
-class MessageArgs final
-    : public com_object<MessageArgs, ICoreWebView2WebMessageReceivedEventArgs> {
+class MessageArgs final : public com_object<MessageArgs, ICoreWebView2WebMessageReceivedEventArgs> {
   public:
     MessageArgs(std::optional<std::wstring> text, std::optional<std::wstring> source)
         : text_(std::move(text)), source_(std::move(source)) {}

@@ -66,7 +66,7 @@ TEST(PipeIdentity, ChecksTheServerOfARealPipeAndRefusesWhatIsNoPipe) {
     const std::wstring name =
         L"\\\\.\\pipe\\zelkor-unit-identity-" + std::to_wstring(GetCurrentProcessId());
     UniqueFile server(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512,
-                                        512, 0, nullptr));
+                                       512, 0, nullptr));
     ASSERT_TRUE(server);
     UniqueFile client(wire::open_pipe_client(name, GENERIC_READ | GENERIC_WRITE, 0));
     ASSERT_TRUE(client);
@@ -76,7 +76,7 @@ TEST(PipeIdentity, ChecksTheServerOfARealPipeAndRefusesWhatIsNoPipe) {
     GetTempPathW(MAX_PATH, temp);
     const std::wstring file = std::wstring(temp) + L"zelkor-unit-not-a-pipe.txt";
     UniqueFile plain(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+                                 FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     ASSERT_TRUE(plain);
     EXPECT_FALSE(wire::server_identity_check(plain.get()));
     EXPECT_FALSE(wire::server_identity_check(INVALID_HANDLE_VALUE));
