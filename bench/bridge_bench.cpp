@@ -33,24 +33,24 @@ using namespace peer::standin;
 constexpr int kInFlight = 64;
 
 // Both figures, or why they could not be measured.
-struct figures {
+struct Figures {
     double round_trip_ms = 0;
     double per_second = 0;
     std::string failure;
 };
 
-figures failed(std::string why) {
-    figures f;
+Figures failed(std::string why) {
+    Figures f;
     f.failure = std::move(why);
     return f;
 }
 
-figures raw_baseline(int calls) {
-    pipe_server pipe(unique_pipe_name("bridge-bench-raw"));
-    process client(quoted(self_path()) + L" --echo " + quoted(widen(pipe.name())));
+Figures raw_baseline(int calls) {
+    PipeServer pipe(unique_pipe_name("bridge-bench-raw"));
+    Process client(quoted(self_path()) + L" --echo " + quoted(widen(pipe.name())));
     if (!client.started() || !pipe.accept(20s))
         return failed("the raw echo client never connected");
-    figures f;
+    Figures f;
     std::vector<double> trips;
     for (int i = 0; i < calls; ++i) {
         const double start = now_ms();
@@ -75,12 +75,12 @@ figures raw_baseline(int calls) {
     return f;
 }
 
-figures launcher_figures(int calls) {
+Figures launcher_figures(int calls) {
     if (!install_and_register("bridge-bench"))
         return failed("cannot install and register the WebView2 stand-in");
-    pipe_server wire(unique_pipe_name("bridge-bench"));
-    control_server control("bridge-bench");
-    process launcher(launcher_command({L"https://host/", widen(wire.name()), L"Bench"}),
+    PipeServer wire(unique_pipe_name("bridge-bench"));
+    ControlServer control("bridge-bench");
+    Process launcher(launcher_command({L"https://host/", widen(wire.name()), L"Bench"}),
                      with_env({control.env()}, {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW",
                                                 "ZELKOR_LAUNCHER_DEBUG"}));
     if (!launcher.started() || !wire.accept(20s) || !control.accept(20s))
@@ -133,7 +133,7 @@ figures launcher_figures(int calls) {
     launcher.wait(10s);
     if (!every_trip || back != total)
         return failed("a page call got no reply within 10 s\n" + launcher.stderr_text());
-    figures f;
+    Figures f;
     f.round_trip_ms = median(trips);
     f.per_second = 1000.0 * total / elapsed;
     return f;
@@ -151,9 +151,9 @@ int wmain(int argc, wchar_t** argv) {
     if (!file_exists(launcher_exe()) || !file_exists(built_dll()))
         return cannot_measure("ZELKOR_TEST_LAUNCHER and ZELKOR_TEST_STANDIN must name the "
                               "built launcher and stand-in DLL");
-    const figures raw = raw_baseline(calls);
+    const Figures raw = raw_baseline(calls);
     if (!raw.failure.empty()) return cannot_measure(raw.failure);
-    const figures bridge = launcher_figures(calls);
+    const Figures bridge = launcher_figures(calls);
     if (!bridge.failure.empty()) return cannot_measure(bridge.failure);
     std::printf("page call round trip (median of %d): %.3f ms; raw pipe round trip %.3f ms; "
                 "ratio %.2f\n",

@@ -40,14 +40,14 @@ using namespace peer::standin;
 constexpr int kWarmUp = 20;
 constexpr char kPage[] = "https://app.test/index.html";
 
-struct figure {
+struct Figure {
     double median = 0;
     double p99 = 0;
     std::size_t count = 0;
 };
 
-figure summarize(std::vector<double> values) {
-    figure f;
+Figure summarize(std::vector<double> values) {
+    Figure f;
     f.count = values.size();
     if (values.empty()) return f;
     std::sort(values.begin(), values.end());
@@ -56,9 +56,9 @@ figure summarize(std::vector<double> values) {
     return f;
 }
 
-figure raw_round_trip(int calls) {
-    pipe_server pipe(unique_pipe_name("browser-bench-raw"));
-    process client(quoted(self_path()) + L" --echo " + quoted(widen(pipe.name())));
+Figure raw_round_trip(int calls) {
+    PipeServer pipe(unique_pipe_name("browser-bench-raw"));
+    Process client(quoted(self_path()) + L" --echo " + quoted(widen(pipe.name())));
     if (!client.started() || !pipe.accept(20s)) return {};
     std::vector<double> trips;
     for (int i = 0; i < kWarmUp + calls; ++i) {
@@ -79,9 +79,9 @@ std::string call_id_of(const std::string& line) {
 }
 
 // The app runtime's side: answers every CALL at once; notes the page's end marker.
-class instant_runtime {
+class InstantRuntime {
   public:
-    explicit instant_runtime(pipe_server& wire)
+    explicit InstantRuntime(PipeServer& wire)
         : wire_(wire), thread_([this] {
               while (!stop_) {
                   auto line = wire_.read_line(500ms);
@@ -90,7 +90,7 @@ class instant_runtime {
                   send("RET " + call_id_of(*line) + " 0 {}");
               }
           }) {}
-    ~instant_runtime() {
+    ~InstantRuntime() {
         stop_ = true;
         thread_.join();
     }
@@ -99,23 +99,23 @@ class instant_runtime {
         std::lock_guard guard(write_lock_);
         return wire_.write_line(line);
     }
-    bool wait_done(int count, duration limit) {
+    bool wait_done(int count, Duration limit) {
         return wait_until([&] { return done_ >= count; }, limit);
     }
 
   private:
-    pipe_server& wire_;
+    PipeServer& wire_;
     std::mutex write_lock_;
     std::atomic<bool> stop_{false};
     std::atomic<int> done_{0};
     std::thread thread_;
 };
 
-figure scripted_round_trip(int calls) {
+Figure scripted_round_trip(int calls) {
     if (!install_and_register("browser-bench-scripted")) return {};
-    pipe_server wire(unique_pipe_name("browser-bench-scripted"));
-    control_server control("browser-bench-scripted");
-    process launcher(
+    PipeServer wire(unique_pipe_name("browser-bench-scripted"));
+    ControlServer control("browser-bench-scripted");
+    Process launcher(
         launcher_command({L"https://app.test/", widen(wire.name()), L"Bench"}),
         with_env({control.env()}, {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW",
                                    "ZELKOR_LAUNCHER_DEBUG", "ZELKOR_STANDIN_BROWSER"}));
@@ -123,7 +123,7 @@ figure scripted_round_trip(int calls) {
     if (!await_start_up(wire, control)) return {};
     std::vector<double> trips;
     {
-        instant_runtime runtime(wire);
+        InstantRuntime runtime(wire);
         for (int i = 0; i < kWarmUp + calls; ++i) {
             const double start = now_ms();
             control.inject({"w1", "message", "https://app.test/", page_call(i + 1)});
@@ -161,27 +161,27 @@ std::string loop_script(int calls) {
            "window.__invoke(JSON.stringify({method: 'bench.done'})); })()";
 }
 
-struct browser_figures {
-    figure main_window;
-    figure secondary_window;
+struct BrowserFigures {
+    Figure main_window;
+    Figure secondary_window;
     std::string failure;
 };
 
-class browser_session {
+class BrowserSession {
   public:
-    explicit browser_session(const std::string& port) {
+    explicit BrowserSession(const std::string& port) {
         if (!install_and_register("browser-bench")) return;
-        launcher_ = std::make_unique<process>(
+        launcher_ = std::make_unique<Process>(
             launcher_command({widen(kPage), widen(wire_.name()), L"Bench"}),
             with_env({control_.env(), {"ZELKOR_STANDIN_BROWSER", port}},
                      {"ZELKOR_PIPE_TOKEN", "ZELKOR_NO_MAIN_WINDOW", "ZELKOR_LAUNCHER_DEBUG"}));
         if (!launcher_->started() || !wire_.accept(20s) || !control_.accept(20s)) return;
         log_.start();
         if (!wire_.read_line(20s)) return;
-        runtime_ = std::make_unique<instant_runtime>(wire_);
+        runtime_ = std::make_unique<InstantRuntime>(wire_);
         ready_ = true;
     }
-    ~browser_session() {
+    ~BrowserSession() {
         runtime_.reset();
         if (launcher_ && wire_.write_line("QUIT")) launcher_->wait(10s);
         log_.stop();
@@ -211,28 +211,28 @@ class browser_session {
     }
 
     // Runs the page loop in `window` (EVAL@ target) and reads back its timings.
-    figure measure(const std::string& window, const std::string& view, int calls) {
+    Figure measure(const std::string& window, const std::string& view, int calls) {
         ++runs_;
         const std::string eval = window == "main" ? "EVAL " : "EVAL@" + window + " ";
         if (!runtime_->send(eval + loop_script(calls))) return {};
         if (!runtime_->wait_done(runs_, 300s)) return {};
         const auto times = probe(view, "window.__benchTimes");
-        return times ? summarize(read_numbers(*times)) : figure{};
+        return times ? summarize(read_numbers(*times)) : Figure{};
     }
 
   private:
-    pipe_server wire_{unique_pipe_name("browser-bench")};
-    control_server control_{"browser-bench"};
-    report_log log_{control_};
-    std::unique_ptr<process> launcher_;
-    std::unique_ptr<instant_runtime> runtime_;
+    PipeServer wire_{unique_pipe_name("browser-bench")};
+    ControlServer control_{"browser-bench"};
+    ReportLog log_{control_};
+    std::unique_ptr<Process> launcher_;
+    std::unique_ptr<InstantRuntime> runtime_;
     int runs_ = 0;
     bool ready_ = false;
 };
 
-browser_figures browser_round_trips(const std::string& port, int calls) {
-    browser_figures out;
-    browser_session session(port);
+BrowserFigures browser_round_trips(const std::string& port, int calls) {
+    BrowserFigures out;
+    BrowserSession session(port);
     if (!session.ready() || !session.wait_shim("w1")) {
         out.failure = "the main window's page never got ready\n" + session.log_text();
         return out;
@@ -255,8 +255,8 @@ int cannot_measure(const std::string& why) {
     return bench::cannot_measure("browser_bench", why);
 }
 
-void print_figure(const char* name, const figure& f, const figure* raw = nullptr,
-                  const figure* scripted = nullptr) {
+void print_figure(const char* name, const Figure& f, const Figure* raw = nullptr,
+                  const Figure* scripted = nullptr) {
     std::printf("%-42s median %8.3f ms  p99 %8.3f ms  (%zu calls)", name, f.median, f.p99, f.count);
     if (raw)
         std::printf("  vs raw: median x%.2f p99 x%.2f", ratio(f.median, raw->median),
@@ -279,16 +279,16 @@ int wmain(int argc, wchar_t** argv) {
     if (!file_exists(launcher_exe()) || !file_exists(built_dll()))
         return cannot_measure("ZELKOR_TEST_LAUNCHER and ZELKOR_TEST_STANDIN must name the "
                               "built launcher and stand-in DLL");
-    const auto complete = [&](const figure& f) {
+    const auto complete = [&](const Figure& f) {
         return f.count == static_cast<std::size_t>(calls);
     };
-    const figure raw = raw_round_trip(calls);
+    const Figure raw = raw_round_trip(calls);
     if (!complete(raw)) return cannot_measure("the raw echo client stopped answering");
-    const figure scripted = scripted_round_trip(calls);
+    const Figure scripted = scripted_round_trip(calls);
     if (!complete(scripted))
         return cannot_measure("the scripted-mode launcher did not start, or a page call "
                               "got no reply within 10 s");
-    const browser_figures browser = browser_round_trips(*port, calls);
+    const BrowserFigures browser = browser_round_trips(*port, calls);
     if (!browser.failure.empty()) return cannot_measure(browser.failure);
     if (!complete(browser.main_window) || !complete(browser.secondary_window))
         return cannot_measure("a browser-mode page loop did not report all its timings");

@@ -35,11 +35,11 @@ constexpr DWORD kReadSize = 4096; // the launcher's read buffer
 // one write of the whole line costs Wine more the longer the line is.
 constexpr std::size_t kWriteSize = 65536;
 constexpr double kMiB = 1024.0 * 1024.0;
-constexpr duration kLineLimit = 600s;
+constexpr Duration kLineLimit = 600s;
 
 // One overlapped transfer with its own event, as the launcher moves bytes.
 std::optional<DWORD> transfer(HANDLE pipe, bool write, void* buffer, DWORD length) {
-    zelkor::unique_handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    zelkor::UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!event) return std::nullopt;
     OVERLAPPED overlapped{};
     overlapped.hEvent = event.get();
@@ -54,7 +54,7 @@ std::optional<DWORD> transfer(HANDLE pipe, bool write, void* buffer, DWORD lengt
 // The baseline's client: reads the way the launcher does, keeps only the head of
 // each line, and answers "OSA <id> ..." lines with "GOT <id> {}".
 int ack_client(const std::wstring& name) {
-    zelkor::unique_file pipe;
+    zelkor::UniqueFile pipe;
     for (int i = 0; i < 200 && !pipe; ++i) {
         pipe.reset(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
@@ -94,10 +94,10 @@ std::string long_line(std::string_view keyword, std::size_t bytes) {
 }
 
 // One reader at the far end of a pipe: the launcher or the baseline client.
-class reader_session {
+class ReaderSession {
   public:
-    reader_session(const std::wstring& command_line, const launch_options& options,
-                   const std::string& label)
+    ReaderSession(const std::wstring& command_line, const LaunchOptions& options,
+                  const std::string& label)
         : pipe_(unique_pipe_name(label)),
           reader_(command_line + L" " + quoted(widen(pipe_.name())), options) {}
 
@@ -126,7 +126,7 @@ class reader_session {
     std::string stderr_text() const { return reader_.stderr_text(); }
 
   private:
-    bool send_and_await(const std::string& line, duration limit) {
+    bool send_and_await(const std::string& line, Duration limit) {
         const std::string id = "r" + std::to_string(++requests_);
         for (std::size_t at = 0; at < line.size(); at += kWriteSize)
             if (!pipe_.write(line.substr(at, kWriteSize), limit)) return false;
@@ -139,18 +139,18 @@ class reader_session {
         }
     }
 
-    pipe_server pipe_;
-    process reader_;
+    PipeServer pipe_;
+    Process reader_;
     int requests_ = 0;
 };
 
-struct line_kind {
+struct LineKind {
     const char* name;
     std::string_view keyword;
     bool launcher; // false: the raw baseline
 };
 
-constexpr line_kind kKinds[] = {
+constexpr LineKind kKinds[] = {
     {"raw pipe (baseline)", "XLINE ", false},
     {"launcher, unknown keyword", "XLINE ", true},
     {"launcher, EVAL", "EVAL ", true},
@@ -173,7 +173,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring launcher = launcher_exe();
     if (!file_exists(launcher)) return fail("ZELKOR_TEST_LAUNCHER must name the built launcher");
 
-    const launch_options launcher_env =
+    const LaunchOptions launcher_env =
         with_env({{"ZELKOR_NO_MAIN_WINDOW", "1"}}, {"ZELKOR_PIPE_TOKEN", "ZELKOR_LAUNCHER_DEBUG"});
     std::printf("long wire lines under Wine, median of %d runs; ms per MB (ratio to the raw "
                 "pipe's ms per MB)\n",
@@ -181,18 +181,18 @@ int wmain(int argc, wchar_t** argv) {
     for (const int mb : sizes_mb) {
         const std::size_t bytes = static_cast<std::size_t>(mb) * 1024 * 1024;
         std::vector<std::string> lines;
-        for (const line_kind& kind : kKinds)
+        for (const LineKind& kind : kKinds)
             lines.push_back(long_line(kind.keyword, bytes));
         std::vector<double> times[std::size(kKinds)];
         // Each run takes every kind in turn, so that a busy machine weighs on all alike.
         for (int run = 0; run < runs; ++run) {
             for (std::size_t k = 0; k < std::size(kKinds); ++k) {
-                const line_kind& kind = kKinds[k];
+                const LineKind& kind = kKinds[k];
                 // A fresh reader each time: nothing kept from an earlier long line.
-                reader_session session(kind.launcher ? launcher_command({L"page.html"})
-                                                     : quoted(self_path()) + L" --ack",
-                                       kind.launcher ? launcher_env : launch_options{},
-                                       "long-line-bench");
+                ReaderSession session(kind.launcher ? launcher_command({L"page.html"})
+                                                    : quoted(self_path()) + L" --ack",
+                                      kind.launcher ? launcher_env : LaunchOptions{},
+                                      "long-line-bench");
                 if (auto problem = session.start()) return fail(*problem, session.stderr_text());
                 const auto ms = session.time_line(lines[k]);
                 if (!ms)

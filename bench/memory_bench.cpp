@@ -50,10 +50,10 @@ bool write_all(HANDLE h, const std::string& s) {
 }
 
 // The serving end of one connection and the process on the other end.
-class session {
+class Session {
   public:
     // Starts `program` + " " + the pipe name + `arguments`.
-    session(const std::wstring& program, const std::wstring& arguments, int serial) {
+    Session(const std::wstring& program, const std::wstring& arguments, int serial) {
         name_ = L"\\\\.\\pipe\\zelkor-memory-bench-" + std::to_wstring(GetCurrentProcessId()) +
                 L"-" + std::to_wstring(serial);
         pipe_ = CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
@@ -79,7 +79,7 @@ class session {
         if (!connected_) CancelIoEx(pipe_, &ov);
         CloseHandle(ev);
     }
-    ~session() {
+    ~Session() {
         if (process_) {
             if (connected_) write_all(pipe_, "QUIT\n");
             DisconnectNamedPipe(pipe_);
@@ -89,8 +89,8 @@ class session {
         }
         if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
     }
-    session(const session&) = delete;
-    session& operator=(const session&) = delete;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     bool connected() const { return connected_; }
     HANDLE pipe() const { return pipe_; }
@@ -129,12 +129,12 @@ class session {
 
 // Up and idle: the process answered a request, so its start-up is over and the
 // thread that reads the pipe is waiting for more.
-bool settle(session& s, int serial) {
+bool settle(Session& s, int serial) {
     const std::string id = "r" + std::to_string(serial);
     return write_all(s.pipe(), "OSA " + id + " script\n") && s.wait_line("GOT " + id + " ");
 }
 
-bool soak(session& s, int requests) {
+bool soak(Session& s, int requests) {
     std::string batch;
     for (int i = 0; i < requests; ++i)
         batch += "OSA s" + std::to_string(i) + " script\n";
@@ -173,7 +173,7 @@ int wmain(int argc, wchar_t** argv) {
     SetEnvironmentVariableW(L"ZELKOR_NO_MAIN_WINDOW", L"1");
     SetEnvironmentVariableW(L"ZELKOR_PIPE_TOKEN", L"memory-bench");
 
-    struct figure {
+    struct Figure {
         const char* label;
         std::wstring program, arguments;
         const char* first_line; // what the process sends once it is connected
@@ -186,8 +186,8 @@ int wmain(int argc, wchar_t** argv) {
     // The figures take turns so that a busy moment of the machine hits all alike.
     int serial = 0;
     for (int i = 0; i < runs; ++i) {
-        for (figure& f : figures) {
-            session s(f.program, f.arguments, ++serial);
+        for (Figure& f : figures) {
+            Session s(f.program, f.arguments, ++serial);
             if (!s.connected()) cannot_measure(f.label);
             if (f.first_line && !s.wait_line(f.first_line))
                 cannot_measure("no HELLO from the launcher");
@@ -199,11 +199,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::printf("memory benchmark under Wine, working set, median of %d runs\n", runs);
     const double base = median(figures[0].mib);
-    for (const figure& f : figures)
+    for (const Figure& f : figures)
         std::printf("%-45s %7.1f MiB  ratio %.2f x baseline\n", f.label, median(f.mib),
                     median(f.mib) / base);
 
-    session s(launcher, L"", ++serial);
+    Session s(launcher, L"", ++serial);
     if (!s.connected() || !s.wait_line("HELLO ") || !settle(s, serial))
         cannot_measure("the launcher for the soak did not start");
     const double before = s.working_set_mib();

@@ -80,7 +80,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring gui_child = quoted_path(argv[2]) + L" --exit";
     const int runs = argc > 3 ? std::max(1, _wtoi(argv[3])) : 9;
     const std::wstring console_child = L"\"" + self_path() + L"\" --child";
-    struct figure {
+    struct Figure {
         const char* label;
         std::wstring command;
         DWORD code;
@@ -100,7 +100,7 @@ int wmain(int argc, wchar_t** argv) {
     // One unmeasured round loads every file into the page cache; then the
     // figures take turns so that a busy moment of the machine hits all alike.
     for (int i = -1; i < runs; ++i) {
-        for (figure& f : figures) {
+        for (Figure& f : figures) {
             const double t = time_to_exit(f.command, f.code);
             if (t < 0) {
                 std::fprintf(stderr,
@@ -113,8 +113,8 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
     std::printf("run-mode benchmark under Wine, median of %d runs (start to exit)\n", runs);
-    for (const figure& f : figures) {
-        const figure& base = figures[f.baseline];
+    for (const Figure& f : figures) {
+        const Figure& base = figures[f.baseline];
         if (&f == &base)
             std::printf("%-40s %8.1f ms  (baseline)\n", f.label, median(f.ms));
         else

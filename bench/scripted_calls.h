@@ -21,7 +21,7 @@ inline std::string page_call(int n) {
 // Start-up is over once the theme report arrives. The stand-in reports every
 // set-up call on the control pipe meanwhile; those reports are read and dropped
 // here, since a full control pipe would stall the launcher's UI thread.
-inline bool await_start_up(peer::pipe_server& wire, peer::standin::control_server& control) {
+inline bool await_start_up(peer::PipeServer& wire, peer::standin::ControlServer& control) {
     using namespace std::chrono_literals;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -33,7 +33,7 @@ inline bool await_start_up(peer::pipe_server& wire, peer::standin::control_serve
 }
 
 // Waits for the reply script of any call; false at the deadline.
-inline bool await_reply(peer::standin::control_server& control) {
+inline bool await_reply(peer::standin::ControlServer& control) {
     using namespace std::chrono_literals;
     for (;;) {
         auto line = control.next(10s);

@@ -50,7 +50,7 @@ bool write_all(HANDLE h, const std::string& s) {
     return true;
 }
 
-struct line_reader {
+struct LineReader {
     HANDLE h;
     std::string pending;
     bool next(std::string& line) {
@@ -82,7 +82,7 @@ HANDLE open_client(const wchar_t* name) {
 int client_role(const std::wstring& role, const wchar_t* name) {
     HANDLE h = open_client(name);
     if (h == INVALID_HANDLE_VALUE) return 1;
-    line_reader r{h, {}};
+    LineReader r{h, {}};
     std::string line;
     if (role == L"--hello") {
         write_all(h, "HELLO x\n");
@@ -93,7 +93,7 @@ int client_role(const std::wstring& role, const wchar_t* name) {
             write_all(h, line + "\n");
     } else {
         // The launcher's own framing, so that the baseline differs only in what follows.
-        zelkor::wire::line_assembler assembler;
+        zelkor::wire::LineAssembler assembler;
         char buf[4096];
         DWORD m = 0;
         bool quit = false;
@@ -104,14 +104,14 @@ int client_role(const std::wstring& role, const wchar_t* name) {
     return 0;
 }
 
-struct server {
+struct Server {
     HANDLE pipe = INVALID_HANDLE_VALUE;
-    explicit server(const std::wstring& name) {
+    explicit Server(const std::wstring& name) {
         pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
                                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0,
                                 nullptr);
     }
-    ~server() { CloseHandle(pipe); }
+    ~Server() { CloseHandle(pipe); }
     bool accept() {
         HANDLE ev = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         OVERLAPPED ov{};
@@ -149,7 +149,7 @@ std::wstring fresh_pipe() {
 // Streams kLines lines in 64 KiB writes plus QUIT; ms until the reader process exits.
 double intake(const std::function<std::wstring(const std::wstring&)>& command) {
     const std::wstring name = fresh_pipe();
-    server s(name);
+    Server s(name);
     HANDLE p = start(command(name));
     if (!p || !s.accept()) return -1;
     std::string batch;
@@ -173,13 +173,13 @@ double intake(const std::function<std::wstring(const std::wstring&)>& command) {
 double to_first_line(const std::function<std::wstring(const std::wstring&)>& command,
                      const wchar_t* env_token) {
     const std::wstring name = fresh_pipe();
-    server s(name);
+    Server s(name);
     if (env_token) SetEnvironmentVariableW(L"ZELKOR_PIPE_TOKEN", env_token);
     const double t0 = now_ms();
     HANDLE p = start(command(name));
     SetEnvironmentVariableW(L"ZELKOR_PIPE_TOKEN", nullptr);
     if (!p || !s.accept()) return -1;
-    line_reader r{s.pipe, {}};
+    LineReader r{s.pipe, {}};
     std::string line;
     const bool got = r.next(line);
     const double t = now_ms() - t0;
@@ -192,10 +192,10 @@ double to_first_line(const std::function<std::wstring(const std::wstring&)>& com
 
 double raw_round_trip_us() {
     const std::wstring name = fresh_pipe();
-    server s(name);
+    Server s(name);
     HANDLE p = start(L"\"" + self_path() + L"\" --echo " + name);
     if (!p || !s.accept()) return -1;
-    line_reader r{s.pipe, {}};
+    LineReader r{s.pipe, {}};
     std::string line;
     const double t0 = now_ms();
     int echoed = 0;
@@ -213,10 +213,10 @@ double raw_round_trip_us() {
 double request_stream(const std::function<std::wstring(const std::wstring&)>& command,
                       bool skip_first_line) {
     const std::wstring name = fresh_pipe();
-    server s(name);
+    Server s(name);
     HANDLE p = start(command(name));
     if (!p || !s.accept()) return -1;
-    line_reader r{s.pipe, {}};
+    LineReader r{s.pipe, {}};
     std::string line;
     if (skip_first_line) r.next(line); // the launcher's theme report
     std::string batch;

@@ -59,10 +59,10 @@ bool is_engine_call_id(std::string_view id) {
     return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), is_hex);
 }
 
-call_route route_call(std::string_view call_id) {
-    call_route route;
+CallRoute route_call(std::string_view call_id) {
+    CallRoute route;
     if (call_id.size() >= 2 && call_id[0] == 'q' && all_digits(call_id.substr(1))) {
-        route.target = call_target::runtime;
+        route.target = CallTarget::runtime;
         route.reply_id = call_id.substr(1);
         return route;
     }
@@ -70,12 +70,12 @@ call_route route_call(std::string_view call_id) {
     if (colon != std::string_view::npos) {
         const std::string_view sequence = call_id.substr(colon + 1);
         if (sequence.empty() || !all_digits(sequence)) return route;
-        route.target = call_target::window;
+        route.target = CallTarget::window;
         route.window_id = call_id.substr(0, colon);
         route.sequence = sequence;
         return route;
     }
-    route.target = call_target::engine;
+    route.target = CallTarget::engine;
     return route;
 }
 
@@ -93,7 +93,7 @@ std::string params_with_origin(std::string_view params, std::string_view origin)
 }
 
 std::string call_line(std::string_view call_id, std::string_view params) {
-    std::string line = wire::events::call;
+    std::string line = wire::events::kCall;
     line += call_id;
     line += ' ';
     line += params;
@@ -121,17 +121,17 @@ std::string call_trace(std::string_view call_id, std::string_view params) {
     return line;
 }
 
-std::optional<secondary_message> parse_secondary_message(std::string_view message) {
+std::optional<SecondaryMessage> parse_secondary_message(std::string_view message) {
     const std::size_t colon = message.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     const std::string_view sequence = message.substr(0, colon);
     if (sequence.empty() || sequence.size() >= 16 || !all_digits(sequence)) return std::nullopt;
-    return secondary_message{sequence, message.substr(colon + 1)};
+    return SecondaryMessage{sequence, message.substr(colon + 1)};
 }
 
-std::string secondary_call_line(std::string_view window_id, const secondary_message& message,
+std::string secondary_call_line(std::string_view window_id, const SecondaryMessage& message,
                                 std::string_view origin) {
-    std::string line = wire::events::call;
+    std::string line = wire::events::kCall;
     line += window_id;
     line += ':';
     line += message.sequence;

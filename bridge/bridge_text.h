@@ -18,21 +18,21 @@ std::string page_origin(std::string_view url);
 bool is_engine_call_id(std::string_view id);
 
 // Where the answer to a call id goes.
-enum class call_target {
+enum class CallTarget {
     runtime, // "q" + digits: a GOT line to the runtime
     window,  // window id ":" digits: window.__zelkResolve in that window
     engine,  // anything else: the engine's resolve in the main window
     none,    // window form with a bad sequence: nowhere
 };
 
-struct call_route {
-    call_target target = call_target::none;
+struct CallRoute {
+    CallTarget target = CallTarget::none;
     std::string_view reply_id;  // runtime: the digits after "q"
     std::string_view window_id; // window
     std::string_view sequence;  // window
 };
 
-call_route route_call(std::string_view call_id);
+CallRoute route_call(std::string_view call_id);
 
 // The params array with the page's origin as one more string element. Text
 // that is not an array closed by "]" is returned unchanged.
@@ -47,14 +47,14 @@ std::string call_trace(std::string_view call_id, std::string_view params);
 
 // A secondary window's "seq:payload" message; nothing when the sequence is
 // empty, 16 bytes or longer, or not all decimal digits.
-struct secondary_message {
+struct SecondaryMessage {
     std::string_view sequence;
     std::string_view payload;
 };
-std::optional<secondary_message> parse_secondary_message(std::string_view message);
+std::optional<SecondaryMessage> parse_secondary_message(std::string_view message);
 
 // "CALL " + window id ":" seq + " [payload,origin]", both as JSON strings.
-std::string secondary_call_line(std::string_view window_id, const secondary_message& message,
+std::string secondary_call_line(std::string_view window_id, const SecondaryMessage& message,
                                 std::string_view origin);
 
 // window.__zelkResolve(seq,ok,"json") for an answer to a secondary window.

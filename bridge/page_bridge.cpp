@@ -32,15 +32,15 @@ engine_base* main_engine() {
     return g_context ? g_context->facts.engine : nullptr;
 }
 
-void ret_handler(wire::command_args& args) {
+void ret_handler(wire::CommandArgs& args) {
     answer_call(main_engine(), args.reply_id, args.number, args.text);
 }
 
-void eval_handler(wire::command_args& args) {
+void eval_handler(wire::CommandArgs& args) {
     eval_command(main_engine(), args.window_id, args.text);
 }
 
-void print_handler(wire::command_args& args) {
+void print_handler(wire::CommandArgs& args) {
     eval_command(main_engine(), args.window_id, std::string(kPrintScript));
 }
 
@@ -120,19 +120,19 @@ void on_invoke(const std::string& id, const std::string& params, void*) {
 }
 
 void answer_call(engine_base* engine, std::string_view call_id, int status, std::string_view json) {
-    const call_route route = route_call(call_id);
+    const CallRoute route = route_call(call_id);
     switch (route.target) {
-    case call_target::runtime:
+    case CallTarget::runtime:
         wire::send_got(route.reply_id, json);
         break;
-    case call_target::window:
+    case CallTarget::window:
         eval_in_window(route.window_id, window_resolve_script(route.sequence, status, json));
         break;
-    case call_target::engine:
+    case CallTarget::engine:
         if (engine && !call_id.empty())
             webview::resolve(engine, std::string(call_id), status == 0 ? 0 : 1, std::string(json));
         break;
-    case call_target::none:
+    case CallTarget::none:
         break;
     }
 }
@@ -161,10 +161,10 @@ void install(host::Context& context) {
     context.seams.on_webview_ready(webview_ready);
     context.seams.on_page_started(page_started);
     context.seams.on_webview_gone(webview_gone);
-    wire::set_ui_handler(wire::command_id::ret, ret_handler);
-    wire::set_ui_handler(wire::command_id::eval, eval_handler);
-    wire::set_ui_handler(wire::command_id::print, print_handler);
-    wire::set_ui_handler(wire::command_id::print_at, print_handler);
+    wire::set_ui_handler(wire::CommandId::ret, ret_handler);
+    wire::set_ui_handler(wire::CommandId::eval, eval_handler);
+    wire::set_ui_handler(wire::CommandId::print, print_handler);
+    wire::set_ui_handler(wire::CommandId::print_at, print_handler);
 }
 
 } // namespace zelkor::bridge

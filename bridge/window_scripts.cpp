@@ -4,12 +4,12 @@
 
 namespace zelkor::bridge {
 
-bool window_scripts::open(std::string id) {
+bool WindowScripts::open(std::string id) {
     if (id.empty() || id == "main" || id == "*") return false;
     return windows_.try_emplace(std::move(id)).second;
 }
 
-bool window_scripts::attach(std::string_view id, runner run) {
+bool WindowScripts::attach(std::string_view id, Runner run) {
     if (!run || !contains(id)) return false;
     const std::string key(id);
     // Scripts queued while the queue drains still run after the earlier ones;
@@ -27,16 +27,16 @@ bool window_scripts::attach(std::string_view id, runner run) {
     }
 }
 
-void window_scripts::close(std::string_view id) {
+void WindowScripts::close(std::string_view id) {
     auto it = windows_.find(id);
     if (it != windows_.end()) windows_.erase(it);
 }
 
-bool window_scripts::eval(std::string_view id, std::string script) {
+bool WindowScripts::eval(std::string_view id, std::string script) {
     auto it = windows_.find(id);
     if (it == windows_.end()) return false;
     if (it->second.run) {
-        runner run = it->second.run;
+        Runner run = it->second.run;
         run(script);
     } else {
         it->second.pending.push_back(std::move(script));
@@ -44,12 +44,12 @@ bool window_scripts::eval(std::string_view id, std::string script) {
     return true;
 }
 
-std::size_t window_scripts::pending(std::string_view id) const {
+std::size_t WindowScripts::pending(std::string_view id) const {
     auto it = windows_.find(id);
     return it == windows_.end() ? 0 : it->second.pending.size();
 }
 
-std::vector<std::string> window_scripts::ids() const {
+std::vector<std::string> WindowScripts::ids() const {
     std::vector<std::string> out;
     out.reserve(windows_.size());
     for (const auto& entry : windows_)
@@ -57,8 +57,8 @@ std::vector<std::string> window_scripts::ids() const {
     return out;
 }
 
-window_scripts& secondary_windows() {
-    static window_scripts store;
+WindowScripts& secondary_windows() {
+    static WindowScripts store;
     return store;
 }
 

@@ -13,16 +13,16 @@
 
 namespace zelkor::bridge {
 
-class window_scripts {
+class WindowScripts {
   public:
-    using runner = std::function<void(const std::string& script)>;
+    using Runner = std::function<void(const std::string& script)>;
 
     // A window without a browser yet. False when the id is "main", empty,
     // "*" or already known.
     bool open(std::string id);
     // The window's browser exists: queued scripts run now, in order, and later
     // ones at once. False for an unknown window.
-    bool attach(std::string_view id, runner run);
+    bool attach(std::string_view id, Runner run);
     void close(std::string_view id);
 
     // Runs or queues the script; false (nothing done) for an unknown window.
@@ -34,14 +34,14 @@ class window_scripts {
     std::vector<std::string> ids() const;
 
   private:
-    struct window {
-        runner run;
+    struct Window {
+        Runner run;
         std::vector<std::string> pending;
     };
-    std::map<std::string, window, std::less<>> windows_;
+    std::map<std::string, Window, std::less<>> windows_;
 };
 
 // The process's store, shared by the bridge and the window registry.
-window_scripts& secondary_windows();
+WindowScripts& secondary_windows();
 
 } // namespace zelkor::bridge

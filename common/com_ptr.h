@@ -105,8 +105,8 @@ template <typename Derived, typename... Interfaces> class com_object : public In
         *out = static_cast<I*>(static_cast<Derived*>(this));
         return true;
     }
-    template <typename First, typename... Rest> struct first_of { using type = First; };
-    static typename first_of<Interfaces...>::type* first(Derived* self) { return self; }
+    template <typename First, typename... Rest> struct FirstOf { using type = First; };
+    static typename FirstOf<Interfaces...>::type* first(Derived* self) { return self; }
 
     std::atomic<ULONG> refs_{1};
 };

@@ -35,14 +35,14 @@ enum class env_id : std::uint8_t {
     user_profile,
 };
 
-enum class env_reading {
+enum class EnvReading {
     ansi,       // GetEnvironmentVariableA into `buffer` bytes
     wide,       // GetEnvironmentVariableW into `buffer` UTF-16 units
     exists,     // defined, whatever the value
     any_length, // size asked first, then read whole
 };
 
-enum class env_accepts {
+enum class EnvAccepts {
     fits,           // any value that fits the buffer (1 to buffer - 1)
     exactly_one,    // exactly "1"
     first_char_one, // fits, and begins with "1"
@@ -50,32 +50,32 @@ enum class env_accepts {
     non_empty,      // any length, not empty
 };
 
-struct env_setting {
+struct EnvSetting {
     env_id id;
     std::string_view name;
-    env_reading reading;
+    EnvReading reading;
     std::uint32_t buffer; // 0 for exists and any_length
-    env_accepts accepts;
+    EnvAccepts accepts;
     // Read once by its own reader and removed from the environment after use;
     // the table's reader refuses it, and it is never printed or logged.
     bool secret = false;
 };
 
-std::span<const env_setting> env_table();
-const env_setting& setting_of(env_id id);
+std::span<const EnvSetting> env_table();
+const EnvSetting& setting_of(env_id id);
 
 // Whether a buffered read's result (the API's return value: the length when it
 // fits, the required size when it does not, 0 when unset or empty) counts.
-bool read_result_counts(const env_setting& setting, std::uint32_t result);
+bool read_result_counts(const EnvSetting& setting, std::uint32_t result);
 
 // Whether a value that counted by its length is accepted by the setting's rule.
-bool value_accepted(const env_setting& setting, std::string_view value);
+bool value_accepted(const EnvSetting& setting, std::string_view value);
 
-enum class download_policy { automatic, ask, deny };
-enum class popup_policy { external, window };
+enum class DownloadPolicy { automatic, ask, deny };
+enum class PopupPolicy { external, window };
 
 // The settings read once at start-up, as the normal mode uses them.
-struct start_settings {
+struct StartSettings {
     bool debug = false;          // developer tools enabled
     bool open_dev_tools = false; // ZELKOR_DEBUG is exactly "open"
     bool browser_keys = false;
@@ -86,15 +86,15 @@ struct start_settings {
     bool defer_show = false; // as read; accessory mode takes precedence where both are set
     std::string icon_path;
     std::string inject_script;
-    download_policy downloads = download_policy::automatic;
-    popup_policy popups = popup_policy::external;
+    DownloadPolicy downloads = DownloadPolicy::automatic;
+    PopupPolicy popups = PopupPolicy::external;
     bool autodlg_armed = false;
     bool autodlg_ok = false; // the armed value is exactly "ok"
 };
 
 // The value of a setting when it counts and is accepted, else nothing.
-using env_lookup = std::function<std::optional<std::string>(env_id)>;
+using EnvLookup = std::function<std::optional<std::string>(env_id)>;
 
-start_settings start_settings_from(const env_lookup& lookup);
+StartSettings start_settings_from(const EnvLookup& lookup);
 
 } // namespace zelkor

@@ -9,14 +9,14 @@
 namespace zelkor {
 namespace {
 
-std::optional<std::string> read_ansi(const env_setting& s) {
+std::optional<std::string> read_ansi(const EnvSetting& s) {
     std::vector<char> buffer(s.buffer);
     const DWORD result = GetEnvironmentVariableA(s.name.data(), buffer.data(), s.buffer);
     if (!read_result_counts(s, result)) return std::nullopt;
     return std::string(buffer.data(), result);
 }
 
-std::optional<std::wstring> read_wide(const env_setting& s) {
+std::optional<std::wstring> read_wide(const EnvSetting& s) {
     const std::wstring name = to_utf16(s.name);
     std::vector<wchar_t> buffer(s.buffer);
     const DWORD result = GetEnvironmentVariableW(name.c_str(), buffer.data(), s.buffer);
@@ -24,7 +24,7 @@ std::optional<std::wstring> read_wide(const env_setting& s) {
     return std::wstring(buffer.data(), result);
 }
 
-std::optional<std::string> read_any_length(const env_setting& s) {
+std::optional<std::string> read_any_length(const EnvSetting& s) {
     const DWORD size = GetEnvironmentVariableA(s.name.data(), nullptr, 0);
     if (!read_result_counts(s, size)) return std::nullopt;
     std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
@@ -38,20 +38,20 @@ std::optional<std::string> read_any_length(const env_setting& s) {
 } // namespace
 
 std::optional<std::string> read_setting(env_id id) {
-    const env_setting& s = setting_of(id);
+    const EnvSetting& s = setting_of(id);
     if (s.secret) return std::nullopt;
     std::optional<std::string> value;
     switch (s.reading) {
-    case env_reading::ansi:
+    case EnvReading::ansi:
         value = read_ansi(s);
         break;
-    case env_reading::wide:
+    case EnvReading::wide:
         if (auto wide = read_wide(s)) value = to_utf8(*wide);
         break;
-    case env_reading::exists:
+    case EnvReading::exists:
         if (read_result_counts(s, GetEnvironmentVariableA(s.name.data(), nullptr, 0))) value = "";
         break;
-    case env_reading::any_length:
+    case EnvReading::any_length:
         value = read_any_length(s);
         break;
     }
@@ -60,12 +60,12 @@ std::optional<std::string> read_setting(env_id id) {
 }
 
 std::optional<std::wstring> read_setting_wide(env_id id) {
-    const env_setting& s = setting_of(id);
-    if (s.secret || s.reading != env_reading::wide) return std::nullopt;
+    const EnvSetting& s = setting_of(id);
+    if (s.secret || s.reading != EnvReading::wide) return std::nullopt;
     return read_wide(s);
 }
 
-start_settings read_start_settings() {
+StartSettings read_start_settings() {
     return start_settings_from(read_setting);
 }
 

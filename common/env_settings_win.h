@@ -18,6 +18,6 @@ std::optional<std::string> read_setting(env_id id);
 std::optional<std::wstring> read_setting_wide(env_id id);
 
 // The start-up settings, each read once now.
-start_settings read_start_settings();
+StartSettings read_start_settings();
 
 } // namespace zelkor

@@ -38,7 +38,4 @@ template <typename Traits> class UniqueResource {
     value_type value_ = Traits::invalid();
 };
 
-// Old name, kept until every area has moved to UniqueResource; to be removed.
-template <typename Traits> using unique_resource = UniqueResource<Traits>;
-
 } // namespace zelkor

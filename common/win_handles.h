@@ -76,12 +76,6 @@ using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
 using UniqueWindowClass = UniqueResource<WindowClassTraits>;
 using UniqueWindowDc = UniqueResource<WindowDcTraits>;
 
-// Old names, kept until every area uses the ones above; to be removed.
-using unique_handle = UniqueHandle;
-using unique_file = UniqueFile;
-using unique_local = UniqueLocal;
-using unique_icon = UniqueIcon;
-
 static_assert(!std::is_copy_constructible_v<UniqueHandle>);
 static_assert(!std::is_copy_assignable_v<UniqueFile>);
 static_assert(!std::is_copy_constructible_v<UniqueLocal>);

@@ -20,7 +20,7 @@ namespace zelkor::host {
 struct AppFacts {
     std::string app_name = "zelkor";
     bool target_is_url = false;
-    zelkor::start_settings settings;
+    zelkor::StartSettings settings;
     bool no_main_window = false;
     bool accessory = false;
     bool dark_theme = false; // as last announced

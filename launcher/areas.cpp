@@ -8,7 +8,7 @@
 namespace zelkor::launcher {
 namespace {
 
-using enum wire::command_id;
+using enum wire::CommandId;
 
 // Order matters where areas meet one browser: the windows area sets the page
 // background first, the bridge adds the page scripts and settings, the page
@@ -20,14 +20,14 @@ constexpr host::Area kAreas[] = {
     {"services", services::install},
 };
 
-constexpr wire::command_id kNotBuilt[] = {
-    dlg,       menubegin, menureset,  menu_top,  item,      sep,      roleitem,  sub,
-    subend,    menuend,   traybegin,  trayend,   trayremove, ctxbegin, ctxend,    ctxclear,
-    ctxsuppress, hkreg,   hkunreg,    menuupd,   get,       notify,   chrome,    dragwin,
-    resizewin, clipwrite, clipwatch,  keystroke, perm,      shell,    power,     sound,
-    secret,    cookies,   attention,  badge,     progress,  appicon,  voices,    saystop,
-    say,       pdf,       pdf_at,     capture,   thumb,     dragout,  auth,      audiotap_stop,
-    audiotap,  popupr,    find,       stopfind,
+constexpr wire::CommandId kNotBuilt[] = {
+    dlg,         menubegin, menureset, menu_top,  item,       sep,      roleitem, sub,
+    subend,      menuend,   traybegin, trayend,   trayremove, ctxbegin, ctxend,   ctxclear,
+    ctxsuppress, hkreg,     hkunreg,   menuupd,   get,        notify,   chrome,   dragwin,
+    resizewin,   clipwrite, clipwatch, keystroke, perm,       shell,    power,    sound,
+    secret,      cookies,   attention, badge,     progress,   appicon,  voices,   saystop,
+    say,         pdf,       pdf_at,    capture,   thumb,      dragout,  auth,     audiotap_stop,
+    audiotap,    popupr,    find,      stopfind,
 };
 
 } // namespace
@@ -36,7 +36,7 @@ std::span<const host::Area> areas() {
     return kAreas;
 }
 
-std::span<const wire::command_id> rows_not_built() {
+std::span<const wire::CommandId> rows_not_built() {
     return kNotBuilt;
 }
 

@@ -13,7 +13,7 @@ namespace zelkor::launcher {
 std::span<const host::Area> areas();
 
 // Rows that no area handles yet; a row leaves this list when its area lands.
-std::span<const wire::command_id> rows_not_built();
+std::span<const wire::CommandId> rows_not_built();
 
 // Installs every area into the context, in list order.
 void install_areas(host::Context& context);

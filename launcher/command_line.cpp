@@ -7,49 +7,49 @@
 
 namespace zelkor::launcher {
 
-launch_choice choose_launch_mode(const std::vector<std::string>& args) {
-    launch_choice c;
+LaunchChoice choose_launch_mode(const std::vector<std::string>& args) {
+    LaunchChoice c;
     const std::size_t argc = args.size();
     const auto arg_is = [&](std::size_t i, std::string_view s) { return argc > i && args[i] == s; };
 
     if (argc == 4 && arg_is(1, "--embed-icon")) {
-        c.mode = launch_mode::embed_icon;
+        c.mode = LaunchMode::embed_icon;
         c.embed_exe = args[2];
         c.embed_png = args[3];
         return c;
     }
     if (argc <= 2) {
-        c.mode = launch_mode::usage;
+        c.mode = LaunchMode::usage;
         return c;
     }
     if (arg_is(1, "--spawn")) {
-        c.mode = launch_mode::spawn;
+        c.mode = LaunchMode::spawn;
         return c;
     }
     if (arg_is(1, "--run")) {
-        c.mode = launch_mode::run;
+        c.mode = LaunchMode::run;
         return c;
     }
     if (argc == 3) {
-        c.mode = launch_mode::normal;
+        c.mode = LaunchMode::normal;
         c.normal.target = args[1];
         c.normal.pipe_name = args[2];
         return c;
     }
     if (arg_is(1, "--open")) {
-        c.mode = launch_mode::open;
+        c.mode = LaunchMode::open;
         c.instance_pipe = args[2];
         c.app_exe = args[3];
         if (argc > 4) c.open_argument = args[4];
         return c;
     }
     if (argc == 4 && arg_is(1, "--handoff")) {
-        c.mode = launch_mode::handoff;
+        c.mode = LaunchMode::handoff;
         c.instance_pipe = args[2];
         c.handoff_line = args[3];
         return c;
     }
-    c.mode = launch_mode::normal;
+    c.mode = LaunchMode::normal;
     c.normal.target = args[1];
     c.normal.pipe_name = args[2];
     if (argc >= 4) c.normal.title = args[3];

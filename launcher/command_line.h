@@ -12,9 +12,9 @@
 
 namespace zelkor::launcher {
 
-enum class launch_mode { embed_icon, usage, spawn, run, open, handoff, normal };
+enum class LaunchMode { embed_icon, usage, spawn, run, open, handoff, normal };
 
-struct normal_operands {
+struct NormalOperands {
     std::string target;
     std::string pipe_name;
     std::string title = "zelkor";
@@ -23,9 +23,9 @@ struct normal_operands {
     std::string version = "0.0.0";
 };
 
-struct launch_choice {
-    launch_mode mode = launch_mode::usage;
-    normal_operands normal;             // normal mode
+struct LaunchChoice {
+    LaunchMode mode = LaunchMode::usage;
+    NormalOperands normal;              // normal mode
     std::string embed_exe, embed_png;   // icon tool
     std::string instance_pipe;          // open and hand-off modes
     std::string app_exe, open_argument; // open mode
@@ -33,7 +33,7 @@ struct launch_choice {
 };
 
 // `args` is the UTF-8 argument vector, program name included.
-launch_choice choose_launch_mode(const std::vector<std::string>& args);
+LaunchChoice choose_launch_mode(const std::vector<std::string>& args);
 
 // Reads "%dx%d"; whatever does not parse keeps its current value.
 void read_size(std::string_view text, int& width, int& height);

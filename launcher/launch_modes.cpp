@@ -56,7 +56,7 @@ UniqueHandle create_kill_on_close_job() {
 
 } // namespace
 
-delivery_result deliver_line(std::string_view pipe_name, std::string_view line) {
+DeliveryResult deliver_line(std::string_view pipe_name, std::string_view line) {
     const std::wstring name = to_utf16(pipe_name);
     UniqueFile pipe;
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -117,7 +117,7 @@ int run_open_mode(const std::string& instance_pipe, const std::string& app_exe,
     const std::string line = open_handoff_line(open_argument, [](std::string_view text) {
         return GetFileAttributesW(to_utf16(text).c_str()) != INVALID_FILE_ATTRIBUTES;
     });
-    delivery_result result = deliver_line(instance_pipe, line);
+    DeliveryResult result = deliver_line(instance_pipe, line);
     if (result != unreachable) return result;
 
     const std::wstring command = L"\"" + to_utf16(app_exe) + L"\"";

@@ -7,10 +7,10 @@
 
 namespace zelkor::launcher {
 
-enum delivery_result : int { delivered = 0, unreachable = 1, refused = 2 };
+enum DeliveryResult : int { delivered = 0, unreachable = 1, refused = 2 };
 
 // Writes `line` (already ending in LF) to an instance pipe whose server is our user.
-delivery_result deliver_line(std::string_view pipe_name, std::string_view line);
+DeliveryResult deliver_line(std::string_view pipe_name, std::string_view line);
 
 int run_spawn_mode();
 int run_run_mode();

@@ -25,22 +25,22 @@ std::vector<std::string> utf8_arguments() {
 
 int run(const std::vector<std::string>& args) {
     using namespace zelkor::launcher;
-    const launch_choice choice = choose_launch_mode(args);
+    const LaunchChoice choice = choose_launch_mode(args);
     switch (choice.mode) {
-    case launch_mode::embed_icon:
+    case LaunchMode::embed_icon:
         return zelkor::tools::embed_icon(choice.embed_exe, choice.embed_png);
-    case launch_mode::usage:
+    case LaunchMode::usage:
         zelkor::write_stderr(usage_text(args.empty() ? "" : args[0]));
         return 1;
-    case launch_mode::spawn:
+    case LaunchMode::spawn:
         return run_spawn_mode();
-    case launch_mode::run:
+    case LaunchMode::run:
         return run_run_mode();
-    case launch_mode::open:
+    case LaunchMode::open:
         return run_open_mode(choice.instance_pipe, choice.app_exe, choice.open_argument);
-    case launch_mode::handoff:
+    case LaunchMode::handoff:
         return run_handoff_mode(choice.instance_pipe, choice.handoff_line);
-    case launch_mode::normal:
+    case LaunchMode::normal:
         return run_normal_mode(choice.normal);
     }
     return 1;

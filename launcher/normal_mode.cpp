@@ -135,7 +135,7 @@ void apply_initial_size(webview::engine* engine, HWND window, int width, int hei
                      SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
-int run_with_main_window(const normal_operands& operands, const start_settings& s) {
+int run_with_main_window(const NormalOperands& operands, const StartSettings& s) {
     host::Context& ctx = context();
     webview::engine* engine = nullptr;
     if (webview::create_engine(s.debug, nullptr, &engine) != 0 || !engine) {
@@ -177,7 +177,7 @@ int run_with_main_window(const normal_operands& operands, const start_settings& 
     shut_down();
 }
 
-int run_without_main_window(const normal_operands& operands, const start_settings& s) {
+int run_without_main_window(const NormalOperands& operands, const StartSettings& s) {
     host::Context& ctx = context();
     ctx.facts.no_main_window = true;
     webview::detail::enable_per_monitor_dpi();
@@ -208,7 +208,7 @@ int run_without_main_window(const normal_operands& operands, const start_setting
 
 } // namespace
 
-int run_normal_mode(const normal_operands& operands) {
+int run_normal_mode(const NormalOperands& operands) {
     make_temp_folder_current();
     if (station_is_invisible(window_station_flags())) {
         zelkor::write_stderr(

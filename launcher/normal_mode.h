@@ -6,6 +6,6 @@
 
 namespace zelkor::launcher {
 
-int run_normal_mode(const normal_operands& operands);
+int run_normal_mode(const NormalOperands& operands);
 
 } // namespace zelkor::launcher

@@ -34,7 +34,7 @@ std::optional<std::string> nav_event_line(std::string_view window, std::string_v
                                           std::string_view url,
                                           std::optional<std::string_view> error) {
     if (!reportable_url(url)) return std::nullopt;
-    std::string line = wire::events::nav;
+    std::string line = wire::events::kNav;
     line += "{\"window\":" + json_string(window) + ",\"kind\":\"";
     line += kind;
     line += "\",\"url\":" + json_string(url);
@@ -71,10 +71,10 @@ std::optional<std::string> web_error_text(int status) {
     }
 }
 
-nav_decision parse_decision(std::string_view text) {
-    if (text == "deny") return nav_decision::deny;
-    if (text == "external") return nav_decision::external;
-    return nav_decision::allow;
+NavDecision parse_decision(std::string_view text) {
+    if (text == "deny") return NavDecision::deny;
+    if (text == "external") return NavDecision::external;
+    return NavDecision::allow;
 }
 
 bool safe_external_url(std::string_view url) {
@@ -91,16 +91,16 @@ bool safe_external_url(std::string_view url) {
     return true;
 }
 
-std::string nav_policy::next_request_id() {
+std::string NavPolicy::next_request_id() {
     return "n" + std::to_string(++sequence_);
 }
 
-void nav_policy::send_event(const std::string& window, std::string_view kind,
-                            const std::string& url, std::optional<std::string_view> error) {
+void NavPolicy::send_event(const std::string& window, std::string_view kind, const std::string& url,
+                           std::optional<std::string_view> error) {
     if (auto line = nav_event_line(window, kind, url, error)) fx_.send(*line);
 }
 
-void nav_policy::drop_deferred(const std::string& window) {
+void NavPolicy::drop_deferred(const std::string& window) {
     auto it = deferred_.find(window);
     if (it == deferred_.end()) return;
     if (it->second.fallback) {
@@ -110,11 +110,11 @@ void nav_policy::drop_deferred(const std::string& window) {
     deferred_.erase(it);
 }
 
-bool nav_policy::on_starting(const std::string& window, const std::string& url,
-                             std::uint64_t nav_id, nav_kind kind) {
+bool NavPolicy::on_starting(const std::string& window, const std::string& url, std::uint64_t nav_id,
+                            NavKind kind) {
     ++start_counts_[window];
     if (auto it = tokens_.find(window); it != tokens_.end()) {
-        const token t = it->second;
+        const Token t = it->second;
         tokens_.erase(it);
         const std::uint64_t now = fx_.now_ms();
         if (t.url == url && now >= t.issued && now - t.issued <= kTokenLifetimeMs) {
@@ -124,44 +124,44 @@ bool nav_policy::on_starting(const std::string& window, const std::string& url,
         }
     }
     drop_deferred(window);
-    if (!is_web_url(url) || kind == nav_kind::back_or_forward) {
+    if (!is_web_url(url) || kind == NavKind::back_or_forward) {
         current_urls_[window] = url;
         send_event(window, "start", url);
         return false;
     }
     cancelled_[window] = nav_id;
     const std::string id = next_request_id();
-    const timer_id timer = fx_.start_timer(kReplyWaitMs);
-    questions_[id] = {window, url, timer, kind == nav_kind::reload, false, nav_id};
-    if (timer) timers_[timer] = {timer_role::reply, id, {}};
-    fx_.send(wire::events::navq + id + " " + window + "\t" + url + "\tmain");
+    const TimerId timer = fx_.start_timer(kReplyWaitMs);
+    questions_[id] = {window, url, timer, kind == NavKind::reload, false, nav_id};
+    if (timer) timers_[timer] = {TimerRole::reply, id, {}};
+    fx_.send(wire::events::kNavq + id + " " + window + "\t" + url + "\tmain");
     return true;
 }
 
-void nav_policy::on_external_scheme(const std::string& window, const std::string& url) {
+void NavPolicy::on_external_scheme(const std::string& window, const std::string& url) {
     const std::string id = next_request_id();
-    const timer_id timer = fx_.start_timer(kReplyWaitMs);
+    const TimerId timer = fx_.start_timer(kReplyWaitMs);
     questions_[id] = {window, url, timer, false, true, 0};
-    if (timer) timers_[timer] = {timer_role::reply, id, {}};
-    fx_.send(wire::events::navq + id + " " + window + "\t" + url + "\t");
+    if (timer) timers_[timer] = {TimerRole::reply, id, {}};
+    fx_.send(wire::events::kNavq + id + " " + window + "\t" + url + "\t");
 }
 
-void nav_policy::answer(const std::string& request_id, std::string_view decision) {
+void NavPolicy::answer(const std::string& request_id, std::string_view decision) {
     decide(request_id, parse_decision(decision));
 }
 
-void nav_policy::decide(const std::string& request_id, nav_decision decision) {
+void NavPolicy::decide(const std::string& request_id, NavDecision decision) {
     auto it = questions_.find(request_id);
     if (it == questions_.end()) return;
-    const question q = it->second;
+    const Question q = it->second;
     questions_.erase(it);
     if (q.timer && timers_.erase(q.timer)) fx_.kill_timer(q.timer);
 
-    if (decision == nav_decision::external) {
+    if (decision == NavDecision::external) {
         if (safe_external_url(q.url)) fx_.open_external(q.url);
         return;
     }
-    if (q.external || decision == nav_decision::deny) return;
+    if (q.external || decision == NavDecision::deny) return;
 
     auto cancelled = cancelled_.find(q.window);
     if (cancelled == cancelled_.end() || cancelled->second != q.nav_id) {
@@ -169,18 +169,18 @@ void nav_policy::decide(const std::string& request_id, nav_decision decision) {
         return;
     }
     drop_deferred(q.window);
-    const timer_id fallback = fx_.start_timer(kFallbackMs);
+    const TimerId fallback = fx_.start_timer(kFallbackMs);
     deferred_[q.window] = {q, fallback};
-    if (fallback) timers_[fallback] = {timer_role::fallback, q.window, {}};
+    if (fallback) timers_[fallback] = {TimerRole::fallback, q.window, {}};
 }
 
-void nav_policy::on_timer(timer_id id) {
+void NavPolicy::on_timer(TimerId id) {
     auto it = timers_.find(id);
     if (it == timers_.end()) return;
-    const timer_entry entry = it->second;
+    const TimerEntry entry = it->second;
     timers_.erase(it);
     switch (entry.role) {
-    case timer_role::reply:
+    case TimerRole::reply:
         if (auto q = questions_.find(entry.key); q != questions_.end()) {
             q->second.timer = 0; // already gone
             if (q->second.external) {
@@ -188,19 +188,19 @@ void nav_policy::on_timer(timer_id id) {
                 return;
             }
         }
-        decide(entry.key, nav_decision::allow);
+        decide(entry.key, NavDecision::allow);
         return;
-    case timer_role::fallback: {
+    case TimerRole::fallback: {
         cancelled_.erase(entry.key);
         auto d = deferred_.find(entry.key);
         if (d == deferred_.end()) return;
-        const question q = d->second.q;
+        const Question q = d->second.q;
         deferred_.erase(d);
         reissue(q.window, q.url, q.reload, 0);
         return;
     }
-    case timer_role::watchdog: {
-        const watchdog& dog = entry.dog;
+    case TimerRole::watchdog: {
+        const Watchdog& dog = entry.dog;
         if (start_counts_[dog.window] == dog.start_count && dog.attempt <= kMaxReissueAttempt)
             reissue(dog.window, dog.url, dog.reload, dog.attempt + 1);
         return;
@@ -208,25 +208,25 @@ void nav_policy::on_timer(timer_id id) {
     }
 }
 
-void nav_policy::reissue(const std::string& window, const std::string& url, bool reload,
-                         int attempt) {
+void NavPolicy::reissue(const std::string& window, const std::string& url, bool reload,
+                        int attempt) {
     if (!fx_.has_webview(window)) return;
     // Token and watchdog come first: the call's own NavigationStarting may
     // arrive before it returns.
     tokens_[window] = {url, fx_.now_ms()};
-    const timer_id dog = fx_.start_timer(kWatchdogMs);
+    const TimerId dog = fx_.start_timer(kWatchdogMs);
     if (dog)
         timers_[dog] = {
-            timer_role::watchdog, window, {window, url, reload, start_counts_[window], attempt}};
+            TimerRole::watchdog, window, {window, url, reload, start_counts_[window], attempt}};
     fx_.reissue(window, url, reload);
 }
 
-void nav_policy::on_completed(const std::string& window, std::uint64_t nav_id, bool success,
-                              int web_error, const std::string& source) {
+void NavPolicy::on_completed(const std::string& window, std::uint64_t nav_id, bool success,
+                             int web_error, const std::string& source) {
     if (auto c = cancelled_.find(window); c != cancelled_.end() && c->second == nav_id) {
         cancelled_.erase(c);
         if (auto d = deferred_.find(window); d != deferred_.end() && d->second.q.nav_id == nav_id) {
-            const question q = d->second.q;
+            const Question q = d->second.q;
             drop_deferred(window);
             reissue(q.window, q.url, q.reload, 0);
         }
@@ -242,22 +242,22 @@ void nav_policy::on_completed(const std::string& window, std::uint64_t nav_id, b
                *error);
 }
 
-void nav_policy::on_content_loading(const std::string& window, const std::string& source) {
+void NavPolicy::on_content_loading(const std::string& window, const std::string& source) {
     send_event(window, "commit", source);
 }
 
-void nav_policy::on_process_failed(const std::string& window, const std::string& source) {
+void NavPolicy::on_process_failed(const std::string& window, const std::string& source) {
     send_event(window, "crash", source);
 }
 
-void nav_policy::forget_window(const std::string& window) {
+void NavPolicy::forget_window(const std::string& window) {
     drop_deferred(window);
     cancelled_.erase(window);
     start_counts_.erase(window);
-    std::vector<timer_id> dogs;
+    std::vector<TimerId> dogs;
     for (const auto& [id, entry] : timers_)
-        if (entry.role == timer_role::watchdog && entry.dog.window == window) dogs.push_back(id);
-    for (timer_id id : dogs) {
+        if (entry.role == TimerRole::watchdog && entry.dog.window == window) dogs.push_back(id);
+    for (TimerId id : dogs) {
         fx_.kill_timer(id);
         timers_.erase(id);
     }

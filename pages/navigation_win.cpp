@@ -38,11 +38,11 @@ com_ptr<ICoreWebView2> webview_of(const std::string& window);
 
 void CALLBACK timer_fired(HWND, UINT, UINT_PTR id, DWORD) noexcept;
 
-class win_effects final : public nav_effects {
+class WinEffects final : public NavEffects {
   public:
     std::uint64_t now_ms() override { return GetTickCount64(); }
-    timer_id start_timer(unsigned ms) override { return SetTimer(nullptr, 0, ms, timer_fired); }
-    void kill_timer(timer_id id) override { KillTimer(nullptr, id); }
+    TimerId start_timer(unsigned ms) override { return SetTimer(nullptr, 0, ms, timer_fired); }
+    void kill_timer(TimerId id) override { KillTimer(nullptr, id); }
     void send(const std::string& line) override { wire::send_line(line); }
     void open_external(const std::string& url) override {
         ShellExecuteW(nullptr, L"open", to_utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
@@ -60,9 +60,9 @@ class win_effects final : public nav_effects {
     }
 };
 
-nav_policy& policy() {
-    static win_effects effects;
-    static nav_policy instance(effects);
+NavPolicy& policy() {
+    static WinEffects effects;
+    static NavPolicy instance(effects);
     return instance;
 }
 
@@ -92,15 +92,15 @@ class NavStartingHandler final
             const std::string url = take_string(hr, raw);
             UINT64 nav_id = 0;
             args->get_NavigationId(&nav_id);
-            nav_kind kind = nav_kind::new_document;
+            NavKind kind = NavKind::new_document;
             com_ptr<ICoreWebView2NavigationStartingEventArgs3> args3;
             args->QueryInterface(IID_ICoreWebView2NavigationStartingEventArgs3,
                                  reinterpret_cast<void**>(args3.put()));
             COREWEBVIEW2_NAVIGATION_KIND raw_kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT;
             if (args3 && SUCCEEDED(args3->get_NavigationKind(&raw_kind))) {
-                if (raw_kind == COREWEBVIEW2_NAVIGATION_KIND_RELOAD) kind = nav_kind::reload;
+                if (raw_kind == COREWEBVIEW2_NAVIGATION_KIND_RELOAD) kind = NavKind::reload;
                 if (raw_kind == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD)
-                    kind = nav_kind::back_or_forward;
+                    kind = NavKind::back_or_forward;
             }
             if (policy().on_starting(id_, url, nav_id, kind)) args->put_Cancel(TRUE);
         } catch (...) {
@@ -222,12 +222,12 @@ com_ptr<ICoreWebView2> webview_of(const std::string& window) {
     return found == map.end() ? com_ptr<ICoreWebView2>() : found->second.webview;
 }
 
-void navr_handler(wire::command_args& args) {
+void navr_handler(wire::CommandArgs& args) {
     policy().answer(args.reply_id, args.text);
 }
 
 // The main window's page, or without one every other window's.
-void reload_handler(wire::command_args&) {
+void reload_handler(wire::CommandArgs&) {
     if (const com_ptr<ICoreWebView2> main = webview_of(std::string(wire::kMainWindowId))) {
         check_hr(main->Reload(), "Reload");
         return;
@@ -239,8 +239,8 @@ void reload_handler(wire::command_args&) {
 } // namespace
 
 void install(host::Context& context) {
-    wire::set_ui_handler(wire::command_id::navr, navr_handler);
-    wire::set_ui_handler(wire::command_id::reload, reload_handler);
+    wire::set_ui_handler(wire::CommandId::navr, navr_handler);
+    wire::set_ui_handler(wire::CommandId::reload, reload_handler);
     context.seams.on_webview_ready([](const host::WebviewReady& ready) {
         attach_page_handlers(ready.window_id, ready.controller, ready.webview);
     });

@@ -10,7 +10,7 @@ namespace zelkor::scripts {
 
 namespace {
 
-constexpr std::string_view bootstrap_head =
+constexpr std::string_view kBootstrapHead =
     "(() => {if (window.__zelkShim) return; window.__zelkShim = true;window.__ZELK_WIN = '";
 
 void append_literal_text(std::string& out, std::string_view text) {
@@ -33,23 +33,23 @@ void append_literal_text(std::string& out, std::string_view text) {
 } // namespace
 
 std::string_view client_shim() {
-    return embedded::client_shim_js;
+    return embedded::kClientShimJs;
 }
 std::string_view main_window_id() {
-    return embedded::main_window_id_js;
+    return embedded::kMainWindowIdJs;
 }
 std::string_view drop_script() {
-    return embedded::drop_js;
+    return embedded::kDropJs;
 }
 std::string_view find_script() {
-    return embedded::find_js;
+    return embedded::kFindJs;
 }
 std::string_view bootstrap_tail() {
-    return embedded::bootstrap_js;
+    return embedded::kBootstrapJs;
 }
 
 std::string bootstrap_script(std::string_view window_id, bool frameless) {
-    std::string script(bootstrap_head);
+    std::string script(kBootstrapHead);
     append_literal_text(script, window_id);
     script += "';window.__ZELK_FRAMELESS = ";
     script += frameless ? "true" : "false";

@@ -24,8 +24,8 @@ UniqueIcon icon_from_image_file(const std::wstring& path) {
     return UniqueIcon(icon);
 }
 
-icon_set load_icon_set(const std::wstring& path) {
-    icon_set icons;
+IconSet load_icon_set(const std::wstring& path) {
+    IconSet icons;
     icons.big = icon_file_image(path, SM_CXICON, SM_CYICON);
     if (icons.big) {
         icons.small = icon_file_image(path, SM_CXSMICON, SM_CYSMICON);

@@ -13,11 +13,11 @@
 namespace zelkor::services {
 
 // One icon at the image's own size, or none when GDI+ cannot start or decode the file.
-unique_icon icon_from_image_file(const std::wstring& path);
+UniqueIcon icon_from_image_file(const std::wstring& path);
 
-struct icon_set {
-    unique_icon big;
-    unique_icon small; // empty when the big icon serves both sizes
+struct IconSet {
+    UniqueIcon big;
+    UniqueIcon small; // empty when the big icon serves both sizes
 
     explicit operator bool() const noexcept { return static_cast<bool>(big); }
     HICON big_icon() const noexcept { return big.get(); }
@@ -26,7 +26,7 @@ struct icon_set {
 
 // The icon file at the system's big and small icon sizes, else the image-file
 // loader; empty when neither can read the file.
-icon_set load_icon_set(const std::wstring& path);
+IconSet load_icon_set(const std::wstring& path);
 
 // WM_SETICON for both sizes; a null small icon leaves the small one as it was.
 void send_window_icons(HWND window, HICON big, HICON small);

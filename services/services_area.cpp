@@ -11,17 +11,17 @@ host::Context* g_context = nullptr;
 
 // Read on first use; a file that cannot be read leaves the app without an
 // icon of its own.
-const icon_set& app_icon() {
-    static const icon_set icons = [] {
+const IconSet& app_icon() {
+    static const IconSet icons = [] {
         const std::string& path = g_context->facts.settings.icon_path;
-        return path.empty() ? icon_set{} : load_icon_set(zelkor::to_utf16(path));
+        return path.empty() ? IconSet{} : load_icon_set(zelkor::to_utf16(path));
     }();
     return icons;
 }
 
 void window_created(const std::string& id, HWND window) {
     if (id != wire::kMainWindowId && !g_context->facts.no_main_window) return;
-    if (const icon_set& icons = app_icon())
+    if (const IconSet& icons = app_icon())
         send_window_icons(window, icons.big_icon(), icons.small_icon());
 }
 

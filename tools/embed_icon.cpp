@@ -15,7 +15,7 @@
 namespace zelkor::tools {
 namespace {
 
-constexpr WORD neutral_language = 0;
+constexpr WORD kNeutralLanguage = 0;
 
 // An open resource update that is discarded unless it is committed.
 struct ResourceUpdateTraits {
@@ -29,7 +29,7 @@ bool commit(UniqueResourceUpdate& update) {
 }
 
 bool write_resource(HANDLE update, LPCWSTR type, WORD name, const std::vector<std::uint8_t>& data) {
-    return UpdateResourceW(update, type, MAKEINTRESOURCEW(name), neutral_language,
+    return UpdateResourceW(update, type, MAKEINTRESOURCEW(name), kNeutralLanguage,
                            const_cast<std::uint8_t*>(data.data()), static_cast<DWORD>(data.size()));
 }
 
@@ -49,12 +49,12 @@ int embed_icon(const std::string& exe_path, const std::string& png_path) {
     {
         const UniqueGdipImage source = load_image(to_utf16(png_path));
         // A file whose header decodes can still fail when its pixels are drawn.
-        for (std::size_t i = 0; source && i < icon_sizes.size(); ++i) {
-            auto png = render_square_png(source.get(), icon_sizes[i], *encoder);
+        for (std::size_t i = 0; source && i < kIconSizes.size(); ++i) {
+            auto png = render_square_png(source.get(), kIconSizes[i], *encoder);
             if (!png) break;
             images.push_back(std::move(*png));
         }
-        if (images.size() != icon_sizes.size()) {
+        if (images.size() != kIconSizes.size()) {
             zelkor::write_stderr("embed-icon: cannot read " + png_path + "\n");
             return 1;
         }
@@ -66,9 +66,9 @@ int embed_icon(const std::string& exe_path, const std::string& png_path) {
         return 1;
     }
 
-    std::vector<icon_image_entry> entries;
+    std::vector<IconImageEntry> entries;
     for (std::size_t i = 0; i < images.size(); ++i)
-        entries.push_back({icon_sizes[i], static_cast<std::uint32_t>(images[i].size()),
+        entries.push_back({kIconSizes[i], static_cast<std::uint32_t>(images[i].size()),
                            static_cast<std::uint16_t>(i + 1)});
     const auto group = build_icon_group(entries);
     if (!group) return update_failed();

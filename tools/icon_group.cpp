@@ -5,8 +5,8 @@
 namespace zelkor::tools {
 namespace {
 
-constexpr std::uint16_t icon_resource_type = 1;
-constexpr int max_icon_edge = 256;
+constexpr std::uint16_t kIconResourceType = 1;
+constexpr int kMaxIconEdge = 256;
 
 void put_u8(std::vector<std::uint8_t>& out, unsigned value) {
     out.push_back(static_cast<std::uint8_t>(value));
@@ -21,18 +21,18 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 bool valid_edge(int size) {
-    return size >= 1 && size <= max_icon_edge;
+    return size >= 1 && size <= kMaxIconEdge;
 }
 
 // The directory header and the part every entry shares: a 256-pixel edge does
 // not fit in a byte and is stored as 0.
 void put_header(std::vector<std::uint8_t>& out, std::size_t count) {
     put_u16(out, 0);
-    put_u16(out, icon_resource_type);
+    put_u16(out, kIconResourceType);
     put_u16(out, static_cast<unsigned>(count));
 }
 void put_entry_start(std::vector<std::uint8_t>& out, int size, std::uint32_t byte_count) {
-    const unsigned edge = size == max_icon_edge ? 0u : static_cast<unsigned>(size);
+    const unsigned edge = size == kMaxIconEdge ? 0u : static_cast<unsigned>(size);
     put_u8(out, edge);
     put_u8(out, edge);
     put_u8(out, 0); // colour count: not a palette image
@@ -44,13 +44,12 @@ void put_entry_start(std::vector<std::uint8_t>& out, int size, std::uint32_t byt
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>>
-build_icon_group(std::span<const icon_image_entry> images) {
+std::optional<std::vector<std::uint8_t>> build_icon_group(std::span<const IconImageEntry> images) {
     if (images.size() > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
     std::vector<std::uint8_t> out;
-    out.reserve(icon_group_header_size + icon_group_entry_size * images.size());
+    out.reserve(kIconGroupHeaderSize + kIconGroupEntrySize * images.size());
     put_header(out, images.size());
-    for (const icon_image_entry& image : images) {
+    for (const IconImageEntry& image : images) {
         if (!valid_edge(image.size)) return std::nullopt;
         put_entry_start(out, image.size, image.byte_count);
         put_u16(out, image.id);
@@ -58,12 +57,11 @@ build_icon_group(std::span<const icon_image_entry> images) {
     return out;
 }
 
-std::optional<std::vector<std::uint8_t>> build_ico_file(std::span<const ico_image> images) {
+std::optional<std::vector<std::uint8_t>> build_ico_file(std::span<const IcoImage> images) {
     if (images.size() > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
-    const std::uint64_t directory_size =
-        icon_group_header_size + ico_file_entry_size * images.size();
+    const std::uint64_t directory_size = kIconGroupHeaderSize + kIcoFileEntrySize * images.size();
     std::uint64_t total = directory_size;
-    for (const ico_image& image : images) {
+    for (const IcoImage& image : images) {
         if (!valid_edge(image.size)) return std::nullopt;
         total += image.data.size();
     }
@@ -73,12 +71,12 @@ std::optional<std::vector<std::uint8_t>> build_ico_file(std::span<const ico_imag
     out.reserve(static_cast<std::size_t>(total));
     put_header(out, images.size());
     std::uint64_t offset = directory_size;
-    for (const ico_image& image : images) {
+    for (const IcoImage& image : images) {
         put_entry_start(out, image.size, static_cast<std::uint32_t>(image.data.size()));
         put_u32(out, static_cast<std::uint32_t>(offset));
         offset += image.data.size();
     }
-    for (const ico_image& image : images)
+    for (const IcoImage& image : images)
         out.insert(out.end(), image.data.begin(), image.data.end());
     return out;
 }

@@ -30,8 +30,6 @@ struct GdipGraphicsTraits {
 };
 using UniqueGdipImage = UniqueResource<GdipImageTraits>;
 using UniqueGdipGraphics = UniqueResource<GdipGraphicsTraits>;
-// Old name, kept until the icon tests use the one above; to be removed.
-using unique_gdip_image = UniqueGdipImage;
 
 // Starts GDI+ on the first call; it stays up for the rest of the process.
 bool start_gdiplus();

@@ -14,7 +14,7 @@ namespace {
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
-constexpr int canvas = 512;
+constexpr int kCanvas = 512;
 
 struct PathTraits {
     static GpPath* invalid() noexcept { return nullptr; }
@@ -29,7 +29,7 @@ using UniqueBrush = zelkor::UniqueResource<BrushTraits>;
 
 // A rounded tile with a diagonal gradient and a white letter Z.
 zelkor::tools::UniqueGdipImage draw_artwork() {
-    zelkor::tools::UniqueGdipImage bitmap = zelkor::tools::new_argb_bitmap(canvas);
+    zelkor::tools::UniqueGdipImage bitmap = zelkor::tools::new_argb_bitmap(kCanvas);
     if (!bitmap) return {};
     GpGraphics* raw_graphics = nullptr;
     if (GdipGetImageGraphicsContext(bitmap.get(), &raw_graphics) != Ok) return {};
@@ -37,7 +37,7 @@ zelkor::tools::UniqueGdipImage draw_artwork() {
     GdipSetSmoothingMode(graphics.get(), SmoothingModeAntiAlias);
     GdipGraphicsClear(graphics.get(), 0x00000000);
 
-    constexpr int margin = 16, corner = 192, edge = canvas - margin;
+    constexpr int margin = 16, corner = 192, edge = kCanvas - margin;
     GpPath* raw_path = nullptr;
     if (GdipCreatePath(FillModeAlternate, &raw_path) != Ok) return {};
     const UniquePath tile(raw_path);
@@ -75,15 +75,15 @@ int wmain(int argc, wchar_t** argv) {
     if (!artwork) return 1;
 
     std::vector<std::vector<std::uint8_t>> pngs;
-    std::vector<zelkor::tools::ico_image> images;
-    for (const int size : zelkor::tools::icon_sizes) {
+    std::vector<zelkor::tools::IcoImage> images;
+    for (const int size : zelkor::tools::kIconSizes) {
         auto png =
             zelkor::tools::render_square_png(artwork.get(), size, *zelkor::tools::png_encoder());
         if (!png) return 1;
         pngs.push_back(std::move(*png));
     }
     for (std::size_t i = 0; i < pngs.size(); ++i)
-        images.push_back({zelkor::tools::icon_sizes[i], pngs[i]});
+        images.push_back({zelkor::tools::kIconSizes[i], pngs[i]});
     const auto ico = zelkor::tools::build_ico_file(images);
     if (!ico) return 1;
 

@@ -39,9 +39,9 @@ void register_class_once() {
 }
 
 void set_square_corners(HWND window) {
-    using set_attribute_fn = HRESULT WINAPI(HWND, DWORD, LPCVOID, DWORD);
+    using SetAttributeFn = HRESULT WINAPI(HWND, DWORD, LPCVOID, DWORD);
     static auto* set_attribute =
-        system_export<set_attribute_fn>(L"dwmapi.dll", "DwmSetWindowAttribute");
+        system_export<SetAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
     constexpr DWORD kCornerPreference = 33;
     constexpr int kDoNotRound = 1;
     if (set_attribute)

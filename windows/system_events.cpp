@@ -7,7 +7,7 @@ bool theme_is_dark(std::optional<std::uint32_t> apps_use_light_theme) {
 }
 
 std::string theme_line(bool dark) {
-    return wire::events::sys_theme + std::string(dark ? "dark" : "light");
+    return wire::events::kSysTheme + std::string(dark ? "dark" : "light");
 }
 
 bool arms_screens_timer(unsigned message, std::uintptr_t wparam) {

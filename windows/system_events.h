@@ -52,11 +52,11 @@ class SleepWake {
     std::optional<std::string_view> on_power_event(unsigned event) {
         if (event == kSuspend && !asleep_) {
             asleep_ = true;
-            return wire::events::sys_sleep;
+            return wire::events::kSysSleep;
         }
         if ((event == kResumeSuspend || event == kResumeAutomatic) && asleep_) {
             asleep_ = false;
-            return wire::events::sys_wake;
+            return wire::events::kSysWake;
         }
         return std::nullopt;
     }
@@ -78,7 +78,7 @@ class ScreensDebounce {
     std::optional<std::string_view> fired() {
         if (!armed_) return std::nullopt;
         armed_ = false;
-        return wire::events::sys_screens;
+        return wire::events::kSysScreens;
     }
     bool armed() const { return armed_; }
 

@@ -12,10 +12,10 @@
 namespace zelkor::windows {
 namespace {
 
-using wire::command_args;
-using wire::command_id;
+using wire::CommandArgs;
+using wire::CommandId;
 
-void winopen_handler(command_args& args) {
+void winopen_handler(CommandArgs& args) {
     if (auto request = read_winopen(args.fields)) {
         open_window(*request);
     } else if (!args.fields.empty() && is_every_window_id(args.fields[0]) &&
@@ -25,23 +25,23 @@ void winopen_handler(command_args& args) {
     }
 }
 
-void winclose_handler(command_args& args) {
+void winclose_handler(CommandArgs& args) {
     close_window(args.window_id);
 }
 
-void winop_handler(command_args& args) {
+void winop_handler(CommandArgs& args) {
     apply_window_op(args.window_id, args.text);
 }
 
-void title_handler(command_args& args) {
+void title_handler(CommandArgs& args) {
     if (auto* engine = context().facts.engine) webview::set_title(engine, args.text);
 }
 
-void title_at_handler(command_args& args) {
+void title_at_handler(CommandArgs& args) {
     set_window_title(args.window_id, args.text);
 }
 
-void size_handler(command_args& args) {
+void size_handler(CommandArgs& args) {
     size_window(args.window_id, args.number, args.number2);
 }
 
@@ -54,13 +54,13 @@ void install(host::Context& context) {
     install_page_background();
     context.seams.on_owner_window(install_main_window_proc);
     context.seams.on_started(announce_theme);
-    wire::set_ui_handler(command_id::winopen, winopen_handler);
-    wire::set_ui_handler(command_id::winclose, winclose_handler);
-    wire::set_ui_handler(command_id::winop, winop_handler);
-    wire::set_ui_handler(command_id::title, title_handler);
-    wire::set_ui_handler(command_id::title_at, title_at_handler);
-    wire::set_ui_handler(command_id::size, size_handler);
-    wire::set_ui_handler(command_id::size_at, size_handler);
+    wire::set_ui_handler(CommandId::winopen, winopen_handler);
+    wire::set_ui_handler(CommandId::winclose, winclose_handler);
+    wire::set_ui_handler(CommandId::winop, winop_handler);
+    wire::set_ui_handler(CommandId::title, title_handler);
+    wire::set_ui_handler(CommandId::title_at, title_at_handler);
+    wire::set_ui_handler(CommandId::size, size_handler);
+    wire::set_ui_handler(CommandId::size_at, size_handler);
 }
 
 } // namespace zelkor::windows

@@ -34,7 +34,7 @@ std::string LastStates::state_line(const std::string& id, const std::string& jso
         if (entry->second == json) return {};
         entry->second = json;
     }
-    return wire::events::winstate + id + " " + json;
+    return wire::events::kWinstate + id + " " + json;
 }
 
 void LastStates::purge(std::string_view id) {

@@ -19,7 +19,6 @@ MoveSizeHold<HWND>& move_size_hold() {
     return hold;
 }
 
-
 // Start-up's own moves and activations are not reported: the runtime hears
 // about windows once the launcher has started.
 bool g_reporting = false;
@@ -63,7 +62,7 @@ void report_window_geometry(HWND window) {
     if (!g_reporting) return;
     if (!move_size_hold().geometry_due(window, op_settings().geometry_events)) return;
     const std::string id = id_of_window(window);
-    if (!id.empty()) wire::send_line(wire::events::wingeom + id);
+    if (!id.empty()) wire::send_line(wire::events::kWingeom + id);
 }
 
 void window_move_size_notice(HWND window, UINT message) {

@@ -9,45 +9,45 @@ namespace zelkor::windows {
 namespace {
 
 using enum OpKind;
-constexpr OpMatch eq = OpMatch::equals;
-constexpr OpMatch starts = OpMatch::starts_with;
-constexpr OpWindows any_id = OpWindows::any_id;
-constexpr OpWindows any = OpWindows::any_window;
-constexpr OpWindows main_only = OpWindows::main_only;
+constexpr OpMatch kEq = OpMatch::equals;
+constexpr OpMatch kStarts = OpMatch::starts_with;
+constexpr OpWindows kAnyId = OpWindows::any_id;
+constexpr OpWindows kAny = OpWindows::any_window;
+constexpr OpWindows kMainOnly = OpWindows::main_only;
 
 constexpr OpRow kRows[] = {
-    {geom, eq, {"geom 1", "geom 0"}, any_id},
-    {hide, eq, {"hide"}, any},
-    {hidewin, eq, {"hidewin"}, any},
-    {show, starts, {"show"}, any},
-    {center, eq, {"center"}, any},
-    {minimize, eq, {"minimize"}, any},
-    {restore, eq, {"restore"}, any},
-    {zoom, eq, {"zoom"}, any},
-    {minsize, starts, {"minsize "}, any},
-    {zoomfactor, starts, {"zoomfactor "}, any},
-    {fullscreen_toggle, eq, {"fullscreen"}, main_only},
-    {fullscreen_set, starts, {"fullscreen "}, main_only},
-    {fullscreen_maximize, starts, {"fullscreen"}, any},
-    {ontop, starts, {"ontop "}, any},
-    {resizable, starts, {"resizable "}, any},
-    {clickthrough, starts, {"clickthrough "}, main_only},
-    {level, starts, {"level "}, any},
-    {pos, starts, {"pos "}, any},
-    {spos, starts, {"spos "}, any},
-    {pxsize, starts, {"pxsize "}, any},
-    {fsscreen, starts, {"fsscreen "}, any},
-    {onscreen, eq, {"onscreen"}, any},
-    {rescue, starts, {"rescue "}, any},
-    {hideonclose, starts, {"hideonclose "}, main_only},
-    {presence, starts, {"presence "}, main_only},
+    {geom, kEq, {"geom 1", "geom 0"}, kAnyId},
+    {hide, kEq, {"hide"}, kAny},
+    {hidewin, kEq, {"hidewin"}, kAny},
+    {show, kStarts, {"show"}, kAny},
+    {center, kEq, {"center"}, kAny},
+    {minimize, kEq, {"minimize"}, kAny},
+    {restore, kEq, {"restore"}, kAny},
+    {zoom, kEq, {"zoom"}, kAny},
+    {minsize, kStarts, {"minsize "}, kAny},
+    {zoomfactor, kStarts, {"zoomfactor "}, kAny},
+    {fullscreen_toggle, kEq, {"fullscreen"}, kMainOnly},
+    {fullscreen_set, kStarts, {"fullscreen "}, kMainOnly},
+    {fullscreen_maximize, kStarts, {"fullscreen"}, kAny},
+    {ontop, kStarts, {"ontop "}, kAny},
+    {resizable, kStarts, {"resizable "}, kAny},
+    {clickthrough, kStarts, {"clickthrough "}, kMainOnly},
+    {level, kStarts, {"level "}, kAny},
+    {pos, kStarts, {"pos "}, kAny},
+    {spos, kStarts, {"spos "}, kAny},
+    {pxsize, kStarts, {"pxsize "}, kAny},
+    {fsscreen, kStarts, {"fsscreen "}, kAny},
+    {onscreen, kEq, {"onscreen"}, kAny},
+    {rescue, kStarts, {"rescue "}, kAny},
+    {hideonclose, kStarts, {"hideonclose "}, kMainOnly},
+    {presence, kStarts, {"presence "}, kMainOnly},
 };
 
 // The pattern of the row that the operation matches, if any.
 std::optional<std::string_view> matched_pattern(const OpRow& row, std::string_view op) {
     for (std::string_view p : row.patterns) {
         if (p.empty()) continue;
-        if (row.match == eq ? op == p : op.starts_with(p)) return p;
+        if (row.match == kEq ? op == p : op.starts_with(p)) return p;
     }
     return std::nullopt;
 }
@@ -58,13 +58,13 @@ std::optional<OpKind> served_kind(const OpRow& row, OpTarget target) {
     case OpTarget::main_window:
         return row.kind;
     case OpTarget::secondary_window:
-        if (row.windows == main_only) return std::nullopt;
+        if (row.windows == kMainOnly) return std::nullopt;
         return row.kind;
     case OpTarget::no_window:
-        if (row.windows == any_id) return row.kind;
+        if (row.windows == kAnyId) return row.kind;
         return std::nullopt;
     case OpTarget::app:
-        if (row.windows == any_id || row.kind == rescue) return row.kind;
+        if (row.windows == kAnyId || row.kind == rescue) return row.kind;
         if (row.kind == hide) return app_hide;
         if (row.kind == show) return app_show;
         return std::nullopt;

@@ -116,8 +116,7 @@ void arm_screens_timer(HWND window) {
 
 void settings_changed(HWND window, WPARAM wparam) {
     if (arms_screens_timer(WM_SETTINGCHANGE, wparam)) arm_screens_timer(window);
-    if (auto line = theme_memory().changed_to(read_app_theme_dark()))
-        wire::send_line(*line);
+    if (auto line = theme_memory().changed_to(read_app_theme_dark())) wire::send_line(*line);
 }
 
 void display_changed(HWND window) {

@@ -131,7 +131,7 @@ std::string next_popup_id(std::uint32_t& counter, const WindowRegistry<Record>& 
 }
 
 inline std::string winclosed_line(std::string_view id) {
-    return wire::events::winclosed + std::string(id);
+    return wire::events::kWinclosed + std::string(id);
 }
 
 // Tearing down a destroyed secondary window, in the order the other areas rely

@@ -9,155 +9,165 @@
 namespace zelkor::wire {
 namespace {
 
-constexpr command_pattern prefix(std::string_view text) {
+constexpr CommandPattern prefix(std::string_view text) {
     return {text, false};
 }
-constexpr command_pattern exact(std::string_view text) {
+constexpr CommandPattern exact(std::string_view text) {
     return {text, true};
 }
 
-using enum cut_rule;
-using enum block_scope;
-constexpr auto R = command_thread::reader;
-constexpr auto U = command_thread::ui;
-constexpr auto RU = command_thread::reader_and_ui;
-constexpr auto RorU = command_thread::reader_or_ui;
-using id = command_id;
+using enum CutRule;
+using enum BlockScope;
+constexpr auto kR = CommandThread::reader;
+constexpr auto kU = CommandThread::ui;
+constexpr auto kRU = CommandThread::reader_and_ui;
+constexpr auto kRorU = CommandThread::reader_or_ui;
+using Id = CommandId;
 
-constexpr command_row kTable[] = {
-    {id::ret, {prefix("RET ")}, anywhere, call_result, U, "answer a page call"},
-    {id::eval,
+constexpr CommandRow kTable[] = {
+    {Id::ret, {prefix("RET ")}, anywhere, call_result, kU, "answer a page call"},
+    {Id::eval,
      {prefix("EVAL "), prefix("EVAL@")},
      anywhere,
      window_text_unescaped,
-     U,
+     kU,
      "run a script in a page"},
-    {id::title_at, {prefix("TITLE@")}, anywhere, window_text, U, "set a window's title"},
-    {id::title, {prefix("TITLE ")}, anywhere, window_text, U, "set the main window's title"},
-    {id::size_at, {prefix("SIZE@")}, anywhere, size, U, "size a window"},
-    {id::size, {prefix("SIZE ")}, anywhere, size, U, "size the main window"},
-    {id::winopen, {prefix("WINOPEN ")}, anywhere, fields, U, "open a secondary window"},
-    {id::pipelock, {prefix("PIPELOCK ")}, anywhere, text, R, "lock down another pipe"},
-    {id::winclose, {prefix("WINCLOSE ")}, anywhere, window_only, U, "close a window"},
-    {id::dlg, {prefix("DLG ")}, anywhere, request_fields, U, "show a native dialog"},
-    {id::menubegin,
+    {Id::title_at, {prefix("TITLE@")}, anywhere, window_text, kU, "set a window's title"},
+    {Id::title, {prefix("TITLE ")}, anywhere, window_text, kU, "set the main window's title"},
+    {Id::size_at, {prefix("SIZE@")}, anywhere, size, kU, "size a window"},
+    {Id::size, {prefix("SIZE ")}, anywhere, size, kU, "size the main window"},
+    {Id::winopen, {prefix("WINOPEN ")}, anywhere, fields, kU, "open a secondary window"},
+    {Id::pipelock, {prefix("PIPELOCK ")}, anywhere, text, kR, "lock down another pipe"},
+    {Id::winclose, {prefix("WINCLOSE ")}, anywhere, window_only, kU, "close a window"},
+    {Id::dlg, {prefix("DLG ")}, anywhere, request_fields, kU, "show a native dialog"},
+    {Id::menubegin,
      {exact("MENUBEGIN"), prefix("MENUBEGIN@")},
      anywhere,
      window_only,
-     R,
+     kR,
      "begin a menu bar block"},
-    {id::menureset, {prefix("MENURESET@")}, anywhere, window_only, U, "remove a window's menus"},
-    {id::menu_top,
+    {Id::menureset, {prefix("MENURESET@")}, anywhere, window_only, kU, "remove a window's menus"},
+    {Id::menu_top,
      {prefix("MENU "), prefix("MENUROLE ")},
      menu_block,
      text,
-     R,
+     kR,
      "new top-level menu"},
-    {id::item, {prefix("ITEM ")}, any_block, fields, R, "menu item"},
-    {id::sep, {exact("SEP")}, any_block, nothing, R, "menu separator"},
-    {id::roleitem, {prefix("ROLEITEM ")}, any_block, text, R, "menu item with a role"},
-    {id::sub, {prefix("SUB ")}, any_block, fields, R, "begin a submenu"},
-    {id::subend, {exact("SUBEND")}, any_block, nothing, R, "end a submenu"},
-    {id::menuend, {exact("MENUEND")}, anywhere, nothing, U, "end the menu block"},
-    {id::traybegin, {prefix("TRAYBEGIN")}, anywhere, separator_fields, R, "begin a tray block"},
-    {id::trayend, {exact("TRAYEND")}, anywhere, nothing, U, "end the tray block"},
-    {id::trayremove, {exact("TRAYREMOVE")}, anywhere, nothing, U, "remove the tray icon"},
-    {id::winop, {prefix("WINOP "), prefix("WINOP@")}, anywhere, window_text, U, "window operation"},
-    {id::ctxbegin, {exact("CTXBEGIN")}, anywhere, nothing, R, "begin a context-menu block"},
-    {id::ctxend, {exact("CTXEND")}, anywhere, nothing, U, "end the context-menu block"},
-    {id::ctxclear, {exact("CTXCLEAR")}, anywhere, nothing, U, "clear the context menu"},
-    {id::ctxsuppress,
+    {Id::item, {prefix("ITEM ")}, any_block, fields, kR, "menu item"},
+    {Id::sep, {exact("SEP")}, any_block, nothing, kR, "menu separator"},
+    {Id::roleitem, {prefix("ROLEITEM ")}, any_block, text, kR, "menu item with a role"},
+    {Id::sub, {prefix("SUB ")}, any_block, fields, kR, "begin a submenu"},
+    {Id::subend, {exact("SUBEND")}, any_block, nothing, kR, "end a submenu"},
+    {Id::menuend, {exact("MENUEND")}, anywhere, nothing, kU, "end the menu block"},
+    {Id::traybegin, {prefix("TRAYBEGIN")}, anywhere, separator_fields, kR, "begin a tray block"},
+    {Id::trayend, {exact("TRAYEND")}, anywhere, nothing, kU, "end the tray block"},
+    {Id::trayremove, {exact("TRAYREMOVE")}, anywhere, nothing, kU, "remove the tray icon"},
+    {Id::winop,
+     {prefix("WINOP "), prefix("WINOP@")},
+     anywhere,
+     window_text,
+     kU,
+     "window operation"},
+    {Id::ctxbegin, {exact("CTXBEGIN")}, anywhere, nothing, kR, "begin a context-menu block"},
+    {Id::ctxend, {exact("CTXEND")}, anywhere, nothing, kU, "end the context-menu block"},
+    {Id::ctxclear, {exact("CTXCLEAR")}, anywhere, nothing, kU, "clear the context menu"},
+    {Id::ctxsuppress,
      {prefix("CTXSUPPRESS ")},
      anywhere,
      flag_one,
-     RU,
+     kRU,
      "suppress the context menu"},
-    {id::hkreg, {prefix("HKREG ")}, anywhere, request_two_fields, U, "register a hotkey"},
-    {id::hkunreg, {prefix("HKUNREG ")}, anywhere, text, U, "unregister a hotkey"},
-    {id::menuupd,
+    {Id::hkreg, {prefix("HKREG ")}, anywhere, request_two_fields, kU, "register a hotkey"},
+    {Id::hkunreg, {prefix("HKUNREG ")}, anywhere, text, kU, "unregister a hotkey"},
+    {Id::menuupd,
      {prefix("MENUUPD "), prefix("MENUUPD@")},
      anywhere,
      window_fields_or_all,
-     U,
+     kU,
      "update a menu item"},
-    {id::get, {prefix("GET ")}, anywhere, request_text, U, "system query"},
-    {id::notify, {prefix("NOTIFY ")}, anywhere, fields, U, "show a notification"},
-    {id::chrome,
+    {Id::get, {prefix("GET ")}, anywhere, request_text, kU, "system query"},
+    {Id::notify, {prefix("NOTIFY ")}, anywhere, fields, kU, "show a notification"},
+    {Id::chrome,
      {prefix("CHROME "), prefix("CHROME@")},
      anywhere,
      window_fields,
-     U,
+     kU,
      "window chrome"},
-    {id::dragwin,
+    {Id::dragwin,
      {exact("DRAGWIN"), prefix("DRAGWIN@")},
      anywhere,
      window_only_or_main,
-     U,
+     kU,
      "start moving a window"},
-    {id::resizewin,
+    {Id::resizewin,
      {prefix("RESIZEWIN "), prefix("RESIZEWIN@")},
      anywhere,
      window_text,
-     U,
+     kU,
      "start resizing a window"},
-    {id::clipwrite, {prefix("CLIPWRITE ")}, anywhere, fields_unescaped, U, "write the clipboard"},
-    {id::clipwatch, {prefix("CLIPWATCH ")}, anywhere, number, U, "watch the clipboard"},
-    {id::keystroke, {prefix("KEYSTROKE ")}, anywhere, request_text, U, "send keystrokes"},
-    {id::perm,
+    {Id::clipwrite, {prefix("CLIPWRITE ")}, anywhere, fields_unescaped, kU, "write the clipboard"},
+    {Id::clipwatch, {prefix("CLIPWATCH ")}, anywhere, number, kU, "watch the clipboard"},
+    {Id::keystroke, {prefix("KEYSTROKE ")}, anywhere, request_text, kU, "send keystrokes"},
+    {Id::perm,
      {prefix("PERMCHK "), prefix("PERMREQ ")},
      anywhere,
      request_text,
-     U,
+     kU,
      "check or request a permission"},
-    {id::shell, {prefix("SHELL ")}, anywhere, request_text, U, "shell operation"},
-    {id::power, {prefix("POWER ")}, anywhere, request_text, U, "power operation"},
-    {id::sound, {exact("SOUND"), prefix("SOUND ")}, anywhere, optional_request, U, "play a sound"},
-    {id::secret, {prefix("SECRET ")}, anywhere, request_text, U, "stored secrets"},
-    {id::cookies, {prefix("COOKIES ")}, anywhere, request_text, U, "browser cookies"},
-    {id::attention, {prefix("ATTENTION")}, anywhere, separator_count, U, "request attention"},
-    {id::badge,
+    {Id::shell, {prefix("SHELL ")}, anywhere, request_text, kU, "shell operation"},
+    {Id::power, {prefix("POWER ")}, anywhere, request_text, kU, "power operation"},
+    {Id::sound, {exact("SOUND"), prefix("SOUND ")}, anywhere, optional_request, kU, "play a sound"},
+    {Id::secret, {prefix("SECRET ")}, anywhere, request_text, kU, "stored secrets"},
+    {Id::cookies, {prefix("COOKIES ")}, anywhere, request_text, kU, "browser cookies"},
+    {Id::attention, {prefix("ATTENTION")}, anywhere, separator_count, kU, "request attention"},
+    {Id::badge,
      {exact("BADGE"), prefix("BADGE ")},
      anywhere,
      optional_unescaped,
-     U,
+     kU,
      "taskbar badge"},
-    {id::progress, {prefix("PROGRESS")}, anywhere, separator_fraction, U, "taskbar progress"},
-    {id::appicon,
+    {Id::progress, {prefix("PROGRESS")}, anywhere, separator_fraction, kU, "taskbar progress"},
+    {Id::appicon,
      {exact("APPICON"), prefix("APPICON ")},
      anywhere,
      optional_unescaped,
-     U,
+     kU,
      "application icon"},
-    {id::login, {prefix("LOGIN ")}, anywhere, reply_then_text, RorU, "login item"},
-    {id::voices, {prefix("VOICES ")}, anywhere, reply_rest, U, "list speech voices"},
-    {id::saystop, {exact("SAYSTOP")}, anywhere, nothing, U, "stop speaking"},
-    {id::say, {prefix("SAY ")}, anywhere, request_text, U, "speak text"},
-    {id::pdf, {prefix("PDF ")}, anywhere, request_text, U, "print the main page to PDF"},
-    {id::pdf_at, {prefix("PDF@")}, anywhere, window_request, U, "print a page to PDF"},
-    {id::capture, {prefix("CAPTURE ")}, anywhere, reply_then_capture, U, "screen capture"},
-    {id::thumb, {prefix("THUMB ")}, anywhere, request_text, U, "file thumbnail"},
-    {id::dragout, {prefix("DRAGOUT "), prefix("DRAGOUT@")}, anywhere, dragout, U, "drag files out"},
-    {id::auth, {prefix("AUTH ")}, anywhere, reply_then_unescaped, U, "user authentication"},
-    {id::osa_ocr, {prefix("OSA "), prefix("OCR ")}, anywhere, reply_word, R, "unsupported"},
-    {id::record, {prefix("RECORD ")}, anywhere, reply_word, R, "unsupported"},
-    {id::winctrl, {prefix("WINCTRL ")}, anywhere, reply_word, R, "unsupported"},
-    {id::pickcolor_spotlight,
+    {Id::login, {prefix("LOGIN ")}, anywhere, reply_then_text, kRorU, "login item"},
+    {Id::voices, {prefix("VOICES ")}, anywhere, reply_rest, kU, "list speech voices"},
+    {Id::saystop, {exact("SAYSTOP")}, anywhere, nothing, kU, "stop speaking"},
+    {Id::say, {prefix("SAY ")}, anywhere, request_text, kU, "speak text"},
+    {Id::pdf, {prefix("PDF ")}, anywhere, request_text, kU, "print the main page to PDF"},
+    {Id::pdf_at, {prefix("PDF@")}, anywhere, window_request, kU, "print a page to PDF"},
+    {Id::capture, {prefix("CAPTURE ")}, anywhere, reply_then_capture, kU, "screen capture"},
+    {Id::thumb, {prefix("THUMB ")}, anywhere, request_text, kU, "file thumbnail"},
+    {Id::dragout,
+     {prefix("DRAGOUT "), prefix("DRAGOUT@")},
+     anywhere,
+     dragout,
+     kU,
+     "drag files out"},
+    {Id::auth, {prefix("AUTH ")}, anywhere, reply_then_unescaped, kU, "user authentication"},
+    {Id::osa_ocr, {prefix("OSA "), prefix("OCR ")}, anywhere, reply_word, kR, "unsupported"},
+    {Id::record, {prefix("RECORD ")}, anywhere, reply_word, kR, "unsupported"},
+    {Id::winctrl, {prefix("WINCTRL ")}, anywhere, reply_word, kR, "unsupported"},
+    {Id::pickcolor_spotlight,
      {prefix("PICKCOLOR "), prefix("SPOTLIGHT ")},
      anywhere,
      reply_word,
-     R,
+     kR,
      "unsupported"},
-    {id::ai, {prefix("AI ")}, anywhere, ai_request, R, "built-in AI (not built in)"},
-    {id::audiotap_stop, {prefix("AUDIOTAP STOP")}, anywhere, nothing, R, "stop the audio tap"},
-    {id::audiotap, {prefix("AUDIOTAP ")}, anywhere, reply_then_fields, R, "start the audio tap"},
-    {id::print, {exact("PRINT")}, anywhere, window_only, U, "print the main page"},
-    {id::print_at, {prefix("PRINT@")}, anywhere, window_only, U, "print a page"},
-    {id::reload, {exact("RELOAD")}, anywhere, nothing, U, "reload the main page"},
-    {id::navr, {prefix("NAVR ")}, anywhere, request_text, U, "answer a navigation question"},
-    {id::popupr, {prefix("POPUPR ")}, anywhere, request_text, U, "answer a popup question"},
-    {id::find, {prefix("FIND ")}, anywhere, request_fields, U, "find in page"},
-    {id::stopfind, {prefix("STOPFIND ")}, anywhere, reply_rest, U, "stop finding"},
-    {id::quit, {exact("QUIT")}, anywhere, nothing, U, "end the launcher"},
+    {Id::ai, {prefix("AI ")}, anywhere, ai_request, kR, "built-in AI (not built in)"},
+    {Id::audiotap_stop, {prefix("AUDIOTAP STOP")}, anywhere, nothing, kR, "stop the audio tap"},
+    {Id::audiotap, {prefix("AUDIOTAP ")}, anywhere, reply_then_fields, kR, "start the audio tap"},
+    {Id::print, {exact("PRINT")}, anywhere, window_only, kU, "print the main page"},
+    {Id::print_at, {prefix("PRINT@")}, anywhere, window_only, kU, "print a page"},
+    {Id::reload, {exact("RELOAD")}, anywhere, nothing, kU, "reload the main page"},
+    {Id::navr, {prefix("NAVR ")}, anywhere, request_text, kU, "answer a navigation question"},
+    {Id::popupr, {prefix("POPUPR ")}, anywhere, request_text, kU, "answer a popup question"},
+    {Id::find, {prefix("FIND ")}, anywhere, request_fields, kU, "find in page"},
+    {Id::stopfind, {prefix("STOPFIND ")}, anywhere, reply_rest, kU, "stop finding"},
+    {Id::quit, {exact("QUIT")}, anywhere, nothing, kU, "end the launcher"},
 };
 
 constexpr bool table_is_in_id_order() {
@@ -167,18 +177,18 @@ constexpr bool table_is_in_id_order() {
 }
 static_assert(table_is_in_id_order(), "rows must be listed once each, in command_id order");
 
-std::array<std::atomic<reader_handler>, kCommandCount> g_reader_slots{};
-std::array<ui_handler, kCommandCount> g_ui_slots{};
+std::array<std::atomic<ReaderHandler>, kCommandCount> g_reader_slots{};
+std::array<UiHandler, kCommandCount> g_ui_slots{};
 
 // The text after the pattern when the line has it.
-std::optional<std::string_view> match_pattern(const command_pattern& p, std::string_view line) {
+std::optional<std::string_view> match_pattern(const CommandPattern& p, std::string_view line) {
     if (p.text.empty()) return std::nullopt;
     if (p.exact) return line == p.text ? std::optional(std::string_view()) : std::nullopt;
     return cut_simple(line, p.text);
 }
 
 // "id rest" or "id" alone; has_rest says which.
-void cut_reply_optional(std::string_view after, command_args& a) {
+void cut_reply_optional(std::string_view after, CommandArgs& a) {
     if (auto parts = split_at_space(after)) {
         a.reply_id = parts->first;
         a.text = parts->second;
@@ -196,8 +206,8 @@ std::vector<std::string> unescaped_fields(std::string_view text) {
 }
 
 // `after` is the line after the pattern that matched it.
-bool cut_line(const command_row& row, const command_pattern& p, std::string_view line,
-              std::string_view after, command_args& a) {
+bool cut_line(const CommandRow& row, const CommandPattern& p, std::string_view line,
+              std::string_view after, CommandArgs& a) {
     const bool at = p.text.ends_with('@');
     a.window_form = at;
     // The window form: "@" id, space, rest. Without "@" the main window and the rest.
@@ -359,15 +369,15 @@ bool cut_line(const command_row& row, const command_pattern& p, std::string_view
 
 } // namespace
 
-std::span<const command_row> command_table() {
+std::span<const CommandRow> command_table() {
     return kTable;
 }
 
-const command_row& row_of(command_id id) {
+const CommandRow& row_of(CommandId id) {
     return kTable[static_cast<std::size_t>(id)];
 }
 
-std::vector<std::string_view> row_keywords(const command_row& row) {
+std::vector<std::string_view> row_keywords(const CommandRow& row) {
     std::vector<std::string_view> words;
     for (const auto& p : row.patterns) {
         std::string_view word = p.text;
@@ -377,13 +387,13 @@ std::vector<std::string_view> row_keywords(const command_row& row) {
     return words;
 }
 
-std::optional<command_args> match_command(std::string_view line, const MenuBuilder& builder) {
-    for (const command_row& row : kTable) {
+std::optional<CommandArgs> match_command(std::string_view line, const MenuBuilder& builder) {
+    for (const CommandRow& row : kTable) {
         if (!builder.admits(row.scope)) continue;
-        for (const command_pattern& p : row.patterns) {
+        for (const CommandPattern& p : row.patterns) {
             const auto after = match_pattern(p, line);
             if (!after) continue;
-            command_args a;
+            CommandArgs a;
             a.id = row.id;
             a.keyword = p.text;
             if (!cut_line(row, p, line, *after, a)) return std::nullopt;
@@ -393,34 +403,34 @@ std::optional<command_args> match_command(std::string_view line, const MenuBuild
     return std::nullopt;
 }
 
-command_route route_of(const command_args& args) {
+CommandRoute route_of(const CommandArgs& args) {
     // The builder closes its block on the reader thread before the end is posted.
-    if (is_builder_line(args.id)) return {true, row_of(args.id).thread == command_thread::ui};
+    if (is_builder_line(args.id)) return {true, row_of(args.id).thread == CommandThread::ui};
     switch (row_of(args.id).thread) {
-    case command_thread::reader:
+    case CommandThread::reader:
         return {true, false};
-    case command_thread::ui:
+    case CommandThread::ui:
         return {false, true};
-    case command_thread::reader_and_ui:
+    case CommandThread::reader_and_ui:
         return {true, true};
-    case command_thread::reader_or_ui:
+    case CommandThread::reader_or_ui:
         return {!args.has_rest, args.has_rest};
     }
     return {};
 }
 
-std::optional<std::string> immediate_reply(const command_args& args) {
+std::optional<std::string> immediate_reply(const CommandArgs& args) {
     switch (args.id) {
-    case id::osa_ocr:
-    case id::record:
-    case id::winctrl:
-    case id::pickcolor_spotlight:
+    case Id::osa_ocr:
+    case Id::record:
+    case Id::winctrl:
+    case Id::pickcolor_spotlight:
         return got_line(args.reply_id, kUnsupportedJson);
-    case id::ai:
+    case Id::ai:
         return got_line(args.reply_id, args.text == "available"
                                            ? "{\"status\":\"unsupported\"}"
                                            : "{\"ok\":false,\"error\":\"not built in\"}");
-    case id::login:
+    case Id::login:
         if (args.has_rest) return std::nullopt;
         return got_line(args.reply_id, "{\"status\":\"unsupported\"}");
     default:
@@ -428,16 +438,16 @@ std::optional<std::string> immediate_reply(const command_args& args) {
     }
 }
 
-void set_reader_handler(command_id id, reader_handler handler) {
+void set_reader_handler(CommandId id, ReaderHandler handler) {
     g_reader_slots[static_cast<std::size_t>(id)].store(handler);
 }
-void set_ui_handler(command_id id, ui_handler handler) {
+void set_ui_handler(CommandId id, UiHandler handler) {
     g_ui_slots[static_cast<std::size_t>(id)] = std::move(handler);
 }
-reader_handler reader_handler_of(command_id id) {
+ReaderHandler reader_handler_of(CommandId id) {
     return g_reader_slots[static_cast<std::size_t>(id)].load();
 }
-const ui_handler& ui_handler_of(command_id id) {
+const UiHandler& ui_handler_of(CommandId id) {
     return g_ui_slots[static_cast<std::size_t>(id)];
 }
 

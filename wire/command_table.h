@@ -19,7 +19,7 @@ namespace zelkor::wire {
 struct MenuBuilder;
 
 // One id per table row, in table order.
-enum class command_id : std::uint8_t {
+enum class CommandId : std::uint8_t {
     ret,
     eval,
     title_at,
@@ -94,17 +94,17 @@ enum class command_id : std::uint8_t {
     stopfind,
     quit,
 };
-inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(command_id::quit) + 1;
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(CommandId::quit) + 1;
 
 // Which rows count in and out of menu-builder blocks.
-enum class block_scope {
+enum class BlockScope {
     anywhere,
     menu_block, // only between MENUBEGIN and MENUEND
     any_block,  // only while a menu, tray or context block is open
 };
 
 // Where a matched command runs.
-enum class command_thread {
+enum class CommandThread {
     reader,        // finished on the pipe reader thread
     ui,            // posted to the UI thread
     reader_and_ui, // first on the reader thread, then posted
@@ -113,7 +113,7 @@ enum class command_thread {
 
 // How the text after the keyword becomes the record. Lines that lack a required
 // separator are dropped.
-enum class cut_rule {
+enum class CutRule {
     nothing,     // the line carries no arguments
     text,        // the rest, as it is
     window_text, // rest, or "@" window id, space, rest
@@ -148,32 +148,32 @@ enum class cut_rule {
 };
 
 // One byte pattern of a row: the line begins with it, or equals it.
-struct command_pattern {
+struct CommandPattern {
     std::string_view text;
     bool exact = false;
 };
 
-struct command_row {
-    command_id id;
-    std::array<command_pattern, 2> patterns; // a second empty pattern is unused
-    block_scope scope;
-    cut_rule cut;
-    command_thread thread;
+struct CommandRow {
+    CommandId id;
+    std::array<CommandPattern, 2> patterns; // a second empty pattern is unused
+    BlockScope scope;
+    CutRule cut;
+    CommandThread thread;
     std::string_view purpose; // a few words, for diagnostics and the protocol document
 };
 
 // The matching order.
-std::span<const command_row> command_table();
-const command_row& row_of(command_id id);
+std::span<const CommandRow> command_table();
+const CommandRow& row_of(CommandId id);
 
 // Distinct keyword words of a row: pattern texts without their trailing space or
 // "@" ("EVAL " and "EVAL@" give one "EVAL").
-std::vector<std::string_view> row_keywords(const command_row& row);
+std::vector<std::string_view> row_keywords(const CommandRow& row);
 
 // What the dispatcher cut from a line. Members a rule does not use keep their
 // defaults.
-struct command_args {
-    command_id id{};
+struct CommandArgs {
+    CommandId id{};
     std::string_view keyword; // the pattern that matched, for rows with two keywords
     bool window_form = false; // the line used "@"
     std::string window_id;    // the addressed window ("main" without "@")
@@ -191,31 +191,31 @@ struct command_args {
 // Matches `line` against the table in order, honouring the builder's block
 // flags, and cuts it. Nothing when no row matches or the matched row drops the
 // line. Never throws on malformed input (only on allocation failure).
-std::optional<command_args> match_command(std::string_view line, const MenuBuilder& builder);
+std::optional<CommandArgs> match_command(std::string_view line, const MenuBuilder& builder);
 
 // Which threads a matched command runs on. Builder lines always pass the reader
 // thread (the builder), and block ends are then posted.
-struct command_route {
+struct CommandRoute {
     bool reader = false;
     bool ui = false;
 };
-command_route route_of(const command_args& args);
+CommandRoute route_of(const CommandArgs& args);
 
 // The GOT line the reader thread answers at once (OSA, OCR, RECORD, WINCTRL,
 // PICKCOLOR, SPOTLIGHT, AI and the short LOGIN); nothing for other commands.
-std::optional<std::string> immediate_reply(const command_args& args);
+std::optional<std::string> immediate_reply(const CommandArgs& args);
 
 // Handler slots. A reader handler runs on the pipe reader thread; a UI handler
 // runs on the UI thread with the record, which it may move from and which is
 // freed when it returns. Areas fill the slots while they install, before the
 // reader thread starts (starting the thread publishes them).
-using reader_handler = void (*)(const command_args& args);
-using ui_handler = std::function<void(command_args& args)>;
+using ReaderHandler = void (*)(const CommandArgs& args);
+using UiHandler = std::function<void(CommandArgs& args)>;
 
-void set_reader_handler(command_id id, reader_handler handler);
-void set_ui_handler(command_id id, ui_handler handler);
-reader_handler reader_handler_of(command_id id);
+void set_reader_handler(CommandId id, ReaderHandler handler);
+void set_ui_handler(CommandId id, UiHandler handler);
+ReaderHandler reader_handler_of(CommandId id);
 // An empty function when the row has no UI handler.
-const ui_handler& ui_handler_of(command_id id);
+const UiHandler& ui_handler_of(CommandId id);
 
 } // namespace zelkor::wire

@@ -28,33 +28,33 @@ std::atomic<bool> g_shutting_down{false};
 // The builder's block flags; only the reader thread touches them.
 MenuBuilder g_builder;
 
-void answer_now(const command_args& args) {
+void answer_now(const CommandArgs& args) {
     if (auto reply = immediate_reply(args)) send_line(*reply);
 }
 
-void lock_down_pipe(const command_args& args) {
+void lock_down_pipe(const CommandArgs& args) {
     pipe_lock_down(args.text);
 }
 
 // Runs on the UI thread, so the quit message reaches the loop that runs there.
-void quit_handler(command_args&) {
+void quit_handler(CommandArgs&) {
     PostQuitMessage(0);
 }
 
 void install_own_handlers() {
     static const bool installed = [] {
-        for (auto id : {command_id::osa_ocr, command_id::record, command_id::winctrl,
-                        command_id::pickcolor_spotlight, command_id::ai, command_id::login})
+        for (auto id : {CommandId::osa_ocr, CommandId::record, CommandId::winctrl,
+                        CommandId::pickcolor_spotlight, CommandId::ai, CommandId::login})
             set_reader_handler(id, answer_now);
-        set_reader_handler(command_id::pipelock, lock_down_pipe);
-        set_ui_handler(command_id::quit, quit_handler);
+        set_reader_handler(CommandId::pipelock, lock_down_pipe);
+        set_ui_handler(CommandId::quit, quit_handler);
         return true;
     }();
     (void)installed;
 }
 
-void post_command(const ui_handler& handler, command_args&& args) {
-    auto record = std::make_shared<command_args>(std::move(args));
+void post_command(const UiHandler& handler, CommandArgs&& args) {
+    auto record = std::make_shared<CommandArgs>(std::move(args));
     post_to_ui(std::make_unique<UiTask>([&handler, record] { handler(*record); }));
 }
 
@@ -79,9 +79,9 @@ bool run_posted(unsigned message, std::uintptr_t, std::intptr_t lparam) {
 
 void post_quit() {
     install_own_handlers();
-    command_args args;
-    args.id = command_id::quit;
-    post_command(ui_handler_of(command_id::quit), std::move(args));
+    CommandArgs args;
+    args.id = CommandId::quit;
+    post_command(ui_handler_of(CommandId::quit), std::move(args));
 }
 
 void begin_shutdown() {
@@ -98,11 +98,11 @@ void dispatch_line(std::string_view line) {
     auto args = match_command(line, g_builder);
     if (!args) return;
     g_builder.apply(args->id);
-    const command_route route = route_of(*args);
+    const CommandRoute route = route_of(*args);
     if (route.reader)
-        if (reader_handler handler = reader_handler_of(args->id)) handler(*args);
+        if (ReaderHandler handler = reader_handler_of(args->id)) handler(*args);
     if (route.ui)
-        if (const ui_handler& handler = ui_handler_of(args->id))
+        if (const UiHandler& handler = ui_handler_of(args->id))
             post_command(handler, std::move(*args));
 }
 

@@ -10,20 +10,21 @@
 
 namespace zelkor::wire::events {
 
-// Each is named after its event (lower case, a space as "_"); the document
-// test finds the senders by these names.
-inline constexpr char hello[] = "HELLO ";
-inline constexpr char got[] = "GOT ";
-inline constexpr char call[] = "CALL ";
-inline constexpr char winclosed[] = "WINCLOSED ";
-inline constexpr char winstate[] = "WINSTATE ";
-inline constexpr char wingeom[] = "WINGEOM ";
-inline constexpr char sys_theme[] = "SYS theme ";
-inline constexpr char sys_screens[] = "SYS screens";
-inline constexpr char sys_sleep[] = "SYS sleep";
-inline constexpr char sys_wake[] = "SYS wake";
-inline constexpr char navq[] = "NAVQ ";
-inline constexpr char nav[] = "NAV ";
+// Each is named after its event: "k", then each word of the event with its
+// first letter upper case and the rest lower case; the document test finds the
+// senders by these names.
+inline constexpr char kHello[] = "HELLO ";
+inline constexpr char kGot[] = "GOT ";
+inline constexpr char kCall[] = "CALL ";
+inline constexpr char kWinclosed[] = "WINCLOSED ";
+inline constexpr char kWinstate[] = "WINSTATE ";
+inline constexpr char kWingeom[] = "WINGEOM ";
+inline constexpr char kSysTheme[] = "SYS theme ";
+inline constexpr char kSysScreens[] = "SYS screens";
+inline constexpr char kSysSleep[] = "SYS sleep";
+inline constexpr char kSysWake[] = "SYS wake";
+inline constexpr char kNavq[] = "NAVQ ";
+inline constexpr char kNav[] = "NAV ";
 
 } // namespace zelkor::wire::events
 
@@ -31,18 +32,18 @@ namespace zelkor::wire {
 
 // Every event lead, in the order the protocol document lists them.
 inline constexpr auto kSentEvents = std::to_array<std::string_view>({
-    events::hello,
-    events::got,
-    events::call,
-    events::winclosed,
-    events::winstate,
-    events::wingeom,
-    events::sys_theme,
-    events::sys_screens,
-    events::sys_sleep,
-    events::sys_wake,
-    events::navq,
-    events::nav,
+    events::kHello,
+    events::kGot,
+    events::kCall,
+    events::kWinclosed,
+    events::kWinstate,
+    events::kWingeom,
+    events::kSysTheme,
+    events::kSysScreens,
+    events::kSysSleep,
+    events::kSysWake,
+    events::kNavq,
+    events::kNav,
 });
 
 // The event's name as the document writes it: the lead without its space.

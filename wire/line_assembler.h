@@ -8,7 +8,7 @@
 
 namespace zelkor::wire {
 
-class line_assembler {
+class LineAssembler {
   public:
     // Appends `bytes` and calls `on_line(std::string_view)` for every complete,
     // non-empty line, in order. A CR before the LF stays part of the line.

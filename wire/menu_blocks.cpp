@@ -2,36 +2,36 @@
 
 namespace zelkor::wire {
 
-bool MenuBuilder::admits(block_scope scope) const {
+bool MenuBuilder::admits(BlockScope scope) const {
     switch (scope) {
-    case block_scope::anywhere:
+    case BlockScope::anywhere:
         return true;
-    case block_scope::menu_block:
+    case BlockScope::menu_block:
         return in_menu;
-    case block_scope::any_block:
+    case BlockScope::any_block:
         return in_any_block();
     }
     return false;
 }
 
-void MenuBuilder::apply(command_id id) {
+void MenuBuilder::apply(CommandId id) {
     switch (id) {
-    case command_id::menubegin:
+    case CommandId::menubegin:
         in_menu = true;
         break;
-    case command_id::menuend:
+    case CommandId::menuend:
         in_menu = false;
         break;
-    case command_id::traybegin:
+    case CommandId::traybegin:
         in_tray = true;
         break;
-    case command_id::trayend:
+    case CommandId::trayend:
         in_tray = false;
         break;
-    case command_id::ctxbegin:
+    case CommandId::ctxbegin:
         in_ctx = true;
         break;
-    case command_id::ctxend:
+    case CommandId::ctxend:
         in_ctx = false;
         break;
     default:
@@ -39,20 +39,20 @@ void MenuBuilder::apply(command_id id) {
     }
 }
 
-bool is_builder_line(command_id id) {
+bool is_builder_line(CommandId id) {
     switch (id) {
-    case command_id::menubegin:
-    case command_id::menu_top:
-    case command_id::item:
-    case command_id::sep:
-    case command_id::roleitem:
-    case command_id::sub:
-    case command_id::subend:
-    case command_id::menuend:
-    case command_id::traybegin:
-    case command_id::trayend:
-    case command_id::ctxbegin:
-    case command_id::ctxend:
+    case CommandId::menubegin:
+    case CommandId::menu_top:
+    case CommandId::item:
+    case CommandId::sep:
+    case CommandId::roleitem:
+    case CommandId::sub:
+    case CommandId::subend:
+    case CommandId::menuend:
+    case CommandId::traybegin:
+    case CommandId::trayend:
+    case CommandId::ctxbegin:
+    case CommandId::ctxend:
         return true;
     default:
         return false;

@@ -14,14 +14,14 @@ struct MenuBuilder {
     bool in_ctx = false;
 
     bool in_any_block() const { return in_menu || in_tray || in_ctx; }
-    bool admits(block_scope scope) const;
+    bool admits(BlockScope scope) const;
 
     // Opens or closes a block for the begin and end commands; others leave the flags.
-    void apply(command_id id);
+    void apply(CommandId id);
 };
 
 // True for the lines that belong to the builder: block begin and end, top-level
 // menus and item lines.
-bool is_builder_line(command_id id);
+bool is_builder_line(CommandId id);
 
 } // namespace zelkor::wire

@@ -16,7 +16,7 @@ HANDLE open_pipe_client(const std::wstring& name, DWORD access, DWORD flags) {
                        flags | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
 }
 
-sid_bytes process_user_sid(HANDLE process) {
+SidBytes process_user_sid(HANDLE process) {
     HANDLE raw = nullptr;
     if (!OpenProcessToken(process, TOKEN_QUERY, &raw)) return {};
     UniqueHandle token(raw);
@@ -28,10 +28,10 @@ sid_bytes process_user_sid(HANDLE process) {
     PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
     if (!IsValidSid(sid)) return {};
     const auto* first = static_cast<const unsigned char*>(sid);
-    return sid_bytes(first, first + GetLengthSid(sid));
+    return SidBytes(first, first + GetLengthSid(sid));
 }
 
-bool same_user(const sid_bytes& a, const sid_bytes& b) {
+bool same_user(const SidBytes& a, const SidBytes& b) {
     if (a.empty() || b.empty() || a.size() != b.size()) return false;
     return EqualSid(const_cast<unsigned char*>(a.data()), const_cast<unsigned char*>(b.data())) !=
            FALSE;
@@ -46,7 +46,7 @@ bool server_identity_check(HANDLE pipe) {
 }
 
 void pipe_lock_down(std::string_view pipe_name) {
-    sid_bytes own = process_user_sid(GetCurrentProcess());
+    SidBytes own = process_user_sid(GetCurrentProcess());
     LPWSTR raw_sid_text = nullptr;
     if (own.empty() || !ConvertSidToStringSidW(own.data(), &raw_sid_text)) {
         write_stderr("launcher: PIPELOCK: no user SID\n");

@@ -11,17 +11,17 @@
 
 namespace zelkor::wire {
 
-using sid_bytes = std::vector<unsigned char>;
+using SidBytes = std::vector<unsigned char>;
 
 // CreateFileW(OPEN_EXISTING, no sharing) on a pipe's client end. Identification
 // level only, so a server squatting on the name cannot act as our user.
 HANDLE open_pipe_client(const std::wstring& name, DWORD access, DWORD flags);
 
 // The user SID of a process (empty on any failure).
-sid_bytes process_user_sid(HANDLE process);
+SidBytes process_user_sid(HANDLE process);
 
 // True only for two non-empty SIDs of the same length that EqualSid accepts.
-bool same_user(const sid_bytes& a, const sid_bytes& b);
+bool same_user(const SidBytes& a, const SidBytes& b);
 
 // True when the pipe's server process runs as the current user.
 bool server_identity_check(HANDLE pipe);

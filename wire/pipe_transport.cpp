@@ -25,7 +25,7 @@ constexpr DWORD kReadBufferSize = 4096;
 
 bool write_all(const char* data, std::size_t size) {
     while (size > 0) {
-        auto moved = pipe_transfer(transfer_direction::write, const_cast<char*>(data),
+        auto moved = pipe_transfer(TransferDirection::write, const_cast<char*>(data),
                                    static_cast<DWORD>(size));
         if (!moved) return false;
         data += *moved;
@@ -65,7 +65,7 @@ void send_hello() {
     char token[128];
     const DWORD n = GetEnvironmentVariableA("ZELKOR_PIPE_TOKEN", token, sizeof token);
     if (n < 1 || n > 127) return;
-    std::string line = events::hello;
+    std::string line = events::kHello;
     line.append(token, n).push_back('\n');
     write_all(line.data(), line.size());
     SecureZeroMemory(line.data(), line.size());
@@ -73,12 +73,12 @@ void send_hello() {
     SetEnvironmentVariableA("ZELKOR_PIPE_TOKEN", nullptr);
 }
 
-std::optional<DWORD> pipe_transfer(transfer_direction direction, void* buffer, DWORD length) {
+std::optional<DWORD> pipe_transfer(TransferDirection direction, void* buffer, DWORD length) {
     UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!event) return std::nullopt;
     OVERLAPPED overlapped{};
     overlapped.hEvent = event.get();
-    const BOOL started = direction == transfer_direction::read
+    const BOOL started = direction == TransferDirection::read
                              ? ReadFile(g_pipe, buffer, length, nullptr, &overlapped)
                              : WriteFile(g_pipe, buffer, length, nullptr, &overlapped);
     if (!started && GetLastError() != ERROR_IO_PENDING) return std::nullopt;
@@ -111,9 +111,9 @@ void send_unsupported(std::string_view reply_id) {
 void run_reader_loop(const std::function<void(std::string_view)>& on_line,
                      const std::function<void()>& on_end) {
     {
-        line_assembler assembler;
+        LineAssembler assembler;
         std::vector<char> buffer(kReadBufferSize);
-        while (auto got = pipe_transfer(transfer_direction::read, buffer.data(), kReadBufferSize))
+        while (auto got = pipe_transfer(TransferDirection::read, buffer.data(), kReadBufferSize))
             assembler.feed(std::string_view(buffer.data(), *got), on_line);
     }
     on_end();

@@ -10,7 +10,7 @@
 
 namespace zelkor::wire {
 
-enum class transfer_direction { read, write };
+enum class TransferDirection { read, write };
 
 // Opens the runtime's pipe (50 attempts). On failure writes the connect
 // message and returns false; the caller exits with code 1.
@@ -22,7 +22,7 @@ void send_hello();
 
 // One overlapped transfer on the wire pipe with its own event; returns the bytes
 // moved (> 0) or nothing.
-std::optional<DWORD> pipe_transfer(transfer_direction direction, void* buffer, DWORD length);
+std::optional<DWORD> pipe_transfer(TransferDirection direction, void* buffer, DWORD length);
 
 // Whole line + LF under the send lock. Lines with a raw CR/LF are dropped.
 void send_line(std::string_view line);

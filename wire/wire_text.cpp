@@ -64,7 +64,7 @@ std::string_view field_or_empty(const std::vector<std::string>& fields, std::siz
 std::string got_line(std::string_view reply_id, std::string_view json) {
     std::string line;
     line.reserve(reply_id.size() + json.size() + 5);
-    line.append(events::got).append(reply_id).append(" ").append(json);
+    line.append(events::kGot).append(reply_id).append(" ").append(json);
     return line;
 }
 
@@ -79,20 +79,20 @@ std::optional<std::string_view> cut_simple(std::string_view line, std::string_vi
     return line.substr(keyword.size());
 }
 
-std::optional<window_form> cut_window_form(std::string_view line, std::string_view keyword_at) {
+std::optional<WindowForm> cut_window_form(std::string_view line, std::string_view keyword_at) {
     auto after = cut_simple(line, keyword_at);
     if (!after) return std::nullopt;
     auto cut = split_at_space(*after);
     if (!cut) return std::nullopt;
-    return window_form{cut->first, cut->second};
+    return WindowForm{cut->first, cut->second};
 }
 
-std::optional<request_form> cut_request(std::string_view line, std::string_view keyword) {
+std::optional<RequestForm> cut_request(std::string_view line, std::string_view keyword) {
     auto after = cut_simple(line, keyword);
     if (!after) return std::nullopt;
     auto cut = split_at_space(*after);
     if (!cut) return std::nullopt;
-    return request_form{cut->first, cut->second};
+    return RequestForm{cut->first, cut->second};
 }
 
 } // namespace zelkor::wire

@@ -39,17 +39,17 @@ std::optional<std::pair<std::string_view, std::string_view>> split_at_space(std:
 // Line shapes. Each takes the keyword as the exact bytes it must start with
 // ("TITLE ", "TITLE@", "DLG ") and returns nothing when the line does not have
 // the shape; ids are taken as they are.
-struct window_form {
+struct WindowForm {
     std::string_view window_id;
     std::string_view rest;
 };
-struct request_form {
+struct RequestForm {
     std::string_view reply_id;
     std::string_view rest;
 };
 
 std::optional<std::string_view> cut_simple(std::string_view line, std::string_view keyword);
-std::optional<window_form> cut_window_form(std::string_view line, std::string_view keyword_at);
-std::optional<request_form> cut_request(std::string_view line, std::string_view keyword);
+std::optional<WindowForm> cut_window_form(std::string_view line, std::string_view keyword_at);
+std::optional<RequestForm> cut_request(std::string_view line, std::string_view keyword);
 
 } // namespace zelkor::wire

@@ -22,14 +22,14 @@ std::string string_field(const std::string& text, const std::string& key) {
     return end == std::string::npos ? std::string() : text.substr(start, end - start);
 }
 
-struct call_line {
+struct CallLine {
     std::string id;
     std::string method;
     std::string rest;
 };
 
 // "CALL <id> [<request text>, <origin>]" with the request's method name.
-bool parse_call(const std::string& line, call_line& out) {
+bool parse_call(const std::string& line, CallLine& out) {
     if (line.rfind("CALL ", 0) != 0) return false;
     const auto space = line.find(' ', 5);
     if (space == std::string::npos) return false;
@@ -93,7 +93,7 @@ bool save_screenshot(const std::wstring& path) {
     return saved;
 }
 
-bool run_app_session(wire_io& io, const app_options& options) {
+bool run_app_session(WireIo& io, const AppOptions& options) {
     int info_calls = 0;
     bool second_opened = false, second_rendered = false, main_rendered = false;
     bool shot = options.screenshot.empty();
@@ -113,7 +113,7 @@ bool run_app_session(wire_io& io, const app_options& options) {
             continue;
         }
         io.say("launcher>", line.size() > 160 ? line.substr(0, 157) + "..." : line);
-        call_line call;
+        CallLine call;
         if (line.rfind("WINCLOSED ", 0) == 0) {
             std::erase(windows, line.substr(10));
             continue;

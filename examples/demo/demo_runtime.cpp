@@ -57,14 +57,14 @@ void say(const std::string& who, const std::string& text) {
 }
 
 // The runtime's end of the wire: overlapped, so a read can wait with a deadline.
-class wire_end {
+class WireEnd {
   public:
-    explicit wire_end(const std::wstring& name)
+    explicit WireEnd(const std::wstring& name)
         : pipe_(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 65536, 65536,
                                  0, nullptr)),
           event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~wire_end() {
+    ~WireEnd() {
         CloseHandle(pipe_);
         CloseHandle(event_);
     }
@@ -266,9 +266,9 @@ void uninstall_runtime() {
 }
 
 // Collects the runtime's report lines (one per call the launcher made).
-class browser_reports {
+class BrowserReports {
   public:
-    explicit browser_reports(const std::wstring& name) : pipe_(name) {}
+    explicit BrowserReports(const std::wstring& name) : pipe_(name) {}
     void start() {
         reader_ = std::thread([this] {
             if (!pipe_.accept(20000)) return;
@@ -286,7 +286,7 @@ class browser_reports {
     }
 
   private:
-    wire_end pipe_;
+    WireEnd pipe_;
     std::thread reader_;
     std::mutex mutex_;
     std::vector<std::string> lines_;
@@ -306,7 +306,7 @@ std::string readable(std::string line) {
     return out.size() > 96 ? out.substr(0, 93) + "..." : out;
 }
 
-void show_browser_setup(browser_reports& reports) {
+void show_browser_setup(BrowserReports& reports) {
     // The reports trail the wire a little; navigation is the last start-up call.
     for (int i = 0; i < 500; ++i) {
         bool navigated = false;
@@ -342,7 +342,7 @@ int wmain(int argc, wchar_t** argv) {
     const bool browser_mode = GetEnvironmentVariableW(L"ZELKOR_STANDIN_BROWSER", nullptr, 0) > 0;
     const std::wstring page =
         browser_mode ? L"https://demo.zelkor/index.html" : windows_path(argv[2]);
-    demo::app_options app;
+    demo::AppOptions app;
     if (argc > 5) app.screenshot = windows_path(argv[5]);
     app.keep_running = argc > 6 && std::wstring(argv[6]) == L"--keep";
     const std::wstring tag = std::to_wstring(GetCurrentProcessId());
@@ -354,10 +354,10 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     const std::wstring control_name = L"\\\\.\\pipe\\zelkor-demo-browser-" + tag;
-    browser_reports reports(control_name);
+    BrowserReports reports(control_name);
     reports.start();
     say("demo", "app runtime serving " + narrow(wire_name));
-    wire_end wire(wire_name);
+    WireEnd wire(wire_name);
     if (!wire.valid()) return 1;
     const std::string token = random_token();
     HANDLE host = start(
@@ -385,9 +385,9 @@ int wmain(int argc, wchar_t** argv) {
     show_browser_setup(reports);
 
     if (browser_mode) {
-        demo::wire_io io{[&](const std::string& l) { wire.send(l); },
-                         [&](std::string& l, unsigned long ms) { return wire.read_line(l, ms); },
-                         say};
+        demo::WireIo io{[&](const std::string& l) { wire.send(l); },
+                        [&](std::string& l, unsigned long ms) { return wire.read_line(l, ms); },
+                        say};
         if (!demo::run_app_session(io, app)) {
             wire.send("QUIT");
             finish(host);

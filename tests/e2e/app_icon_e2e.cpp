@@ -17,30 +17,30 @@ std::string size_text(int width, int height) {
 }
 
 // One icon as the stand-in reports it: "<w>x<h>@0x<AARRGGBB centre>", or "-".
-struct reported_icon {
+struct ReportedIcon {
     std::string size = "-";
     std::string centre;
 };
 
-reported_icon parse_icon(const std::optional<std::string>& field) {
+ReportedIcon parse_icon(const std::optional<std::string>& field) {
     if (!field) return {};
     const auto at = field->find('@');
     return {field->substr(0, at), at == std::string::npos ? "" : field->substr(at + 1)};
 }
 
 // A runtime with the stand-in registered, serving the wire and control pipes.
-struct app : app_with_standin {
-    app() : app_with_standin("app-icon") {}
+struct App : AppWithStandin {
+    App() : AppWithStandin("app-icon") {}
 
     void start(const std::wstring& title, const std::wstring& icon, bool main_window) {
-        ASSERT_NO_FATAL_FAILURE(app_with_standin::start({.title = title,
-                                                         .size = L"400x300",
-                                                         .env = {{"ZELKOR_ICON", narrow(icon)}},
-                                                         .main_window = main_window}));
+        ASSERT_NO_FATAL_FAILURE(AppWithStandin::start({.title = title,
+                                                       .size = L"400x300",
+                                                       .env = {{"ZELKOR_ICON", narrow(icon)}},
+                                                       .main_window = main_window}));
         const auto theme = wait_started();
         ASSERT_TRUE(theme && theme->starts_with("SYS theme ")) << launcher->stderr_text();
     }
-    std::pair<reported_icon, reported_icon> icons_of(HWND window) {
+    std::pair<ReportedIcon, ReportedIcon> icons_of(HWND window) {
         const std::string id = hwnd_text(window);
         EXPECT_TRUE(control.inject({"standin", "window-icons", id}));
         const auto line = log.wait_for({"standin", "window-icons", id});
@@ -50,14 +50,14 @@ struct app : app_with_standin {
     }
 };
 
-struct icon_case {
+struct IconCase {
     const char* label;
     std::wstring path;
     std::string big, small;
     std::string centre; // of the big icon, when the case knows it
 };
 
-std::vector<icon_case> icon_cases() {
+std::vector<IconCase> icon_cases() {
     const std::wstring folder = scratch_folder("app-icon");
     const std::wstring garbage = folder + L"garbage.png";
     EXPECT_TRUE(write_file(garbage, "not an image"));
@@ -72,7 +72,7 @@ std::vector<icon_case> icon_cases() {
     };
 }
 
-void expect_icons(app& a, HWND window, const icon_case& c) {
+void expect_icons(App& a, HWND window, const IconCase& c) {
     const auto [big, small] = a.icons_of(window);
     EXPECT_EQ(big.size, c.big);
     EXPECT_EQ(small.size, c.small);
@@ -84,7 +84,7 @@ void expect_icons(app& a, HWND window, const icon_case& c) {
 TEST(AppIcon, MainWindowCarriesTheIconOnceStarted) {
     for (const auto& c : icon_cases()) {
         SCOPED_TRACE(c.label);
-        app a;
+        App a;
         a.start(L"Icon main test", c.path, true);
         HWND main = a.launcher->wait_window(nullptr, L"Icon main test");
         ASSERT_NE(main, nullptr);
@@ -96,7 +96,7 @@ TEST(AppIcon, MainWindowCarriesTheIconOnceStarted) {
 TEST(AppIcon, SecondaryWindowsWithoutAMainWindowCarryTheIcon) {
     for (const auto& c : icon_cases()) {
         SCOPED_TRACE(c.label);
-        app a;
+        App a;
         a.start(L"Icon hostless test", c.path, false);
         // Commands run in order, so once the second window exists the first has its icons.
         ASSERT_TRUE(a.wire.write("WINOPEN icon-first\nWINOPEN icon-second\n"));

@@ -29,7 +29,7 @@ using namespace peer::standin;
 using namespace std::chrono_literals;
 using peer::pump_until;
 using peer::set_env;
-using peer::wire_log;
+using peer::WireLog;
 using webview::engine;
 using zelkor::com_ptr;
 
@@ -46,13 +46,13 @@ std::string invoke_message(const std::string& id, const std::string& params) {
 class BridgeSeam : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        standin_ = new in_process("bridge");
-        installed_ = install_and_register("bridge", hive::current_user).has_value();
+        standin_ = new InProcess("bridge");
+        installed_ = install_and_register("bridge", Hive::current_user).has_value();
         set_env("ZELKOR_WEBVIEW2_DATA", "C:\\users\\Public\\zelkor-bridge-e2e");
-        wire_pipe_ = new peer::pipe_server(peer::unique_pipe_name("bridge-wire"));
-        wire_ = new wire_log(*wire_pipe_);
+        wire_pipe_ = new peer::PipeServer(peer::unique_pipe_name("bridge-wire"));
+        wire_ = new WireLog(*wire_pipe_);
         connected_wire_ =
-            zelkor::wire::connect_wire(wire_pipe_->name()) && wire_pipe_->accept(peer::patience);
+            zelkor::wire::connect_wire(wire_pipe_->name()) && wire_pipe_->accept(peer::kPatience);
         if (connected_wire_) wire_->start();
         zelkor::bridge::install(context_);
     }
@@ -93,7 +93,7 @@ class BridgeSeam : public ::testing::Test {
     }
     // Waits (pumping) until `count` scripts ran in the main webview since the test began.
     std::vector<std::string> await_scripts(std::size_t count) {
-        std::vector<fields> found;
+        std::vector<Fields> found;
         pump_until([&] {
             found = standin_->log.matching({subject_, "ExecuteScript"}, report_mark_);
             return found.size() >= count;
@@ -119,9 +119,9 @@ class BridgeSeam : public ::testing::Test {
         return webview;
     }
 
-    static inline in_process* standin_ = nullptr;
-    static inline peer::pipe_server* wire_pipe_ = nullptr;
-    static inline wire_log* wire_ = nullptr;
+    static inline InProcess* standin_ = nullptr;
+    static inline peer::PipeServer* wire_pipe_ = nullptr;
+    static inline WireLog* wire_ = nullptr;
     static inline bool installed_ = false;
     static inline bool connected_wire_ = false;
     static inline engine* engine_ = nullptr;
@@ -132,12 +132,12 @@ class BridgeSeam : public ::testing::Test {
 };
 
 TEST_F(BridgeSeam, MainWindowCallsCarryThePageOrigin) {
-    struct row {
+    struct Row {
         const char* source;
         const char* params;
         const char* sent;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"https://host:443/x", R"(["x"])", R"(["x","https://host"])"},
         {"file:///C:/app/index.html", R"(["x"])", R"(["x","file://"])"},
         {"about:blank", R"(["x"])", R"(["x","null"])"},
@@ -244,12 +244,12 @@ TEST_F(BridgeSeam, SecondaryWindowMessagesLeaveAsWindowCalls) {
     EventRegistrationToken token{};
     ASSERT_EQ(webview->add_WebMessageReceived(handler.get(), &token), S_OK);
 
-    struct row {
+    struct Row {
         const char* source;
         const char* message;
         const char* call; // nothing expected when empty
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"https://host:443/w", R"(3:{"method":"a","params":[]})",
          R"(CALL w2:3 ["{\"method\":\"a\",\"params\":[]}","https://host"])"},
         {"https://host/", "x:1", ""},
@@ -274,11 +274,11 @@ TEST_F(BridgeSeam, SecondaryWindowMessagesLeaveAsWindowCalls) {
 
 // Through the real launcher: the runtime serves the wire, the stand-in reports
 // what reaches the page.
-struct bridge_app : peer::app_with_standin {
-    bridge_app() : app_with_standin("bridge-app") {}
+struct BridgeApp : peer::AppWithStandin {
+    BridgeApp() : AppWithStandin("bridge-app") {}
 
     void start(std::map<std::string, std::string> env = {}) {
-        ASSERT_NO_FATAL_FAILURE(app_with_standin::start(
+        ASSERT_NO_FATAL_FAILURE(AppWithStandin::start(
             {.page = L"https://host/", .title = L"Bridge test", .env = std::move(env)}));
         ASSERT_TRUE(wait_started().value_or("").starts_with("SYS theme"))
             << launcher->stderr_text();
@@ -293,25 +293,25 @@ struct bridge_app : peer::app_with_standin {
 };
 
 TEST(BridgeLauncher, PageCallsCarryTheirOriginAndOptionsReachTheRuntime) {
-    bridge_app app;
+    BridgeApp app;
     const std::wstring data = peer::scratch_folder("bridge-data") + L"a\\b\\profile";
     app.start({{"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "--lang=de"},
                {"ZELKOR_WEBVIEW2_DATA", peer::narrow(data)}});
 
     const auto options = app.log.wait_for({"env", "options"});
     ASSERT_TRUE(options) << app.log.text();
-    EXPECT_EQ(*options, (fields{"env", "options", "--lang=de", std::nullopt, "89.0.774.44", "0"}));
+    EXPECT_EQ(*options, (Fields{"env", "options", "--lang=de", std::nullopt, "89.0.774.44", "0"}));
     const auto created = app.log.wait_for({"env", "CreateWebViewEnvironmentWithOptionsInternal"});
     ASSERT_TRUE(created);
     EXPECT_EQ((*created)[4], peer::narrow(data));
     EXPECT_TRUE(peer::file_exists(data)) << "the data folder was not created with its parents";
 
-    struct row {
+    struct Row {
         const char* source;
         const char* params;
         const char* sent;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"https://host:443/x", R"(["x"])", R"(["x","https://host"])"},
         {"file:///C:/app/index.html", R"(["x"])", R"(["x","file://"])"},
         {"about:blank", R"(["x"])", R"(["x","null"])"},
@@ -323,12 +323,12 @@ TEST(BridgeLauncher, PageCallsCarryTheirOriginAndOptionsReachTheRuntime) {
         const std::string id = hex_id(++n);
         app.page_message("about:blank", invoke_message("zz" + id, R"(["dropped"])"));
         app.page_message(r.source, invoke_message(id, r.params));
-        EXPECT_EQ(app.wire.read_line(peer::patience), "CALL " + id + " " + r.sent) << r.source;
+        EXPECT_EQ(app.wire.read_line(peer::kPatience), "CALL " + id + " " + r.sent) << r.source;
     }
 }
 
 TEST(BridgeLauncher, RuntimeAnswersAndScriptsReachThePage) {
-    bridge_app app;
+    BridgeApp app;
     app.start();
     const std::size_t mark = app.log.settled_size();
     const std::string id = hex_id(0x5eed);
@@ -355,11 +355,11 @@ TEST(BridgeLauncher, RuntimeAnswersAndScriptsReachThePage) {
               (std::vector<std::string>{"one()", "two()", "three()", "window.print()", "marker()"}))
         << app.log.text(mark);
     ASSERT_TRUE(app.wire.write_line("RET q12 0 {\"ok\":true}"));
-    EXPECT_EQ(app.wire.read_line(peer::patience), "GOT 12 {\"ok\":true}");
+    EXPECT_EQ(app.wire.read_line(peer::kPatience), "GOT 12 {\"ok\":true}");
 }
 
 TEST(BridgeLauncher, DebugTraceNeverShowsSecrets) {
-    bridge_app app;
+    BridgeApp app;
     app.start({{"ZELKOR_LAUNCHER_DEBUG", "1"}});
     const std::string plain = hex_id(1), secret = hex_id(2);
     const std::string plain_params = R"(["{\"method\":\"app.ping\",\"params\":[]}"])";
@@ -367,13 +367,13 @@ TEST(BridgeLauncher, DebugTraceNeverShowsSecrets) {
         R"(["{\"method\":\"secrets.set\",\"params\":[\"token\",\"hunter2\"]}"])";
     app.page_message("https://host/", invoke_message(plain, plain_params));
     app.page_message("https://host/", invoke_message(secret, secret_params));
-    const auto first = app.wire.read_line(peer::patience);
-    const auto second = app.wire.read_line(peer::patience);
+    const auto first = app.wire.read_line(peer::kPatience);
+    const auto second = app.wire.read_line(peer::kPatience);
     ASSERT_TRUE(first && second);
     // The runtime still gets the whole call.
     EXPECT_NE(second->find("hunter2"), std::string::npos) << *second;
     ASSERT_TRUE(app.wire.write_line("QUIT"));
-    EXPECT_EQ(app.launcher->wait(peer::patience), 0u);
+    EXPECT_EQ(app.launcher->wait(peer::kPatience), 0u);
     const std::string err = app.launcher->stderr_text();
     EXPECT_NE(err.find("launcher: CALL " + plain + " " +
                        R"(["{\"method\":\"app.ping\",\"params\":[]}","https://host"])" + "\n"),

@@ -14,25 +14,25 @@ namespace {
 using namespace peer::standin;
 using namespace std::chrono_literals;
 
-constexpr char page_url[] = "https://app.test/index.html";
+constexpr char kPageUrl[] = "https://app.test/index.html";
 
-struct browser_app : peer::app_with_standin {
-    browser_app() : app_with_standin("browser-app") {}
+struct BrowserApp : peer::AppWithStandin {
+    BrowserApp() : AppWithStandin("browser-app") {}
 
     void start() {
         const auto port = browser_host_port();
         ASSERT_TRUE(port) << "no browser host (ZELKOR_TEST_BROWSER_HOST)";
         ASSERT_NO_FATAL_FAILURE(
-            app_with_standin::start({.page = peer::widen(page_url),
-                                     .title = L"Browser",
-                                     .env = {{"ZELKOR_STANDIN_BROWSER", *port}}}));
+            AppWithStandin::start({.page = peer::widen(kPageUrl),
+                                   .title = L"Browser",
+                                   .env = {{"ZELKOR_STANDIN_BROWSER", *port}}}));
         ASSERT_TRUE(wait_started().value_or("").starts_with("SYS theme"))
             << launcher->stderr_text();
-        ASSERT_TRUE(wait_probe(shim_ready, "true", peer::patience)) << log.text();
+        ASSERT_TRUE(wait_probe(kShimReady, "true", peer::kPatience)) << log.text();
     }
 
     // Waits until `script`, run in the page of webview `view`, gives `expected`.
-    bool wait_probe(const std::string& script, const std::string& expected, peer::duration limit,
+    bool wait_probe(const std::string& script, const std::string& expected, peer::Duration limit,
                     const std::string& view = "w1") {
         return peer::wait_until([&] { return log.probe(view, script) == expected; }, limit);
     }
@@ -43,9 +43,9 @@ struct browser_app : peer::app_with_standin {
     // The next CALL of app.info on the wire (the shim's own calls and other events
     // are skipped).
     std::optional<std::string> next_call() {
-        const auto end = std::chrono::steady_clock::now() + peer::patience;
+        const auto end = std::chrono::steady_clock::now() + peer::kPatience;
         while (std::chrono::steady_clock::now() < end) {
-            const auto line = wire.read_line(peer::patience);
+            const auto line = wire.read_line(peer::kPatience);
             if (!line) return std::nullopt;
             if (line->starts_with("CALL ") &&
                 line->find(R"(\"method\":\"app.info\")") != std::string::npos)
@@ -55,13 +55,13 @@ struct browser_app : peer::app_with_standin {
     }
     bool eval(const std::string& script) { return wire.write_line("EVAL " + script); }
 
-    static constexpr char shim_ready[] =
+    static constexpr char kShimReady[] =
         "document.readyState === 'complete' && typeof window.zelk === 'object' && "
         "!!document.getElementById('out')";
 };
 
 // Calls zelk.app.info() in the page; the page writes "ok:" or "err:" and the JSON into #out.
-constexpr char info_call[] =
+constexpr char kInfoCall[] =
     "zelk.app.info().then(r => { document.getElementById('out').textContent = 'ok:' + "
     "JSON.stringify(r); }, e => { document.getElementById('out').textContent = 'err:' + "
     "JSON.stringify(e); })";
@@ -85,34 +85,34 @@ std::string window_call_sequence(const std::optional<std::string>& call,
     return call && std::regex_match(*call, m, form) ? m[1].str() : std::string();
 }
 
-constexpr char out_script[] = "document.getElementById('out').textContent";
+constexpr char kOutScript[] = "document.getElementById('out').textContent";
 
 TEST(BrowserMode, PageCallsReachTheRuntimeAndItsAnswersSettleThePromise) {
-    browser_app app;
+    BrowserApp app;
     ASSERT_NO_FATAL_FAILURE(app.start());
 
-    ASSERT_TRUE(app.eval(info_call));
+    ASSERT_TRUE(app.eval(kInfoCall));
     const auto first = app.next_call();
     const std::string id = info_call_id(first);
     ASSERT_FALSE(id.empty()) << first.value_or("no CALL") << "\n" << app.log.text();
     ASSERT_TRUE(app.wire.write_line("RET " + id + R"( 0 {"name":"Browser test","n":[1,2]})"));
     EXPECT_TRUE(app.wait_probe("document.getElementById('out').textContent",
-                               R"("ok:{\"name\":\"Browser test\",\"n\":[1,2]}")", peer::patience))
+                               R"("ok:{\"name\":\"Browser test\",\"n\":[1,2]}")", peer::kPatience))
         << app.out_text();
 
-    ASSERT_TRUE(app.eval(info_call));
+    ASSERT_TRUE(app.eval(kInfoCall));
     const auto second = app.next_call();
     const std::string failing = info_call_id(second);
     ASSERT_FALSE(failing.empty()) << second.value_or("no CALL");
     EXPECT_NE(failing, id);
     ASSERT_TRUE(app.wire.write_line("RET " + failing + R"( 3 {"message":"no info"})"));
     EXPECT_TRUE(app.wait_probe("document.getElementById('out').textContent",
-                               R"("err:{\"message\":\"no info\"}")", peer::patience))
+                               R"("err:{\"message\":\"no info\"}")", peer::kPatience))
         << app.out_text();
 }
 
 TEST(BrowserMode, RuntimeEventsReachPageHandlersAndNewDocumentsKeepTheShim) {
-    browser_app app;
+    BrowserApp app;
     ASSERT_NO_FATAL_FAILURE(app.start());
 
     ASSERT_TRUE(app.eval("window.__mark = 1; zelk.api.on('greeting', d => { "
@@ -120,42 +120,42 @@ TEST(BrowserMode, RuntimeEventsReachPageHandlersAndNewDocumentsKeepTheShim) {
                          "JSON.stringify(d); })"));
     ASSERT_TRUE(app.eval("window.__emit({event: 'greeting', data: {n: 7}})"));
     EXPECT_TRUE(app.wait_probe("document.getElementById('out').textContent", R"("got:{\"n\":7}")",
-                               peer::patience))
+                               peer::kPatience))
         << app.out_text();
 
     // A reload is a new document: the marker is gone, the shim is back and works.
     ASSERT_TRUE(app.eval("location.reload()"));
     ASSERT_TRUE(
-        app.wait_probe(std::string("window.__mark === undefined && ") + browser_app::shim_ready,
-                       "true", peer::patience))
+        app.wait_probe(std::string("window.__mark === undefined && ") + BrowserApp::kShimReady,
+                       "true", peer::kPatience))
         << app.log.text();
-    ASSERT_TRUE(app.eval(info_call));
+    ASSERT_TRUE(app.eval(kInfoCall));
     const std::string id = info_call_id(app.next_call());
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(app.wire.write_line("RET " + id + " 0 \"again\""));
     EXPECT_TRUE(app.wait_probe("document.getElementById('out').textContent", R"("ok:\"again\"")",
-                               peer::patience))
+                               peer::kPatience))
         << app.out_text();
 }
 
 TEST(BrowserMode, NavigationsAreHeldUntilTheLauncherAnswers) {
-    browser_app app;
+    BrowserApp app;
     ASSERT_NO_FATAL_FAILURE(app.start());
     const std::size_t mark = app.log.size();
 
     ASSERT_TRUE(app.eval("location.href = 'https://app.test/second.html'"));
     ASSERT_TRUE(app.wait_probe("document.title + ':' + typeof window.zelk",
-                               R"("Second page:object")", peer::patience))
+                               R"("Second page:object")", peer::kPatience))
         << app.log.text(mark);
 
     // An https navigation is first cancelled and put to the runtime; unanswered,
     // it is re-issued and that one goes through.
     const auto held = app.log.wait_for(
-        {"w1", "held-navigation", "*", "https://app.test/second.html", "0"}, peer::patience, mark);
+        {"w1", "held-navigation", "*", "https://app.test/second.html", "0"}, peer::kPatience, mark);
     ASSERT_TRUE(held) << app.log.text(mark);
     // The launcher's NavigationStarting handlers ran and were answered before the
     // new document began loading.
-    ASSERT_TRUE(app.log.wait_for({"w1", "raised", "ContentLoading"}, peer::patience, mark))
+    ASSERT_TRUE(app.log.wait_for({"w1", "raised", "ContentLoading"}, peer::kPatience, mark))
         << app.log.text(mark);
     std::size_t raised_at = 0, held_at = 0, loading_at = 0;
     auto lines_after = app.log.matching({"w1"}, mark);
@@ -171,12 +171,12 @@ TEST(BrowserMode, NavigationsAreHeldUntilTheLauncherAnswers) {
     EXPECT_LT(raised_at, held_at);
     EXPECT_LT(held_at, loading_at);
     const auto title =
-        app.log.wait_for({"w1", "raised", "DocumentTitleChanged"}, peer::patience, mark);
+        app.log.wait_for({"w1", "raised", "DocumentTitleChanged"}, peer::kPatience, mark);
     EXPECT_TRUE(title) << "the title change never reached the launcher\n" << app.log.text(mark);
 }
 
 TEST(BrowserMode, SecondaryWindowCallsTakeTheBootstrapPathAndAreAnsweredThere) {
-    browser_app app;
+    BrowserApp app;
     ASSERT_NO_FATAL_FAILURE(app.start());
 
     // Two windows whose pages (calls.html) ask for app.info as soon as they load; each
@@ -186,7 +186,7 @@ TEST(BrowserMode, SecondaryWindowCallsTakeTheBootstrapPathAndAreAnsweredThere) {
         const std::size_t mark = app.log.size();
         ASSERT_TRUE(app.wire.write_line("WINOPEN " + id + "\thttps://app.test/calls.html\t" + id));
         const auto created =
-            app.log.wait_for({"env", "CreateCoreWebView2Controller"}, peer::patience, mark);
+            app.log.wait_for({"env", "CreateCoreWebView2Controller"}, peer::kPatience, mark);
         ASSERT_TRUE(created && created->size() > 2 && (*created)[2]) << app.log.text(mark);
         views[id] = *(*created)[2];
     }
@@ -207,28 +207,28 @@ TEST(BrowserMode, SecondaryWindowCallsTakeTheBootstrapPathAndAreAnsweredThere) {
     ASSERT_TRUE(app.wire.write_line("RET other:" + sequences["other"] + R"( 0 {"for":"other"})"));
     ASSERT_TRUE(
         app.wire.write_line("RET side:" + sequences["side"] + R"( 0 {"for":"side","n":[3]})"));
-    EXPECT_TRUE(app.wait_probe(out_script, R"("ok:{\"for\":\"side\",\"n\":[3]}")", peer::patience,
+    EXPECT_TRUE(app.wait_probe(kOutScript, R"("ok:{\"for\":\"side\",\"n\":[3]}")", peer::kPatience,
                                views["side"]))
         << app.out_text(views["side"]) << "\n"
         << app.log.text();
     EXPECT_TRUE(
-        app.wait_probe(out_script, R"("ok:{\"for\":\"other\"}")", peer::patience, views["other"]))
+        app.wait_probe(kOutScript, R"("ok:{\"for\":\"other\"}")", peer::kPatience, views["other"]))
         << app.out_text(views["other"]);
     EXPECT_EQ(app.out_text("w1"), R"("")") << "a window's answer reached the main window";
 
-    ASSERT_TRUE(app.wire.write_line(std::string("EVAL@side ") + info_call));
+    ASSERT_TRUE(app.wire.write_line(std::string("EVAL@side ") + kInfoCall));
     const auto second = app.next_call();
     const std::string failing = window_call_sequence(second, "side");
     ASSERT_FALSE(failing.empty()) << second.value_or("no CALL");
     EXPECT_NE(failing, sequences["side"]);
     ASSERT_TRUE(app.wire.write_line("RET side:" + failing + R"( 2 {"message":"not here"})"));
-    EXPECT_TRUE(app.wait_probe(out_script, R"("err:{\"message\":\"not here\"}")", peer::patience,
+    EXPECT_TRUE(app.wait_probe(kOutScript, R"("err:{\"message\":\"not here\"}")", peer::kPatience,
                                views["side"]))
         << app.out_text(views["side"]);
 }
 
 TEST(BrowserMode, EveryNewMainWindowDocumentGetsTheShimBeforeItsOwnScripts) {
-    browser_app app;
+    BrowserApp app;
     ASSERT_NO_FATAL_FAILURE(app.start());
 
     // The navigated-to page calls the page API from its own inline script.
@@ -237,21 +237,21 @@ TEST(BrowserMode, EveryNewMainWindowDocumentGetsTheShimBeforeItsOwnScripts) {
     const std::string id = info_call_id(call);
     ASSERT_FALSE(id.empty()) << call.value_or("no CALL") << "\n" << app.log.text();
     ASSERT_TRUE(app.wire.write_line("RET " + id + " 0 \"second document\""));
-    EXPECT_TRUE(app.wait_probe(out_script, R"("ok:\"second document\"")", peer::patience))
+    EXPECT_TRUE(app.wait_probe(kOutScript, R"("ok:\"second document\"")", peer::kPatience))
         << app.out_text();
 
     // A third document, reached by another navigation, still has a working bridge.
     ASSERT_TRUE(app.eval("location.href = 'https://app.test/index.html'"));
     ASSERT_TRUE(app.wait_probe(std::string("location.pathname === '/index.html' && ") +
-                                   browser_app::shim_ready,
-                               "true", peer::patience))
+                                   BrowserApp::kShimReady,
+                               "true", peer::kPatience))
         << app.log.text();
-    ASSERT_TRUE(app.eval(info_call));
+    ASSERT_TRUE(app.eval(kInfoCall));
     const std::string third = info_call_id(app.next_call());
     ASSERT_FALSE(third.empty());
     EXPECT_NE(third, id);
     ASSERT_TRUE(app.wire.write_line("RET " + third + " 4 \"third document\""));
-    EXPECT_TRUE(app.wait_probe(out_script, R"("err:\"third document\"")", peer::patience))
+    EXPECT_TRUE(app.wait_probe(kOutScript, R"("err:\"third document\"")", peer::kPatience))
         << app.out_text();
 }
 

@@ -26,9 +26,9 @@ using zelkor::com_ptr;
 using zelkor::make_com;
 
 // HKLM and HKCU of this process point into a scratch key of its own.
-class private_registry {
+class PrivateRegistry {
   public:
-    private_registry() {
+    PrivateRegistry() {
         root_ = L"Software\\ZelkorDiscoveryTest\\" + std::to_wstring(GetCurrentProcessId());
         // Ids come back from run to run: a run that died keeps no say in this one.
         RegDeleteTreeW(HKEY_CURRENT_USER, root_.c_str());
@@ -38,7 +38,7 @@ class private_registry {
                  RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_) == ERROR_SUCCESS &&
                  RegOverridePredefKey(HKEY_CURRENT_USER, user_) == ERROR_SUCCESS;
     }
-    ~private_registry() {
+    ~PrivateRegistry() {
         RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
         RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
         if (machine_) RegCloseKey(machine_);
@@ -60,8 +60,8 @@ class private_registry {
     bool ready_ = false;
 };
 
-class controller_waiter final
-    : public com_object<controller_waiter,
+class ControllerWaiter final
+    : public com_object<ControllerWaiter,
                         ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> {
   public:
     HRESULT STDMETHODCALLTYPE Invoke(HRESULT hr, ICoreWebView2Controller* controller) override {
@@ -87,15 +87,15 @@ HWND plain_window() {
 class Discovery : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        registry_ = new private_registry();
-        standin_ = new in_process("discovery");
+        registry_ = new PrivateRegistry();
+        standin_ = new InProcess("discovery");
         if (!registry_->ready()) return;
         const std::wstring root = peer::scratch_folder("discovery");
         machine_ = install(root + L"machine", L"121.0.2300.4");
         user_ = install(root + L"user", L"120.0.2210.91");
         registered_ = machine_ && user_ &&
-                      register_runtime(user_->version_folder, hive::current_user) &&
-                      register_runtime(machine_->version_folder, hive::local_machine);
+                      register_runtime(user_->version_folder, Hive::current_user) &&
+                      register_runtime(machine_->version_folder, Hive::local_machine);
         data_folder_ = root + L"data\\nested\\profile";
     }
     static void TearDownTestSuite() {
@@ -123,9 +123,9 @@ class Discovery : public ::testing::Test {
         static_cast<ICoreWebView2Controller*>(controller)->get_CoreWebView2(webview.put());
         return webview;
     }
-    std::vector<fields> await(const std::vector<std::string>& prefix, std::size_t count = 1,
-                              peer::duration limit = peer::patience) {
-        std::vector<fields> found;
+    std::vector<Fields> await(const std::vector<std::string>& prefix, std::size_t count = 1,
+                              peer::Duration limit = peer::kPatience) {
+        std::vector<Fields> found;
         pump_until(
             [&] {
                 found = standin_->log.matching(prefix, mark_);
@@ -135,9 +135,9 @@ class Discovery : public ::testing::Test {
         return found;
     }
 
-    static inline private_registry* registry_ = nullptr;
-    static inline in_process* standin_ = nullptr;
-    static inline std::optional<installation> machine_, user_;
+    static inline PrivateRegistry* registry_ = nullptr;
+    static inline InProcess* standin_ = nullptr;
+    static inline std::optional<Installation> machine_, user_;
     static inline bool registered_ = false;
     static inline std::wstring data_folder_;
     static inline webview::engine* engine_ = nullptr;
@@ -162,7 +162,7 @@ TEST_F(Discovery, MachineRegistrationOptionsAndDataFolderReachTheRuntime) {
     EXPECT_EQ(created[0][4], peer::narrow(data_folder_));
     const auto options = await({"env", "options"});
     ASSERT_EQ(options.size(), 1u);
-    EXPECT_EQ(options[0], (fields{"env", "options", "--lang=fr --disable-gpu", std::nullopt,
+    EXPECT_EQ(options[0], (Fields{"env", "options", "--lang=fr --disable-gpu", std::nullopt,
                                   "89.0.774.44", "0"}));
     EXPECT_TRUE(peer::file_exists(data_folder_)) << "the data folder was not created";
 
@@ -175,13 +175,13 @@ TEST_F(Discovery, SettingsFollowTheEnvironment) {
     set_env("ZELKOR_UA", "ZelkorTest/1.0 (\xc3\xbc)");
     auto webview = main_webview();
     ASSERT_TRUE(webview);
-    struct row {
+    struct Row {
         const char* debug;
         const char* accel;
         const char* devtools_seen;
         const char* accel_seen;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"1", "1", "1", "1"},         {nullptr, "0", "0", "0"}, {"open", nullptr, "1", "0"},
         {"12345678", "10", "0", "1"}, {"", "x1", "0", "0"},
     };
@@ -210,7 +210,7 @@ TEST_F(Discovery, SecondaryWindowsShareTheMainWindowsEnvironment) {
     auto webview = main_webview();
     ASSERT_TRUE(webview);
     HWND parent = plain_window();
-    auto waiter = make_com<controller_waiter>();
+    auto waiter = make_com<ControllerWaiter>();
 
     shared_environment without_main(false);
     EXPECT_FALSE(without_main.request_controller(parent, waiter.get()));
@@ -237,8 +237,8 @@ TEST_F(Discovery, NoMainWindowModeRetriesAndServesRequestsWhoseWindowsRemain) {
     shared_environment shared(true);
     HWND kept = plain_window();
     HWND closed = plain_window();
-    auto for_kept = make_com<controller_waiter>();
-    auto for_closed = make_com<controller_waiter>();
+    auto for_kept = make_com<ControllerWaiter>();
+    auto for_closed = make_com<ControllerWaiter>();
     ASSERT_TRUE(shared.request_controller(kept, for_kept.get()));
     ASSERT_TRUE(shared.request_controller(closed, for_closed.get()));
     EXPECT_TRUE(shared.creating());
@@ -261,7 +261,7 @@ TEST_F(Discovery, NoMainWindowModeRetriesAndServesRequestsWhoseWindowsRemain) {
     EXPECT_EQ(await({"env", "CreateCoreWebView2Controller"}).size(), 1u);
 
     // Ready now: later requests go straight to the environment.
-    auto later = make_com<controller_waiter>();
+    auto later = make_com<ControllerWaiter>();
     ASSERT_TRUE(shared.request_controller(kept, later.get()));
     EXPECT_EQ(shared.pending(), 0u);
     ASSERT_TRUE(pump_until([&] { return later->calls > 0; }));
@@ -275,7 +275,7 @@ TEST_F(Discovery, NoMainWindowModeGivesUpAfterSixtyAttemptsThenStartsAfresh) {
     set_env("ZELKOR_STANDIN_FAIL_ENVIRONMENT", "60:0x80070005");
     shared_environment shared(true);
     HWND parent = plain_window();
-    auto waiter = make_com<controller_waiter>();
+    auto waiter = make_com<ControllerWaiter>();
     ASSERT_TRUE(shared.request_controller(parent, waiter.get()));
     ASSERT_TRUE(pump_until([&] { return !shared.creating(); }, 60s)) << standin_->log.text(mark_);
     EXPECT_EQ(shared.failed_attempts(), 60);
@@ -305,20 +305,20 @@ TEST_F(Discovery, ClientLibraryWithoutTheCreationExportFailsAtOnce) {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     ASSERT_TRUE(CopyFileW(self, fake->dll_path.c_str(), FALSE));
-    ASSERT_TRUE(register_runtime(fake->version_folder, hive::local_machine));
+    ASSERT_TRUE(register_runtime(fake->version_folder, Hive::local_machine));
 
     EXPECT_EQ(webview::detail::start_environment(nullptr, nullptr, nullptr, nullptr, nullptr),
               webview::detail::missing_creation_export);
     shared_environment shared(true);
     HWND parent = plain_window();
-    auto waiter = make_com<controller_waiter>();
+    auto waiter = make_com<ControllerWaiter>();
     ASSERT_TRUE(shared.request_controller(parent, waiter.get()));
     EXPECT_FALSE(shared.creating()) << "no retries for a library that cannot create";
     EXPECT_EQ(shared.failed_attempts(), 1);
     EXPECT_EQ(waiter->references(), 1u);
     DestroyWindow(parent);
 
-    ASSERT_TRUE(register_runtime(machine_->version_folder, hive::local_machine));
+    ASSERT_TRUE(register_runtime(machine_->version_folder, Hive::local_machine));
 }
 
 } // namespace

@@ -8,8 +8,8 @@ using namespace peer;
 
 namespace {
 
-struct runtime : launched_app {
-    runtime() : launched_app("dispatch") {}
+struct Runtime : LaunchedApp {
+    Runtime() : LaunchedApp("dispatch") {}
 
     void connect() {
         ASSERT_NO_FATAL_FAILURE(
@@ -17,7 +17,7 @@ struct runtime : launched_app {
         ASSERT_TRUE(next_line().starts_with("SYS theme ")) << "start-up ends with the theme report";
     }
     std::string next_line() {
-        auto line = wire.read_line(patience);
+        auto line = wire.read_line(kPatience);
         return line ? *line : "<no line in time; stderr: " + launcher->stderr_text() + ">";
     }
 };
@@ -38,14 +38,14 @@ TEST(ReaderAnswers, UnsupportedAiAndLoginAreAnsweredAtOnce) {
         {"LOGIN l1", "GOT l1 {\"status\":\"unsupported\"}"},
         {"OSA caf\xc3\xa9 x", "GOT caf\xc3\xa9 " + kUnsupportedReply},
     };
-    runtime rt;
+    Runtime rt;
     ASSERT_NO_FATAL_FAILURE(rt.connect());
     for (const auto& c : cases) {
         rt.send(c.line);
         EXPECT_EQ(rt.next_line(), c.reply) << "for " << c.line;
     }
     rt.send("QUIT");
-    EXPECT_EQ(rt.launcher->wait(patience), 0u);
+    EXPECT_EQ(rt.launcher->wait(kPatience), 0u);
 }
 
 // Nothing answers an ignored line, so the first reply after them must be the
@@ -59,7 +59,7 @@ TEST(ReaderAnswers, UnknownMalformedAndUnbuiltLinesGetNoReply) {
         "DLG d1",    std::string(20000, 'A'), "\xff\xfe\x01",
         "GOT r1 {}", "TITLE hello",
     };
-    runtime rt;
+    Runtime rt;
     ASSERT_NO_FATAL_FAILURE(rt.connect());
     for (const auto& line : ignored)
         rt.send(line);
@@ -73,20 +73,20 @@ TEST(ReaderAnswers, UnknownMalformedAndUnbuiltLinesGetNoReply) {
     EXPECT_EQ(rt.next_line(), "GOT inblock {\"status\":\"unsupported\"}");
     rt.send("MENUEND");
     rt.send("QUIT");
-    EXPECT_EQ(rt.launcher->wait(patience), 0u);
+    EXPECT_EQ(rt.launcher->wait(kPatience), 0u);
     EXPECT_EQ(rt.launcher->stderr_text(), "");
 }
 
 TEST(Quit, QuitEndsTheLauncherWithCode0AndNoMoreReplies) {
-    runtime rt;
+    Runtime rt;
     ASSERT_NO_FATAL_FAILURE(rt.connect());
     rt.send("QUIT");
-    EXPECT_EQ(rt.launcher->wait(patience), 0u);
-    EXPECT_TRUE(rt.wire.wait_closed(patience)) << "the launcher's end of the pipe stayed open";
+    EXPECT_EQ(rt.launcher->wait(kPatience), 0u);
+    EXPECT_TRUE(rt.wire.wait_closed(kPatience)) << "the launcher's end of the pipe stayed open";
 }
 
 TEST(PipeLock, FailureIsReportedOnStandardErrorWithoutAReply) {
-    runtime rt;
+    Runtime rt;
     ASSERT_NO_FATAL_FAILURE(rt.connect());
     const std::string name = "\\\\.\\pipe\\zelkor-dispatch-absent";
     rt.send("PIPELOCK " + name);
@@ -98,7 +98,7 @@ TEST(PipeLock, FailureIsReportedOnStandardErrorWithoutAReply) {
     })) << "stderr: "
         << rt.launcher->stderr_text();
     rt.send("QUIT");
-    EXPECT_EQ(rt.launcher->wait(patience), 0u);
+    EXPECT_EQ(rt.launcher->wait(kPatience), 0u);
 }
 
 } // namespace

@@ -24,11 +24,11 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
-using zelkor::tools::icon_sizes;
+using zelkor::tools::kIconSizes;
 
-constexpr ARGB teal = 0xff108070;
-constexpr ARGB red = 0xffe01010;
-constexpr ARGB blue = 0xff1010e0;
+constexpr ARGB kTeal = 0xff108070;
+constexpr ARGB kRed = 0xffe01010;
+constexpr ARGB kBlue = 0xff1010e0;
 
 std::wstring fixture_exe() {
     return peer::windows_path(ZELKOR_ICON_FIXTURE);
@@ -45,7 +45,7 @@ bool write_png(const std::wstring& path, int width, int height,
     if (GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB,
                                   reinterpret_cast<BYTE*>(pixels.data()), &raw) != Ok)
         return false;
-    const zelkor::tools::unique_gdip_image bitmap(raw);
+    const zelkor::tools::UniqueGdipImage bitmap(raw);
     return GdipSaveImageToFile(bitmap.get(), path.c_str(), zelkor::tools::png_encoder(), nullptr) ==
            Ok;
 }
@@ -59,13 +59,13 @@ std::wstring copy_of_fixture(const std::wstring& folder, const std::wstring& nam
     return exe;
 }
 
-struct tool_run {
+struct ToolRun {
     std::optional<DWORD> exit_code;
     std::string err;
 };
 
-tool_run embed(const std::wstring& exe, const std::wstring& png) {
-    peer::process tool(peer::launcher_command({L"--embed-icon", exe, png}));
+ToolRun embed(const std::wstring& exe, const std::wstring& png) {
+    peer::Process tool(peer::launcher_command({L"--embed-icon", exe, png}));
     if (!tool.started()) return {};
     const auto code = tool.wait(60s);
     if (!code) tool.kill();
@@ -73,19 +73,19 @@ tool_run embed(const std::wstring& exe, const std::wstring& png) {
 }
 
 std::optional<DWORD> run_program(const std::wstring& exe) {
-    peer::process program(peer::quoted(exe));
+    peer::Process program(peer::quoted(exe));
     if (!program.started()) return std::nullopt;
     return program.wait(30s);
 }
 
-struct module_traits {
+struct ModuleTraits {
     static HMODULE invalid() noexcept { return nullptr; }
     static void close(HMODULE module) noexcept { FreeLibrary(module); }
 };
-using unique_module = zelkor::unique_resource<module_traits>;
+using UniqueModule = zelkor::UniqueResource<ModuleTraits>;
 
-unique_module open_resources(const std::wstring& path) {
-    return unique_module(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+UniqueModule open_resources(const std::wstring& path) {
+    return UniqueModule(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
 }
 
 std::optional<std::string> resource(HMODULE module, LPCWSTR type, WORD name, WORD language = 0) {
@@ -109,19 +109,19 @@ std::uint32_t be32(const std::string& b, std::size_t at) {
     return u8(b, at) << 24 | u8(b, at + 1) << 16 | u8(b, at + 2) << 8 | u8(b, at + 3);
 }
 
-struct group_entry {
+struct GroupEntry {
     unsigned width, height, colours, reserved, planes, bits;
     std::uint32_t bytes;
     unsigned id;
 };
-struct group_directory {
+struct GroupDirectory {
     unsigned reserved, type;
-    std::vector<group_entry> entries;
+    std::vector<GroupEntry> entries;
 };
 
-std::optional<group_directory> parse_group(const std::string& data) {
+std::optional<GroupDirectory> parse_group(const std::string& data) {
     if (data.size() < 6) return std::nullopt;
-    group_directory dir{le16(data, 0), le16(data, 2), {}};
+    GroupDirectory dir{le16(data, 0), le16(data, 2), {}};
     const unsigned count = le16(data, 4);
     if (data.size() != 6 + 14u * count) return std::nullopt;
     for (unsigned i = 0; i < count; ++i) {
@@ -148,15 +148,15 @@ bool ends_at_iend(const std::string& png) {
            png.compare(png.size() - iend.size(), iend.size(), iend) == 0;
 }
 
-struct stream_traits {
+struct StreamTraits {
     static IStream* invalid() noexcept { return nullptr; }
     static void close(IStream* stream) noexcept { stream->Release(); }
 };
 
 // A decoded image; GDI+ reads from the stream for as long as the bitmap lives.
-struct decoded_image {
-    zelkor::unique_resource<stream_traits> stream;
-    zelkor::tools::unique_gdip_image bitmap;
+struct DecodedImage {
+    zelkor::UniqueResource<StreamTraits> stream;
+    zelkor::tools::UniqueGdipImage bitmap;
 
     std::optional<ARGB> pixel(int x, int y) const {
         ARGB value = 0;
@@ -172,8 +172,8 @@ struct decoded_image {
     }
 };
 
-decoded_image decode(const std::string& png) {
-    decoded_image image;
+DecodedImage decode(const std::string& png) {
+    DecodedImage image;
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, png.size());
     if (!memory) return image;
     std::memcpy(GlobalLock(memory), png.data(), png.size());
@@ -209,8 +209,8 @@ std::string hex(std::optional<ARGB> value) {
 // Reads the embedded icon back: the group directory and its seven PNG images,
 // each checked against the layout; calls `check` with every decoded image.
 void expect_embedded_icon(const std::wstring& exe,
-                          const std::function<void(int size, const decoded_image&)>& check) {
-    const unique_module module = open_resources(exe);
+                          const std::function<void(int size, const DecodedImage&)>& check) {
+    const UniqueModule module = open_resources(exe);
     ASSERT_TRUE(module) << "cannot load " << peer::narrow(exe) << " as a data file";
     const auto group_data = resource(module.get(), RT_GROUP_ICON, 1);
     ASSERT_TRUE(group_data) << "no RT_GROUP_ICON 1 in language 0";
@@ -218,12 +218,12 @@ void expect_embedded_icon(const std::wstring& exe,
     ASSERT_TRUE(group) << "group directory of " << group_data->size() << " bytes";
     EXPECT_EQ(group->reserved, 0u);
     EXPECT_EQ(group->type, 1u);
-    ASSERT_EQ(group->entries.size(), icon_sizes.size());
-    for (std::size_t i = 0; i < icon_sizes.size(); ++i) {
-        SCOPED_TRACE("image of " + std::to_string(icon_sizes[i]) + " px");
-        const group_entry& entry = group->entries[i];
+    ASSERT_EQ(group->entries.size(), kIconSizes.size());
+    for (std::size_t i = 0; i < kIconSizes.size(); ++i) {
+        SCOPED_TRACE("image of " + std::to_string(kIconSizes[i]) + " px");
+        const GroupEntry& entry = group->entries[i];
         const unsigned stored_edge =
-            icon_sizes[i] == 256 ? 0u : static_cast<unsigned>(icon_sizes[i]);
+            kIconSizes[i] == 256 ? 0u : static_cast<unsigned>(kIconSizes[i]);
         EXPECT_EQ(entry.width, stored_edge);
         EXPECT_EQ(entry.height, stored_edge);
         EXPECT_EQ(entry.colours, 0u);
@@ -234,13 +234,13 @@ void expect_embedded_icon(const std::wstring& exe,
         const auto png = resource(module.get(), RT_ICON, static_cast<WORD>(i + 1));
         ASSERT_TRUE(png) << "no RT_ICON " << i + 1 << " in language 0";
         EXPECT_EQ(entry.bytes, png->size());
-        const auto edge = static_cast<std::uint32_t>(icon_sizes[i]);
+        const auto edge = static_cast<std::uint32_t>(kIconSizes[i]);
         EXPECT_EQ(png_dimensions(*png), (std::pair{edge, edge}));
         EXPECT_TRUE(ends_at_iend(*png));
-        const decoded_image image = decode(*png);
+        const DecodedImage image = decode(*png);
         ASSERT_TRUE(image.bitmap) << "the image does not decode";
         EXPECT_EQ(image.size(), (std::pair<UINT, UINT>{edge, edge}));
-        check(icon_sizes[i], image);
+        check(kIconSizes[i], image);
     }
     // What the shell does with the directory: pick the image for a wanted size.
     auto* directory = reinterpret_cast<PBYTE>(const_cast<char*>(group_data->data()));
@@ -258,26 +258,26 @@ TEST(EmbedIcon, SquareImageBecomesSevenPngSizesAndOtherResourcesStay) {
     const std::wstring folder = peer::scratch_folder("icon");
     const std::wstring exe = copy_of_fixture(folder, L"app.exe");
     const std::wstring png = folder + L"square.png";
-    ASSERT_TRUE(write_png(png, 512, 512, [](int, int) { return teal; }));
+    ASSERT_TRUE(write_png(png, 512, 512, [](int, int) { return kTeal; }));
 
-    const tool_run run = embed(exe, png);
+    const ToolRun run = embed(exe, png);
     ASSERT_EQ(run.exit_code, std::optional<DWORD>(0)) << run.err;
     EXPECT_EQ(run.err, "");
 
-    expect_embedded_icon(exe, [](int size, const decoded_image& image) {
-        EXPECT_TRUE(near_colour(image.pixel(size / 2, size / 2), teal))
+    expect_embedded_icon(exe, [](int size, const DecodedImage& image) {
+        EXPECT_TRUE(near_colour(image.pixel(size / 2, size / 2), kTeal))
             << hex(image.pixel(size / 2, size / 2));
     });
 
-    const unique_module original = open_resources(fixture_exe());
-    const unique_module changed = open_resources(exe);
+    const UniqueModule original = open_resources(fixture_exe());
+    const UniqueModule changed = open_resources(exe);
     ASSERT_TRUE(original && changed);
-    struct kept {
+    struct Kept {
         LPCWSTR type;
         WORD name;
     };
-    const kept others[] = {{RT_RCDATA, 1}, {RT_VERSION, 1}, {RT_STRING, 101 / 16 + 1}};
-    for (const kept& other : others) {
+    const Kept others[] = {{RT_RCDATA, 1}, {RT_VERSION, 1}, {RT_STRING, 101 / 16 + 1}};
+    for (const Kept& other : others) {
         const auto before = resource(original.get(), other.type, other.name);
         ASSERT_TRUE(before) << "the fixture lacks resource " << other.name;
         EXPECT_EQ(resource(changed.get(), other.type, other.name), before) << other.name;
@@ -291,22 +291,22 @@ TEST(EmbedIcon, OtherShapesAreStretchedToSquaresReplacingAnEarlierIcon) {
                 GetLastError() == ERROR_ALREADY_EXISTS);
     const std::wstring exe = copy_of_fixture(folder, L"b\u00e9ta.exe");
     const std::wstring square = folder + L"square.png", wide = folder + L"wide \u00fc.png";
-    ASSERT_TRUE(write_png(square, 512, 512, [](int, int) { return teal; }));
-    ASSERT_TRUE(write_png(wide, 100, 50, [](int x, int) { return x < 50 ? red : blue; }));
+    ASSERT_TRUE(write_png(square, 512, 512, [](int, int) { return kTeal; }));
+    ASSERT_TRUE(write_png(wide, 100, 50, [](int x, int) { return x < 50 ? kRed : kBlue; }));
 
     for (const std::wstring& png : {square, wide}) {
-        const tool_run run = embed(exe, png);
+        const ToolRun run = embed(exe, png);
         ASSERT_EQ(run.exit_code, std::optional<DWORD>(0)) << peer::narrow(png) << ": " << run.err;
     }
     // Kept in proportion, the wide image would leave a transparent band above and below.
-    expect_embedded_icon(exe, [](int size, const decoded_image& image) {
+    expect_embedded_icon(exe, [](int size, const DecodedImage& image) {
         const struct {
             int x, y;
             ARGB colour;
-        } probes[] = {{size / 4, size / 8, red},
-                      {size / 4, size / 2, red},
-                      {size * 3 / 4, size / 2, blue},
-                      {size * 3 / 4, size - 1 - size / 8, blue}};
+        } probes[] = {{size / 4, size / 8, kRed},
+                      {size / 4, size / 2, kRed},
+                      {size * 3 / 4, size / 2, kBlue},
+                      {size * 3 / 4, size - 1 - size / 8, kBlue}};
         for (const auto& probe : probes) {
             const auto got = image.pixel(probe.x, probe.y);
             EXPECT_TRUE(near_colour(got, probe.colour))
@@ -319,7 +319,7 @@ TEST(EmbedIcon, OtherShapesAreStretchedToSquaresReplacingAnEarlierIcon) {
 TEST(EmbedIcon, UnreadableImageLeavesTheExecutableUnchanged) {
     const std::wstring folder = peer::scratch_folder("icon");
     const std::wstring valid = folder + L"valid.png";
-    ASSERT_TRUE(write_png(valid, 64, 64, [](int, int) { return teal; }));
+    ASSERT_TRUE(write_png(valid, 64, 64, [](int, int) { return kTeal; }));
     const std::string valid_bytes = peer::read_file(valid);
     ASSERT_GT(valid_bytes.size(), 40u);
 
@@ -342,7 +342,7 @@ TEST(EmbedIcon, UnreadableImageLeavesTheExecutableUnchanged) {
         const std::string before = peer::read_file(exe);
         ASSERT_FALSE(before.empty());
 
-        const tool_run run = embed(exe, png);
+        const ToolRun run = embed(exe, png);
         EXPECT_EQ(run.exit_code, std::optional<DWORD>(1));
         EXPECT_EQ(run.err, "embed-icon: cannot read " + peer::narrow(png) + "\n");
         EXPECT_TRUE(peer::read_file(exe) == before) << "the executable changed";
@@ -352,20 +352,20 @@ TEST(EmbedIcon, UnreadableImageLeavesTheExecutableUnchanged) {
 TEST(EmbedIcon, ExecutableThatCannotBeUpdatedIsLeftAsItWas) {
     const std::wstring folder = peer::scratch_folder("icon");
     const std::wstring png = folder + L"icon.png";
-    ASSERT_TRUE(write_png(png, 64, 64, [](int, int) { return teal; }));
+    ASSERT_TRUE(write_png(png, 64, 64, [](int, int) { return kTeal; }));
 
     const std::wstring missing = folder + L"no such folder\\app.exe";
-    const tool_run run = embed(missing, png);
+    const ToolRun run = embed(missing, png);
     EXPECT_EQ(run.exit_code, std::optional<DWORD>(1));
     EXPECT_EQ(run.err, "embed-icon: cannot open " + peer::narrow(missing) + " for update\n");
 
     {
         const std::wstring locked = copy_of_fixture(folder, L"locked.exe");
         const std::string before = peer::read_file(locked);
-        zelkor::unique_file holder(
+        zelkor::UniqueFile holder(
             CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(holder) << "cannot hold the copy open";
-        const tool_run result = embed(locked, png);
+        const ToolRun result = embed(locked, png);
         EXPECT_EQ(result.exit_code, std::optional<DWORD>(1));
         EXPECT_TRUE(refusal(result.err, locked)) << result.err;
         std::cout << "held open without sharing: " << result.err;
@@ -376,12 +376,12 @@ TEST(EmbedIcon, ExecutableThatCannotBeUpdatedIsLeftAsItWas) {
         const std::wstring running = copy_of_fixture(folder, L"running.exe");
         const std::wstring event_name =
             L"zelkor-icon-test-" + std::to_wstring(GetCurrentProcessId());
-        const zelkor::unique_handle release(CreateEventW(nullptr, TRUE, FALSE, event_name.c_str()));
+        const zelkor::UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, event_name.c_str()));
         ASSERT_TRUE(release);
-        peer::process program(peer::quoted(running) + L" wait " + peer::quoted(event_name));
+        peer::Process program(peer::quoted(running) + L" wait " + peer::quoted(event_name));
         ASSERT_TRUE(program.started());
         const std::string before = peer::read_file(running);
-        const tool_run result = embed(running, png);
+        const ToolRun result = embed(running, png);
         SetEvent(release.get());
         EXPECT_EQ(program.wait(30s), std::optional<DWORD>(7));
         std::cout << "running: exit "
@@ -395,7 +395,7 @@ TEST(EmbedIcon, ExecutableThatCannotBeUpdatedIsLeftAsItWas) {
         const std::wstring not_a_program = folder + L"text.exe";
         const std::string before(4096, 'x');
         ASSERT_TRUE(peer::write_file(not_a_program, before));
-        const tool_run result = embed(not_a_program, png);
+        const ToolRun result = embed(not_a_program, png);
         EXPECT_EQ(result.exit_code, std::optional<DWORD>(1));
         EXPECT_TRUE(refusal(result.err, not_a_program)) << result.err;
         EXPECT_TRUE(peer::read_file(not_a_program) == before) << "the file changed";
@@ -407,21 +407,21 @@ TEST(EmbedIcon, ExecutableThatCannotBeUpdatedIsLeftAsItWas) {
 TEST(EmbedIcon, ReadOnlyExecutableIsRefusedUnlessTheSystemLetsItBeWritten) {
     const std::wstring folder = peer::scratch_folder("icon");
     const std::wstring png = folder + L"icon.png";
-    ASSERT_TRUE(write_png(png, 64, 64, [](int, int) { return teal; }));
+    ASSERT_TRUE(write_png(png, 64, 64, [](int, int) { return kTeal; }));
     const std::wstring exe = copy_of_fixture(folder, L"read-only.exe");
     ASSERT_TRUE(SetFileAttributesW(exe.c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(GetFileAttributesW(exe.c_str()) & FILE_ATTRIBUTE_READONLY);
-    const bool writable = static_cast<bool>(zelkor::unique_file(CreateFileW(
+    const bool writable = static_cast<bool>(zelkor::UniqueFile(CreateFileW(
         exe.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)));
     const std::string before = peer::read_file(exe);
 
-    const tool_run result = embed(exe, png);
+    const ToolRun result = embed(exe, png);
     std::cout << "read-only file " << (writable ? "is" : "is not") << " writable here; tool exit "
               << (result.exit_code ? std::to_string(*result.exit_code) : "none") << ", "
               << result.err << "\n";
     if (writable) {
         EXPECT_EQ(result.exit_code, std::optional<DWORD>(0)) << result.err;
-        expect_embedded_icon(exe, [](int, const decoded_image&) {});
+        expect_embedded_icon(exe, [](int, const DecodedImage&) {});
     } else {
         EXPECT_EQ(result.exit_code, std::optional<DWORD>(1));
         EXPECT_TRUE(refusal(result.err, exe)) << result.err;
@@ -431,7 +431,7 @@ TEST(EmbedIcon, ReadOnlyExecutableIsRefusedUnlessTheSystemLetsItBeWritten) {
 }
 
 TEST(LauncherIcon, ShippedExecutableCarriesAnApplicationIcon) {
-    const unique_module module = open_resources(peer::launcher_exe());
+    const UniqueModule module = open_resources(peer::launcher_exe());
     ASSERT_TRUE(module) << "cannot load the launcher as a data file";
     std::vector<std::wstring> names;
     EnumResourceNamesW(
@@ -453,7 +453,7 @@ TEST(LauncherIcon, ShippedExecutableCarriesAnApplicationIcon) {
     const auto group = parse_group(group_data);
     ASSERT_TRUE(group);
     std::set<unsigned> edges;
-    for (const group_entry& entry : group->entries) {
+    for (const GroupEntry& entry : group->entries) {
         edges.insert(entry.width == 0 ? 256u : entry.width);
         HRSRC image = FindResourceW(module.get(), MAKEINTRESOURCEW(entry.id), RT_ICON);
         ASSERT_NE(image, nullptr) << "RT_ICON " << entry.id;

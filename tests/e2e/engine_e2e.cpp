@@ -37,13 +37,13 @@ bool drain(engine* e) {
 class Engine : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        standin_ = new in_process("engine");
-        installed_ = install_and_register("engine", hive::local_machine).has_value();
+        standin_ = new InProcess("engine");
+        installed_ = install_and_register("engine", Hive::local_machine).has_value();
         set_env("ZELKOR_WEBVIEW2_DATA", "C:\\users\\Public\\zelkor-engine-e2e");
     }
     static void TearDownTestSuite() {
         delete standin_;
-        unregister_runtime(hive::local_machine);
+        unregister_runtime(Hive::local_machine);
     }
 
     void SetUp() override {
@@ -79,11 +79,11 @@ class Engine : public ::testing::Test {
                    : *created.back()[2];
     }
     // Waits until `count` lines matching `prefix` arrived since the test began.
-    std::vector<fields> await_lines(const std::vector<std::string>& prefix, std::size_t count = 1) {
+    std::vector<Fields> await_lines(const std::vector<std::string>& prefix, std::size_t count = 1) {
         return standin_->log.wait_count(prefix, count, mark_);
     }
 
-    static inline in_process* standin_ = nullptr;
+    static inline InProcess* standin_ = nullptr;
     static inline bool installed_ = false;
     std::size_t mark_ = 0;
     engine* engine_ = nullptr;
@@ -184,17 +184,17 @@ TEST_F(Engine, SizeHints) {
 
 TEST_F(Engine, DispatchFromOtherThreadsRunsOnTheUiThreadInOrder) {
     ASSERT_EQ(create(), 0);
-    struct record {
+    struct Record {
         DWORD thread;
         int producer;
         int seq;
     };
-    struct shared {
-        std::vector<record> runs;
+    struct Shared {
+        std::vector<Record> runs;
         std::atomic<int> posted{0};
     } state;
-    struct item {
-        shared* state;
+    struct Item {
+        Shared* state;
         int producer, seq;
     };
     constexpr int producers = 3, per_producer = 50;
@@ -202,11 +202,11 @@ TEST_F(Engine, DispatchFromOtherThreadsRunsOnTheUiThreadInOrder) {
     for (int p = 0; p < producers; ++p) {
         threads.emplace_back([&, p] {
             for (int i = 0; i < per_producer; ++i) {
-                auto* it = new item{&state, p, i};
+                auto* it = new Item{&state, p, i};
                 const int rc = webview::dispatch(
                     engine_,
                     [](engine*, void* arg) {
-                        std::unique_ptr<item> owned(static_cast<item*>(arg));
+                        std::unique_ptr<Item> owned(static_cast<Item*>(arg));
                         owned->state->runs.push_back(
                             {GetCurrentThreadId(), owned->producer, owned->seq});
                     },
@@ -269,7 +269,7 @@ TEST_F(Engine, ClosingTheLastWindowEndsRunAndDestroyingDoesNot) {
     std::atomic<bool> finished{false}, rescued{false};
     const DWORD ui = GetCurrentThreadId();
     std::thread watchdog([&] {
-        if (!peer::wait_until([&] { return finished.load(); }, peer::patience)) {
+        if (!peer::wait_until([&] { return finished.load(); }, peer::kPatience)) {
             rescued = true;
             PostThreadMessageW(ui, WM_QUIT, 0, 0);
         }
@@ -294,7 +294,7 @@ TEST_F(Engine, ClosingTheLastWindowEndsRunAndDestroyingDoesNot) {
         << "destroying the host must not quit";
 }
 
-struct bound_call {
+struct BoundCall {
     std::string id, params;
     void* arg;
     DWORD thread;
@@ -304,7 +304,7 @@ TEST_F(Engine, BindingsPageMessagesAndReplies) {
     ASSERT_EQ(create(), 0);
     const std::string w = subject();
     ASSERT_EQ(await_lines({w, "AddScriptToExecuteOnDocumentCreated"}, 2).size(), 2u);
-    std::vector<bound_call> calls;
+    std::vector<BoundCall> calls;
     int token = 0;
     ASSERT_EQ(webview::bind(
                   engine_, "__invoke",

@@ -12,9 +12,9 @@ std::wstring probe() {
 }
 
 std::optional<DWORD> run_launcher(const std::vector<std::wstring>& args,
-                                  const launch_options& options = {}, std::string* err = nullptr,
-                                  std::string* out = nullptr, duration limit = patience) {
-    process p(launcher_command(args), options);
+                                  const LaunchOptions& options = {}, std::string* err = nullptr,
+                                  std::string* out = nullptr, Duration limit = kPatience) {
+    Process p(launcher_command(args), options);
     EXPECT_TRUE(p.started());
     auto code = p.wait(limit);
     if (err) *err = p.stderr_text();
@@ -99,20 +99,20 @@ TEST(Run, WhatTheChildLeavesRunningDiesWithTheLauncher) {
     EXPECT_EQ(run_launcher({L"--run", probe(), L"sleeper", pid_file}), 0u);
     const DWORD pid = std::stoul("0" + read_file(pid_file));
     ASSERT_NE(pid, 0u);
-    zelkor::unique_handle grandchild(
+    zelkor::UniqueHandle grandchild(
         OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
     // Already gone is fine too; so is a process of another test that took the
     // freed id meanwhile (Wine reuses ids at once).
     if (grandchild && runs_probe(grandchild.get())) {
-        EXPECT_EQ(WaitForSingleObject(grandchild.get(), static_cast<DWORD>(patience.count())),
+        EXPECT_EQ(WaitForSingleObject(grandchild.get(), static_cast<DWORD>(kPatience.count())),
                   WAIT_OBJECT_0)
             << "the grandchild outlived the launcher's job";
     }
 }
 
 // Serves one instance-pipe client and returns the line it wrote.
-struct instance_server {
-    pipe_server pipe{unique_pipe_name("instance")};
+struct InstanceServer {
+    PipeServer pipe{unique_pipe_name("instance")};
     std::optional<std::string> receive() {
         if (!pipe.accept()) return std::nullopt;
         return pipe.read_line();
@@ -130,11 +130,11 @@ TEST(Open, HandsTheRightLineToARunningInstance) {
         {{L"C://windows"}, "{\"paths\":[\"C://windows\"]}"}, // looks like a URL, exists as a folder
     };
     for (const auto& c : cases) {
-        instance_server server;
+        InstanceServer server;
         ASSERT_TRUE(server.pipe.valid());
         std::vector<std::wstring> args = {L"--open", widen(server.pipe.name()), L"C:\\no\\app.exe"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        process launcher(launcher_command(args));
+        Process launcher(launcher_command(args));
         EXPECT_EQ(server.receive(), c.line);
         EXPECT_EQ(launcher.wait(), 0u);
     }
@@ -143,7 +143,7 @@ TEST(Open, HandsTheRightLineToARunningInstance) {
 TEST(Open, StartsTheAppOnceAndDeliversWhenItServes) {
     const std::wstring dir = scratch_folder("open-start");
     const std::string pipe = unique_pipe_name("late-instance");
-    launch_options options;
+    LaunchOptions options;
     options.set_env = {{"PROBE_STARTED", narrow(dir + L"started.txt")},
                        {"PROBE_SERVE_PIPE", pipe},
                        {"PROBE_SERVE_OUT", narrow(dir + L"received.txt")}};
@@ -155,7 +155,7 @@ TEST(Open, StartsTheAppOnceAndDeliversWhenItServes) {
 
 TEST(Open, NobodyServesExits1AfterStartingTheAppOnce) {
     const std::wstring dir = scratch_folder("open-none");
-    launch_options options;
+    LaunchOptions options;
     options.set_env = {{"PROBE_STARTED", narrow(dir + L"started.txt")}};
     options.unset_env = {"PROBE_SERVE_PIPE"};
     EXPECT_EQ(run_launcher({L"--open", widen(unique_pipe_name("nobody")), probe()}, options,
@@ -171,9 +171,9 @@ TEST(Open, AppThatCannotStartExits1) {
 }
 
 TEST(Handoff, DeliversTheRawLine) {
-    instance_server server;
+    InstanceServer server;
     const std::wstring line = L"{\"custom\": \"as given\"} \u00e9";
-    process launcher(launcher_command({L"--handoff", widen(server.pipe.name()), line}));
+    Process launcher(launcher_command({L"--handoff", widen(server.pipe.name()), line}));
     EXPECT_EQ(server.receive(), narrow(line));
     EXPECT_EQ(launcher.wait(), 0u);
 }

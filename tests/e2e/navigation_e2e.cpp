@@ -12,7 +12,7 @@ using namespace peer::standin;
 namespace {
 
 // The request id of the question "NAVQ <id> <window>\t<url>\t<frame>".
-std::string question_id(wire_log& lines, const std::string& window, const std::string& url,
+std::string question_id(WireLog& lines, const std::string& window, const std::string& url,
                         const std::string& frame = "main") {
     const std::string tail = " " + window + "\t" + url + "\t" + frame;
     std::string id;
@@ -33,12 +33,12 @@ std::string nav(const std::string& window, const std::string& kind, const std::s
     return line + "}";
 }
 
-struct app : app_with_standin {
-    app() : app_with_standin("navigation") {}
+struct App : AppWithStandin {
+    App() : AppWithStandin("navigation") {}
 
     void start() {
         ASSERT_NO_FATAL_FAILURE(
-            app_with_standin::start({.title = L"Navigation test", .size = L"700x500"}));
+            AppWithStandin::start({.title = L"Navigation test", .size = L"700x500"}));
         collect_wire();
         ASSERT_NO_FATAL_FAILURE(wait_started_light());
     }
@@ -49,14 +49,14 @@ struct app : app_with_standin {
                                   const std::string& url, const std::string& kind = "2") {
         const std::size_t from = log.size();
         if (!control.inject({w, "navigation-starting", id, url, "1", "0", kind})) return {};
-        const auto raised = log.wait_for({w, "raised", "NavigationStarting"}, patience, from);
+        const auto raised = log.wait_for({w, "raised", "NavigationStarting"}, kPatience, from);
         if (!raised || raised->size() < 5 || !(*raised)[4]) return {};
         return *(*raised)[4] == "cancel=1";
     }
     void raise(const std::vector<std::string>& fields, const std::string& event) {
         const std::size_t from = log.size();
         inject(fields);
-        ASSERT_TRUE(log.wait_for({fields[0], "raised", event}, patience, from)) << log.text();
+        ASSERT_TRUE(log.wait_for({fields[0], "raised", event}, kPatience, from)) << log.text();
     }
     std::size_t navigations(const std::string& w, const std::string& url) {
         return log.matching({w, "Navigate", url}).size();
@@ -64,7 +64,7 @@ struct app : app_with_standin {
 };
 
 TEST(Navigation, QuestionsAnswersAndSilence) {
-    app a;
+    App a;
     a.start();
 
     // Allowed: cancelled, asked, re-issued, and the re-issue passes unasked.
@@ -122,7 +122,7 @@ TEST(Navigation, QuestionsAnswersAndSilence) {
 }
 
 TEST(Navigation, LifecycleEventsAndReload) {
-    app a;
+    App a;
     a.start();
     const std::string page = "file:///C:/app/index.html";
     EXPECT_EQ(a.start_nav("w1", "61", page), false);
@@ -155,7 +155,7 @@ TEST(Navigation, LifecycleEventsAndReload) {
 }
 
 TEST(Navigation, SecondaryWindowAsksWithItsOwnId) {
-    app a;
+    App a;
     a.start();
     a.send("WINOPEN s1");
     ASSERT_TRUE(a.log.wait_for({"w2", "Navigate"})) << a.log.text();

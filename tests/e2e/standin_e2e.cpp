@@ -16,14 +16,14 @@
 namespace {
 
 using namespace peer::standin;
-using peer::duration;
+using peer::Duration;
 using peer::pump_until;
 using namespace std::chrono_literals;
 
 // A handler object whose Invoke forwards to a function.
-template <typename Iface, typename... Args> class handler final : public Iface {
+template <typename Iface, typename... Args> class Handler final : public Iface {
   public:
-    explicit handler(std::function<HRESULT(Args...)> fn) : fn_(std::move(fn)) {}
+    explicit Handler(std::function<HRESULT(Args...)> fn) : fn_(std::move(fn)) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
@@ -48,7 +48,7 @@ template <typename Iface, typename... Args> class handler final : public Iface {
 
 template <typename Iface, typename... Args>
 Iface* make_handler(std::function<HRESULT(Args...)> fn) {
-    return new handler<Iface, Args...>(std::move(fn));
+    return new Handler<Iface, Args...>(std::move(fn));
 }
 
 std::wstring take(LPWSTR text) {
@@ -57,12 +57,12 @@ std::wstring take(LPWSTR text) {
     return out;
 }
 
-std::wstring registered_folder(hive where) {
+std::wstring registered_folder(Hive where) {
     wchar_t buf[MAX_PATH] = {};
     DWORD size = sizeof buf;
     const LONG rc = RegGetValueW(
-        where == hive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, client_state_key,
-        version_value, RRF_RT_REG_SZ | RRF_SUBKEY_WOW6432KEY, nullptr, buf, &size);
+        where == Hive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kClientStateKey,
+        kVersionValue, RRF_RT_REG_SZ | RRF_SUBKEY_WOW6432KEY, nullptr, buf, &size);
     return rc == ERROR_SUCCESS ? buf : L"";
 }
 
@@ -81,7 +81,7 @@ class standin_session : public ::testing::Test {
 
         const auto installed = install_and_register("session");
         ASSERT_TRUE(installed);
-        const std::wstring folder = registered_folder(hive::current_user);
+        const std::wstring folder = registered_folder(Hive::current_user);
         ASSERT_EQ(folder, installed->version_folder);
         library = LoadLibraryW((folder + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll").c_str());
         ASSERT_NE(library, nullptr);
@@ -98,7 +98,7 @@ class standin_session : public ::testing::Test {
         if (controller) controller->Release();
         if (environment) environment->Release();
         if (window) DestroyWindow(window);
-        unregister_runtime(hive::current_user);
+        unregister_runtime(Hive::current_user);
         SetEnvironmentVariableA("ZELKOR_STANDIN_CONTROL", nullptr);
         SetEnvironmentVariableA("ZELKOR_STANDIN_FAIL_ENVIRONMENT", nullptr);
     }
@@ -162,7 +162,7 @@ class standin_session : public ::testing::Test {
         ASSERT_NE(webview, nullptr);
     }
 
-    control_server control{"session"};
+    ControlServer control{"session"};
     HWND window = nullptr;
     HMODULE library = nullptr;
     PFN_CreateWebViewEnvironmentWithOptionsInternal create = nullptr;
@@ -170,7 +170,7 @@ class standin_session : public ::testing::Test {
     ICoreWebView2Controller* controller = nullptr;
     ICoreWebView2* webview = nullptr;
     std::string subject;
-    fields environment_line;
+    Fields environment_line;
 };
 
 TEST_F(standin_session, ReportsEachCallAsOneLine) {
@@ -202,7 +202,7 @@ TEST_F(standin_session, ReportsEachCallAsOneLine) {
     ASSERT_EQ(webview->OpenDevToolsWindow(), S_OK);
 
     const std::string id = peer::narrow(script_id);
-    EXPECT_EQ(environment_line, (fields{"env", "CreateWebViewEnvironmentWithOptionsInternal", "1",
+    EXPECT_EQ(environment_line, (Fields{"env", "CreateWebViewEnvironmentWithOptionsInternal", "1",
                                         "0", "C:\\standin-data"}));
     const std::vector<std::vector<std::string>> expected = {
         {subject, "AddScriptToExecuteOnDocumentCreated", id,
@@ -216,7 +216,7 @@ TEST_F(standin_session, ReportsEachCallAsOneLine) {
         {subject, "RemoveScriptToExecuteOnDocumentCreated", id},
         {subject, "OpenDevToolsWindow"},
     };
-    peer::standin::control_server& c = control;
+    peer::standin::ControlServer& c = control;
     for (const auto& line : expected) {
         const auto got = c.expect({line[0], line[1]});
         ASSERT_TRUE(got) << "missing report " << line[0] << " " << line[1] << "\n"

@@ -13,12 +13,12 @@ using namespace peer::standin;
 namespace {
 
 // A runtime with the stand-in registered: serves the wire pipe and the control pipe.
-struct app : app_with_standin {
-    app() : app_with_standin("startup") {}
+struct App : AppWithStandin {
+    App() : AppWithStandin("startup") {}
 };
 
 TEST(MainWindow, SetUpInOrderThenQuit) {
-    app a;
+    App a;
     a.start({.page = L"C:\\My App\\caf\u00e9 #1.html",
              .title = L"Start-up test",
              .size = L"700x500",
@@ -62,8 +62,8 @@ TEST(MainWindow, SetUpInOrderThenQuit) {
 
 // PrefixWide: the scale is read by every process the prefix starts meanwhile.
 TEST(PrefixWide, MainWindowInitialSizeIsLogicalPixels) {
-    display_dpi at_150_percent(144);
-    app a;
+    DisplayDpi at_150_percent(144);
+    App a;
     a.start({.title = L"Scaled test", .size = L"400x300"});
     a.wait_started_light();
     HWND window = a.launcher->wait_window(nullptr, L"Scaled test");
@@ -75,7 +75,7 @@ TEST(PrefixWide, MainWindowInitialSizeIsLogicalPixels) {
 }
 
 TEST(MainWindow, DebugOpensDevToolsAndTracesTheNavigation) {
-    app a;
+    App a;
     a.start({.page = L"https://example.test/app",
              .title = L"Debug test",
              .size = L"700x500",
@@ -92,7 +92,7 @@ TEST(MainWindow, DebugOpensDevToolsAndTracesTheNavigation) {
 }
 
 TEST(MainWindow, ClosingTheLastWindowEndsTheProcess) {
-    app a;
+    App a;
     a.start({.title = L"Close test", .size = L"700x500"});
     a.wait_started_light();
     HWND window = a.launcher->wait_window(nullptr, L"Close test");
@@ -102,7 +102,7 @@ TEST(MainWindow, ClosingTheLastWindowEndsTheProcess) {
 }
 
 TEST(MainWindow, DeferredShowAppearsAfterTheFallbackTimer) {
-    app a;
+    App a;
     a.start({.title = L"Deferred test", .size = L"700x500", .env = {{"ZELKOR_DEFER_SHOW", "1"}}});
     a.wait_started_light();
     HWND window = a.launcher->wait_window(nullptr, L"Deferred test");
@@ -114,7 +114,7 @@ TEST(MainWindow, DeferredShowAppearsAfterTheFallbackTimer) {
 }
 
 TEST(MainWindow, AccessoryModeHidesTheWindowFromTheTaskbar) {
-    app a;
+    App a;
     a.start({.title = L"Accessory test",
              .size = L"700x500",
              .env = {{"ZELKOR_ACTIVATION", "accessory"}, {"ZELKOR_DEFER_SHOW", "1"}}});
@@ -128,9 +128,9 @@ TEST(MainWindow, AccessoryModeHidesTheWindowFromTheTaskbar) {
 }
 
 TEST(MainWindow, NoRuntimeFailsWithExit1) {
-    unregister_runtime(hive::current_user);
-    unregister_runtime(hive::local_machine);
-    launched_app a("startup"); // without the stand-in
+    unregister_runtime(Hive::current_user);
+    unregister_runtime(Hive::local_machine);
+    LaunchedApp a("startup"); // without the stand-in
     a.start({.title = L"No runtime", .size = L"700x500"});
     EXPECT_EQ(a.launcher->wait(60s), 1u);
     EXPECT_EQ(a.launcher->stderr_text(),
@@ -144,8 +144,8 @@ TEST(PrefixWide, ThemeReportFollowsTheAppTheme) {
         const char* line;
     } cases[] = {{0, "SYS theme dark"}, {1, "SYS theme light"}};
     for (const auto& c : cases) {
-        app_theme theme(c.light);
-        launched_app a("startup");
+        AppTheme theme(c.light);
+        LaunchedApp a("startup");
         a.start({.title = L"Theme test", .size = L"700x500", .main_window = false});
         EXPECT_EQ(a.wait_started(), c.line);
         a.wire.disconnect();
@@ -154,7 +154,7 @@ TEST(PrefixWide, ThemeReportFollowsTheAppTheme) {
 }
 
 TEST(NoMainWindow, HostWindowStaysHiddenIgnoresCloseAndQuits) {
-    launched_app a("startup");
+    LaunchedApp a("startup");
     a.start({.title = L"Hostless test", .size = L"700x500", .main_window = false});
     a.wait_started_light();
     HWND host = a.launcher->find_window(L"ZelkorHost", L"Hostless test");

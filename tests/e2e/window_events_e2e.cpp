@@ -20,13 +20,13 @@ std::string state(bool fullscreen, bool maximized, bool minimized, bool focused,
            ",\"screenId\":" + std::to_string(screen) + "}";
 }
 
-struct app : app_with_standin {
-    app() : app_with_standin("winevents") {}
+struct App : AppWithStandin {
+    App() : AppWithStandin("winevents") {}
     HWND main = nullptr;
 
     void start() {
         ASSERT_NO_FATAL_FAILURE(
-            app_with_standin::start({.title = L"Events test", .size = L"700x500"}));
+            AppWithStandin::start({.title = L"Events test", .size = L"700x500"}));
         collect_wire();
         ASSERT_NO_FATAL_FAILURE(wait_started_light());
         main = launcher->find_window(nullptr, L"Events test");
@@ -42,7 +42,7 @@ struct app : app_with_standin {
 };
 
 // Consecutive WINSTATE texts of one window never repeat.
-void expect_no_repeats(wire_log& lines, const std::string& id) {
+void expect_no_repeats(WireLog& lines, const std::string& id) {
     const auto states = lines.starting_with("WINSTATE " + id + " ");
     for (std::size_t i = 1; i < states.size(); ++i)
         EXPECT_NE(states[i], states[i - 1]) << "repeated state\n" << lines.text();
@@ -55,7 +55,7 @@ int expected_screen() {
 } // namespace
 
 TEST(WindowEvents, StateFollowsMaximizeMinimizeRestoreFullscreenAndFocus) {
-    app a;
+    App a;
     ASSERT_NO_FATAL_FAILURE(a.start());
     ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 1) << "the display has one screen";
     const int s = expected_screen();
@@ -109,7 +109,7 @@ TEST(WindowEvents, StateFollowsMaximizeMinimizeRestoreFullscreenAndFocus) {
 }
 
 TEST(WindowEvents, GeometryIsOffUntilSwitchedOnAndHeldDuringMoveSize) {
-    app a;
+    App a;
     ASSERT_NO_FATAL_FAILURE(a.start());
     a.send("WINOPEN g");
     HWND g = a.wait_secondary(L"g");
@@ -158,7 +158,7 @@ TEST(WindowEvents, GeometryIsOffUntilSwitchedOnAndHeldDuringMoveSize) {
 }
 
 TEST(WindowEvents, ClosingForgetsTheLastStateSoAReopenedWindowReportsAgain) {
-    app a;
+    App a;
     ASSERT_NO_FATAL_FAILURE(a.start());
     // Created hidden, the window never takes the focus, so nothing changes its
     // state between the report of a hide and its destruction.

@@ -16,7 +16,7 @@ using namespace peer::standin;
 
 namespace {
 
-std::size_t count_secondary_windows(const process& launcher) {
+std::size_t count_secondary_windows(const Process& launcher) {
     std::size_t n = 0;
     HWND w = nullptr;
     while ((w = FindWindowExW(nullptr, w, L"ZelkorSecondary", nullptr)) != nullptr) {
@@ -28,8 +28,8 @@ std::size_t count_secondary_windows(const process& launcher) {
 }
 
 // A runtime with the stand-in registered, serving the wire and control pipes.
-struct app : app_with_standin {
-    app() : app_with_standin("windows") {}
+struct App : AppWithStandin {
+    App() : AppWithStandin("windows") {}
     HWND main = nullptr;
     bool has_sync = false; // the barrier needs the "sync" window
 
@@ -53,10 +53,10 @@ struct app : app_with_standin {
         start_launcher(std::move(env), false);
     }
     void start_launcher(std::map<std::string, std::string> env, bool main_window) {
-        ASSERT_NO_FATAL_FAILURE(app_with_standin::start({.title = L"Windows test",
-                                                         .size = L"700x500",
-                                                         .env = std::move(env),
-                                                         .main_window = main_window}));
+        ASSERT_NO_FATAL_FAILURE(AppWithStandin::start({.title = L"Windows test",
+                                                       .size = L"700x500",
+                                                       .env = std::move(env),
+                                                       .main_window = main_window}));
         collect_wire();
         ASSERT_NO_FATAL_FAILURE(wait_started_light());
     }
@@ -82,7 +82,7 @@ struct app : app_with_standin {
 
 // Opening with only an id: every default, the page and its document scripts.
 TEST(SecondaryWindow, OpensWithDefaultsAndDocumentScripts) {
-    app a;
+    App a;
     a.start({{"ZELKOR_INJECT", "window.injected = 1;"}});
     a.send("WINOPEN a");
     HWND window = a.secondary(L"a");
@@ -126,7 +126,7 @@ TEST(SecondaryWindow, OpensWithDefaultsAndDocumentScripts) {
 }
 
 TEST(SecondaryWindow, SizesFramesOwnersAndHiddenCreation) {
-    app a;
+    App a;
     a.start();
     const struct {
         const char* line;
@@ -181,7 +181,7 @@ TEST(SecondaryWindow, SizesFramesOwnersAndHiddenCreation) {
 }
 
 TEST(SecondaryWindow, FarPositionsAreClampedIntoTheVirtualScreen) {
-    app a;
+    App a;
     a.start();
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
@@ -206,8 +206,8 @@ TEST(SecondaryWindow, FarPositionsAreClampedIntoTheVirtualScreen) {
 
 // PrefixWide: the scale is read by every process the prefix starts meanwhile.
 TEST(PrefixWide, SecondaryWindowLogicalPixelsFollowTheScale) {
-    display_dpi at_150_percent(144);
-    app a;
+    DisplayDpi at_150_percent(144);
+    App a;
     a.start();
     a.send("WINOPEN d");
     HWND window = a.secondary(L"d");
@@ -235,7 +235,7 @@ TEST(PrefixWide, SecondaryWindowLogicalPixelsFollowTheScale) {
 }
 
 TEST(SecondaryWindow, ScriptsSentBeforeTheBrowserRunAfterNavigationInOrder) {
-    app a;
+    App a;
     a.start();
     ASSERT_TRUE(a.wire.write("WINOPEN e\thttps://eval.test/\nEVAL@e first()\nEVAL@e second()\n"));
     HWND window = a.secondary(L"e");
@@ -253,7 +253,7 @@ TEST(SecondaryWindow, ScriptsSentBeforeTheBrowserRunAfterNavigationInOrder) {
 }
 
 TEST(SecondaryWindow, ClosedOnceByCommandOrByTheUser) {
-    app a;
+    App a;
     a.start();
     a.send("WINOPEN c");
     a.send("WINOPEN u");
@@ -287,7 +287,7 @@ TEST(SecondaryWindow, ClosedOnceByCommandOrByTheUser) {
 
 // "*" addresses every window, so it can never be the id of one.
 TEST(SecondaryWindow, TheEveryWindowIdOpensNothing) {
-    app a;
+    App a;
     a.start({{"ZELKOR_LAUNCHER_DEBUG", "1"}});
     a.send("WINOPEN *\thttps://x.test/\tStar");
     a.barrier();
@@ -301,7 +301,7 @@ TEST(SecondaryWindow, TheEveryWindowIdOpensNothing) {
 }
 
 TEST(SecondaryWindow, TransparentBackgroundDebugLineAndDevTools) {
-    app a;
+    App a;
     a.start({{"ZELKOR_LAUNCHER_DEBUG", "1"}, {"ZELKOR_DEBUG", "open"}});
     a.send("WINOPEN t\t\t\t\t\t\t1");
     a.send("WINOPEN o");
@@ -327,7 +327,7 @@ TEST(SecondaryWindow, TransparentBackgroundDebugLineAndDevTools) {
 }
 
 TEST(WindowOps, ShowEndsTheDeferredShow) {
-    app a;
+    App a;
     a.start_main({{"ZELKOR_DEFER_SHOW", "1"}});
     EXPECT_TRUE(hidden_or_timer_due(*a.launcher, a.main, kDeferredShowFallback))
         << "shown before the app or the fallback showed it";
@@ -349,7 +349,7 @@ RECT work_area() {
 }
 
 TEST(WindowOps, EachOperationChangesTheRealWindow) {
-    app a;
+    App a;
     a.start();
     a.send("WINOPEN op\t\t\t400x300");
     HWND op = a.secondary(L"op");
@@ -369,11 +369,11 @@ TEST(WindowOps, EachOperationChangesTheRealWindow) {
         const LONG y = work.top + (work.bottom - work.top - (r.bottom - r.top)) / 2;
         return r.left == x && r.top == y;
     };
-    struct row {
+    struct Row {
         const char* line;
         std::function<bool()> holds;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"WINOP@op ontop 1", [&] { return (ex_style_of(op) & WS_EX_TOPMOST) != 0; }},
         {"WINOP@op ontop 0", [&] { return (ex_style_of(op) & WS_EX_TOPMOST) == 0; }},
         {"WINOP@op level floating", [&] { return (ex_style_of(op) & WS_EX_TOPMOST) != 0; }},
@@ -470,8 +470,8 @@ TEST(WindowOps, EachOperationChangesTheRealWindow) {
 
 // PrefixWide: the app theme is read by every launcher the prefix starts meanwhile.
 TEST(PrefixWide, SystemEventsAreDebouncedAndAlternate) {
-    app_theme theme;
-    app a;
+    AppTheme theme;
+    App a;
     a.start();
     // Settings notices carry a text pointer, so they are sent, never posted.
     const auto setting_changed = [&](WPARAM what) {
@@ -490,7 +490,7 @@ TEST(PrefixWide, SystemEventsAreDebouncedAndAlternate) {
     EXPECT_TRUE(a.lines.wait_count("SYS screens", 2)) << a.lines.text();
     EXPECT_FALSE(a.lines.wait_count("SYS screens", 3, 1500ms)) << "a burst gives one event";
 
-    app_theme::set(0);
+    AppTheme::set(0);
     setting_changed(0);
     setting_changed(0);
     EXPECT_TRUE(a.lines.wait_for("SYS theme dark")) << a.lines.text();
@@ -518,7 +518,7 @@ bool inside_work_area(HWND window) {
 }
 
 TEST(WindowProcs, DisplayChangeRescuesOffscreenWindowsUnlessSwitchedOff) {
-    app a;
+    App a;
     a.start();
     a.send("WINOPEN r1\t\t\t300x200");
     HWND window = a.secondary(L"r1");
@@ -547,7 +547,7 @@ TEST(WindowProcs, DisplayChangeRescuesOffscreenWindowsUnlessSwitchedOff) {
 }
 
 TEST(WindowProcs, HideOnCloseHidesTheMainWindowWhileASecondaryIsVisible) {
-    app a;
+    App a;
     a.start();
     a.send("WINOP hideonclose 1");
     a.barrier();
@@ -564,7 +564,7 @@ TEST(WindowProcs, HideOnCloseHidesTheMainWindowWhileASecondaryIsVisible) {
 }
 
 TEST(NoMainWindow, WindowsWaitForTheSharedEnvironmentInOrder) {
-    app a;
+    App a;
     a.start_without_main({{"ZELKOR_STANDIN_FAIL_ENVIRONMENT", "3"}});
     HWND host = a.launcher->find_window(L"ZelkorHost", L"Windows test");
     ASSERT_NE(host, nullptr);

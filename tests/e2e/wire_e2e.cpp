@@ -15,10 +15,10 @@ using namespace peer;
 namespace {
 
 // A runtime: serves the wire pipe and starts the launcher in normal mode on it.
-struct runtime : launched_app {
-    runtime() : launched_app("wire") {}
+struct Runtime : LaunchedApp {
+    Runtime() : LaunchedApp("wire") {}
 
-    static app_options options(std::map<std::string, std::string> env) {
+    static AppOptions options(std::map<std::string, std::string> env) {
         env.emplace("ZELKOR_TEST_MARK", "present");
         // The transport needs no browser.
         return {.page = L"page.html",
@@ -27,7 +27,7 @@ struct runtime : launched_app {
                 .main_window = false};
     }
     void connect(std::map<std::string, std::string> env = {}) { start(options(std::move(env))); }
-    bool stderr_has(const std::string& text, duration limit = patience) {
+    bool stderr_has(const std::string& text, Duration limit = kPatience) {
         return wait_until([&] { return launcher->stderr_text().find(text) != std::string::npos; },
                           limit);
     }
@@ -51,7 +51,7 @@ struct runtime : launched_app {
 
 TEST(Hello, TokenOf127BytesIsSentThenRemovedFromTheEnvironment) {
     const std::string token(127, 't');
-    runtime rt;
+    Runtime rt;
     rt.connect({{"ZELKOR_PIPE_TOKEN", token}});
     EXPECT_EQ(rt.wire.read_line(), "HELLO " + token);
     rt.sync("hello-127");
@@ -64,7 +64,7 @@ TEST(Hello, TokenOf127BytesIsSentThenRemovedFromTheEnvironment) {
 
 TEST(Hello, TokenOf128BytesIsNeitherSentNorRemoved) {
     const std::string token(128, 'u');
-    runtime rt;
+    Runtime rt;
     rt.connect({{"ZELKOR_PIPE_TOKEN", token}, {"ZELKOR_LAUNCHER_DEBUG", "1"}});
     rt.sync("hello-128");
     EXPECT_EQ(rt.wire.read_line(), "SYS theme light") << "no HELLO without a valid token";
@@ -73,14 +73,14 @@ TEST(Hello, TokenOf128BytesIsNeitherSentNorRemoved) {
 }
 
 TEST(Hello, NoTokenNoHello) {
-    runtime rt;
+    Runtime rt;
     rt.connect(); // the harness removes any token the launcher would inherit
     rt.sync("hello-none");
     EXPECT_EQ(rt.wire.read_line(), "SYS theme light");
 }
 
 TEST(Framing, LinesInOneReadAndOneLineOverSeveralReads) {
-    runtime rt;
+    Runtime rt;
     rt.connect();
     ASSERT_TRUE(rt.wire.write("PIPELOCK \\\\.\\pipe\\zelkor-absent-a\nPIPELOCK "
                               "\\\\.\\pipe\\zelkor-absent-b\n"));
@@ -107,7 +107,7 @@ TEST(Framing, LinesInOneReadAndOneLineOverSeveralReads) {
 }
 
 TEST(Framing, CarriageReturnAndEmptyLinesAreNotCommands) {
-    runtime rt;
+    Runtime rt;
     rt.connect();
     ASSERT_TRUE(rt.wire.write("QUIT\r\n\n\nquit\nQUIT \n"));
     rt.sync("still-alive");
@@ -117,7 +117,7 @@ TEST(Framing, CarriageReturnAndEmptyLinesAreNotCommands) {
 }
 
 TEST(Connection, RuntimeClosingItsEndExits0) {
-    runtime rt;
+    Runtime rt;
     rt.connect();
     ASSERT_TRUE(rt.wire.write("PIPELOCK \\\\.\\pipe\\zelkor-partial")); // no LF: discarded
     rt.wire.disconnect();
@@ -126,13 +126,13 @@ TEST(Connection, RuntimeClosingItsEndExits0) {
 }
 
 TEST(Connection, BusyServerIsWaitedFor) {
-    runtime rt;
+    Runtime rt;
     const std::wstring name = widen(rt.wire.name());
-    zelkor::unique_file squatter(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                             OPEN_EXISTING, 0, nullptr));
+    zelkor::UniqueFile squatter(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(squatter);
     ASSERT_TRUE(rt.wire.accept());
-    rt.launch(runtime::options({{"ZELKOR_PIPE_TOKEN", "after-busy"}}));
+    rt.launch(Runtime::options({{"ZELKOR_PIPE_TOKEN", "after-busy"}}));
     // Start-up makes the temporary folder current just before it connects.
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
@@ -149,7 +149,7 @@ TEST(Connection, BusyServerIsWaitedFor) {
 
 TEST(Connection, NobodyServingExits1AfterTheRetries) {
     const std::string name = unique_pipe_name("unserved");
-    process launcher(launcher_command({L"page.html", widen(name)}));
+    Process launcher(launcher_command({L"page.html", widen(name)}));
     EXPECT_EQ(launcher.wait(60s), 1u);
     EXPECT_EQ(launcher.stderr_text(), "launcher: cannot connect to " + name + "\n");
 }
@@ -171,7 +171,7 @@ std::string dacl_text(HANDLE pipe) {
 std::string own_sid_text() {
     HANDLE token = nullptr;
     OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-    zelkor::unique_handle owned(token);
+    zelkor::UniqueHandle owned(token);
     char buf[256];
     DWORD size = sizeof buf;
     GetTokenInformation(token, TokenUser, buf, size, &size);
@@ -183,9 +183,9 @@ std::string own_sid_text() {
 }
 
 TEST(PipeLock, LocksDownAPipeOfTheSameUser) {
-    runtime rt;
+    Runtime rt;
     rt.connect();
-    pipe_server locked(unique_pipe_name("locked"), 1, WRITE_DAC | READ_CONTROL);
+    PipeServer locked(unique_pipe_name("locked"), 1, WRITE_DAC | READ_CONTROL);
     ASSERT_TRUE(locked.valid());
     const std::string before = dacl_text(locked.handle());
     ASSERT_TRUE(rt.wire.write_line("PIPELOCK " + locked.name()));
@@ -203,7 +203,7 @@ TEST(PipeLock, LocksDownAPipeOfTheSameUser) {
 }
 
 TEST(PipeLock, MissingPipeReportsTheWindowsError) {
-    runtime rt;
+    Runtime rt;
     rt.connect();
     ASSERT_TRUE(rt.wire.write_line("PIPELOCK \\\\.\\pipe\\zelkor-never-there"));
     EXPECT_TRUE(rt.stderr_has("launcher: PIPELOCK \\\\.\\pipe\\zelkor-never-there failed (2)\n"))

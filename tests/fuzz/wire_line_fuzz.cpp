@@ -15,12 +15,12 @@ using namespace zelkor::wire;
 void check(std::string_view line, const MenuBuilder& builder) {
     const auto args = match_command(line, builder);
     if (!args) return;
-    const command_row& row = row_of(args->id);
+    const CommandRow& row = row_of(args->id);
     bool explained = false;
     for (const auto& p : row.patterns)
         explained |= !p.text.empty() && (p.exact ? line == p.text : line.starts_with(p.text));
     if (!explained || !builder.admits(row.scope)) __builtin_trap();
-    const command_route route = route_of(*args);
+    const CommandRoute route = route_of(*args);
     if (!route.reader && !route.ui) __builtin_trap();
     (void)immediate_reply(*args);
 }

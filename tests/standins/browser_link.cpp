@@ -17,14 +17,14 @@
 namespace standin::browser {
 namespace {
 
-struct link_state {
+struct LinkState {
     std::mutex write_lock;
     SOCKET socket = INVALID_SOCKET;
     bool broken = false;
 };
 
-link_state& link() {
-    static link_state* s = new link_state; // the reader thread may outlive static destruction
+LinkState& link() {
+    static LinkState* s = new LinkState; // the reader thread may outlive static destruction
     return *s;
 }
 

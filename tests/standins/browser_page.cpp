@@ -15,7 +15,7 @@
 namespace standin {
 namespace {
 
-constexpr wchar_t widget_class[] = L"ZelkorStandinPage";
+constexpr wchar_t kWidgetClass[] = L"ZelkorStandinPage";
 
 HINSTANCE this_module() {
     HINSTANCE module = nullptr;
@@ -107,7 +107,7 @@ const char* key_name(WPARAM vk) {
 
 } // namespace
 
-browser_page::browser_page(int id, HWND parent, RECT bounds)
+BrowserPage::BrowserPage(int id, HWND parent, RECT bounds)
     : subject_(webview_subject(id)), bounds_(bounds) {
     send("open",
          {std::to_string(bounds.right - bounds.left), std::to_string(bounds.bottom - bounds.top)});
@@ -119,15 +119,15 @@ browser_page::browser_page(int id, HWND parent, RECT bounds)
         wc.lpfnWndProc = widget_proc;
         wc.hInstance = this_module();
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = widget_class;
+        wc.lpszClassName = kWidgetClass;
         RegisterClassExW(&wc);
     });
-    widget_ = CreateWindowExW(0, widget_class, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+    widget_ = CreateWindowExW(0, kWidgetClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
                               bounds.left, bounds.top, bounds.right - bounds.left,
                               bounds.bottom - bounds.top, parent, nullptr, this_module(), this);
 }
 
-browser_page::~browser_page() {
+BrowserPage::~BrowserPage() {
     send("close");
     if (widget_) {
         SetWindowLongPtrW(widget_, GWLP_USERDATA, 0);
@@ -139,15 +139,15 @@ browser_page::~browser_page() {
         if (handler) handler->Invoke(E_ABORT, L"null");
 }
 
-bool browser_page::send(const std::string& verb, const std::vector<std::string>& fields) const {
+bool BrowserPage::send(const std::string& verb, const std::vector<std::string>& fields) const {
     std::vector<std::string> line{subject_, escape_field(verb)};
     for (const auto& f : fields)
         line.push_back(escape_field(f));
     return browser::send(line);
 }
 
-void browser_page::execute(const std::wstring& script,
-                           com_ptr<ICoreWebView2ExecuteScriptCompletedHandler> handler) {
+void BrowserPage::execute(const std::wstring& script,
+                          com_ptr<ICoreWebView2ExecuteScriptCompletedHandler> handler) {
     const std::string seq = std::to_string(++last_seq_);
     if (!send("exec", {seq, to_utf8(script)})) {
         if (handler)
@@ -159,7 +159,7 @@ void browser_page::execute(const std::wstring& script,
     waiting_[seq] = std::move(handler);
 }
 
-void browser_page::probe(const std::string& script) {
+void BrowserPage::probe(const std::string& script) {
     const std::string seq = std::to_string(++last_seq_);
     if (send("exec", {seq, script}))
         probes_.insert(seq);
@@ -167,7 +167,7 @@ void browser_page::probe(const std::string& script) {
         report({subject_, "probed", "-"});
 }
 
-void browser_page::script_done(const std::string& seq, HRESULT hr, const std::wstring& json) {
+void BrowserPage::script_done(const std::string& seq, HRESULT hr, const std::wstring& json) {
     if (probes_.erase(seq)) {
         report({subject_, "probed", escape_field(to_utf8(json))});
         return;
@@ -179,31 +179,31 @@ void browser_page::script_done(const std::string& seq, HRESULT hr, const std::ws
     if (handler) handler->Invoke(hr, json.c_str());
 }
 
-void browser_page::set_bounds(RECT bounds) {
+void BrowserPage::set_bounds(RECT bounds) {
     bounds_ = bounds;
     send("viewport",
          {std::to_string(bounds.right - bounds.left), std::to_string(bounds.bottom - bounds.top)});
     place();
 }
 
-void browser_page::set_visible(bool visible) {
+void BrowserPage::set_visible(bool visible) {
     visible_ = visible;
     send("visible", {visible ? "1" : "0"});
     if (widget_) ShowWindow(widget_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
-void browser_page::set_parent(HWND parent) {
+void BrowserPage::set_parent(HWND parent) {
     if (widget_ && parent) SetParent(widget_, parent);
     place();
 }
 
-void browser_page::place() {
+void BrowserPage::place() {
     if (widget_)
         SetWindowPos(widget_, nullptr, bounds_.left, bounds_.top, bounds_.right - bounds_.left,
                      bounds_.bottom - bounds_.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void browser_page::show_frame(const std::string& base64) {
+void BrowserPage::show_frame(const std::string& base64) {
     SIZE size{};
     HBITMAP next = decode_image(decode_base64(base64), &size);
     if (!next) return;
@@ -213,7 +213,7 @@ void browser_page::show_frame(const std::string& base64) {
     if (widget_) InvalidateRect(widget_, nullptr, FALSE);
 }
 
-void browser_page::paint(HWND hwnd) {
+void BrowserPage::paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     RECT client;
@@ -235,12 +235,12 @@ void browser_page::paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-LRESULT CALLBACK browser_page::widget_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+LRESULT CALLBACK BrowserPage::widget_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     if (msg == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lp);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* self = reinterpret_cast<browser_page*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<BrowserPage*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     try {
         if (self) return self->on_message(hwnd, msg, wp, lp);
     } catch (...) {
@@ -248,7 +248,7 @@ LRESULT CALLBACK browser_page::widget_proc(HWND hwnd, UINT msg, WPARAM wp, LPARA
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-LRESULT browser_page::on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT BrowserPage::on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     const auto x = std::to_string(static_cast<short>(LOWORD(lp)));
     const auto y = std::to_string(static_cast<short>(HIWORD(lp)));
     switch (msg) {

@@ -15,12 +15,12 @@
 
 namespace standin {
 
-class browser_page {
+class BrowserPage {
   public:
-    browser_page(int id, HWND parent, RECT bounds);
-    ~browser_page();
-    browser_page(const browser_page&) = delete;
-    browser_page& operator=(const browser_page&) = delete;
+    BrowserPage(int id, HWND parent, RECT bounds);
+    ~BrowserPage();
+    BrowserPage(const BrowserPage&) = delete;
+    BrowserPage& operator=(const BrowserPage&) = delete;
 
     // Sends "w<id> <verb> <fields...>" (fields unescaped); false when the host is gone.
     bool send(const std::string& verb, const std::vector<std::string>& fields = {}) const;

@@ -90,7 +90,7 @@ template <typename Primary> class com_object : public Primary {
 
 // Event subscriptions of one object, by event name, in registration order. Handlers
 // are kept as IUnknown and cast back to the interface they were added as.
-class event_table {
+class EventTable {
   public:
     HRESULT add(const std::string& event, IUnknown* handler, EventRegistrationToken* token) {
         if (!handler || !token) return E_INVALIDARG;
@@ -118,13 +118,13 @@ class event_table {
     void clear() { entries_.clear(); }
 
   private:
-    struct entry {
+    struct Entry {
         std::string event;
         INT64 token;
         com_ptr<IUnknown> handler;
     };
     INT64 last_token_ = 0;
-    std::vector<entry> entries_;
+    std::vector<Entry> entries_;
 };
 
 // The interface name of a known IID, or the IID's text.

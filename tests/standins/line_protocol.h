@@ -11,11 +11,11 @@
 
 namespace standin {
 
-inline constexpr std::string_view absent_field = "-";
+inline constexpr std::string_view kAbsentField = "-";
 
 inline std::string escape_field(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
-    if (text == absent_field) return "\\-";
+    if (text == kAbsentField) return "\\-";
     std::string out;
     out.reserve(text.size());
     for (const char ch : text) {
@@ -50,7 +50,7 @@ inline std::string escape_field(std::string_view text) {
 }
 
 inline std::string escape_optional(const std::optional<std::string>& text) {
-    return text ? escape_field(*text) : std::string(absent_field);
+    return text ? escape_field(*text) : std::string(kAbsentField);
 }
 
 inline int hex_digit(char c) {
@@ -121,7 +121,7 @@ inline std::vector<std::string_view> split_fields(std::string_view line) {
 inline std::optional<std::vector<std::optional<std::string>>> parse_line(std::string_view line) {
     std::vector<std::optional<std::string>> out;
     for (const auto field : split_fields(line)) {
-        if (field == absent_field) {
+        if (field == kAbsentField) {
             out.emplace_back();
             continue;
         }

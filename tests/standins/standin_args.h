@@ -30,11 +30,11 @@ namespace standin {
     }
 
 // Completing it (or dropping the last reference without completing) runs `done` once.
-class deferral_impl final : public com_object<ICoreWebView2Deferral> {
+class DeferralImpl final : public com_object<ICoreWebView2Deferral> {
   public:
-    explicit deferral_impl(std::function<void()> done)
+    explicit DeferralImpl(std::function<void()> done)
         : com_object({&IID_ICoreWebView2Deferral}), done_(std::move(done)) {}
-    ~deferral_impl() override {
+    ~DeferralImpl() override {
         if (done_) report({"standin", "deferral-released-uncompleted"});
         finish();
     }
@@ -53,7 +53,7 @@ class deferral_impl final : public com_object<ICoreWebView2Deferral> {
 
 // Base for args that may be deferred: `settle` runs when the handlers are done and
 // every deferral they took has completed.
-class deferrable {
+class Deferrable {
   public:
     void on_settled(std::function<void()> settle) {
         settle_ = std::move(settle);
@@ -65,7 +65,7 @@ class deferrable {
     HRESULT make_deferral(IUnknown* owner, ICoreWebView2Deferral** out) {
         if (!out) return E_POINTER;
         ++outstanding_;
-        *out = make_com<deferral_impl>([this, keep = com_ptr<IUnknown>(owner)] {
+        *out = make_com<DeferralImpl>([this, keep = com_ptr<IUnknown>(owner)] {
                    if (--outstanding_ == 0) run_settle();
                }).detach();
         return S_OK;
@@ -79,11 +79,10 @@ class deferrable {
     std::function<void()> settle_;
 };
 
-class navigation_starting_args final
-    : public com_object<ICoreWebView2NavigationStartingEventArgs3> {
+class NavigationStartingArgs final : public com_object<ICoreWebView2NavigationStartingEventArgs3> {
   public:
-    navigation_starting_args(std::wstring uri, UINT64 id, BOOL user, BOOL redirected,
-                             COREWEBVIEW2_NAVIGATION_KIND kind)
+    NavigationStartingArgs(std::wstring uri, UINT64 id, BOOL user, BOOL redirected,
+                           COREWEBVIEW2_NAVIGATION_KIND kind)
         : com_object({&IID_ICoreWebView2NavigationStartingEventArgs,
                       &IID_ICoreWebView2NavigationStartingEventArgs2,
                       &IID_ICoreWebView2NavigationStartingEventArgs3}),
@@ -113,10 +112,9 @@ class navigation_starting_args final
     COREWEBVIEW2_NAVIGATION_KIND kind_;
 };
 
-class navigation_completed_args final
-    : public com_object<ICoreWebView2NavigationCompletedEventArgs> {
+class NavigationCompletedArgs final : public com_object<ICoreWebView2NavigationCompletedEventArgs> {
   public:
-    navigation_completed_args(UINT64 id, BOOL success, COREWEBVIEW2_WEB_ERROR_STATUS status)
+    NavigationCompletedArgs(UINT64 id, BOOL success, COREWEBVIEW2_WEB_ERROR_STATUS status)
         : com_object({&IID_ICoreWebView2NavigationCompletedEventArgs}), id_(id), success_(success),
           status_(status) {}
     STANDIN_GET(get_IsSuccess, BOOL, success_)
@@ -129,9 +127,9 @@ class navigation_completed_args final
     COREWEBVIEW2_WEB_ERROR_STATUS status_;
 };
 
-class content_loading_args final : public com_object<ICoreWebView2ContentLoadingEventArgs> {
+class ContentLoadingArgs final : public com_object<ICoreWebView2ContentLoadingEventArgs> {
   public:
-    content_loading_args(UINT64 id, BOOL error_page)
+    ContentLoadingArgs(UINT64 id, BOOL error_page)
         : com_object({&IID_ICoreWebView2ContentLoadingEventArgs}), id_(id),
           error_page_(error_page) {}
     STANDIN_GET(get_IsErrorPage, BOOL, error_page_)
@@ -142,9 +140,9 @@ class content_loading_args final : public com_object<ICoreWebView2ContentLoading
     BOOL error_page_;
 };
 
-class file_impl final : public com_object<ICoreWebView2File> {
+class FileImpl final : public com_object<ICoreWebView2File> {
   public:
-    explicit file_impl(std::wstring path)
+    explicit FileImpl(std::wstring path)
         : com_object({&IID_ICoreWebView2File}), path_(std::move(path)) {}
     STANDIN_GET_TEXT(get_Path, path_)
 
@@ -152,9 +150,9 @@ class file_impl final : public com_object<ICoreWebView2File> {
     std::wstring path_;
 };
 
-class object_collection final : public com_object<ICoreWebView2ObjectCollectionView> {
+class ObjectCollection final : public com_object<ICoreWebView2ObjectCollectionView> {
   public:
-    explicit object_collection(std::vector<com_ptr<IUnknown>> items)
+    explicit ObjectCollection(std::vector<com_ptr<IUnknown>> items)
         : com_object({&IID_ICoreWebView2ObjectCollectionView}), items_(std::move(items)) {}
     HRESULT STDMETHODCALLTYPE get_Count(UINT32* value) override {
         if (!value) return E_POINTER;
@@ -173,10 +171,10 @@ class object_collection final : public com_object<ICoreWebView2ObjectCollectionV
 };
 
 // A page message: `text` set means the page posted a string; otherwise only JSON.
-class web_message_args final : public com_object<ICoreWebView2WebMessageReceivedEventArgs2> {
+class WebMessageArgs final : public com_object<ICoreWebView2WebMessageReceivedEventArgs2> {
   public:
-    web_message_args(std::wstring source, std::wstring json, std::optional<std::wstring> text,
-                     std::vector<std::wstring> files)
+    WebMessageArgs(std::wstring source, std::wstring json, std::optional<std::wstring> text,
+                   std::vector<std::wstring> files)
         : com_object({&IID_ICoreWebView2WebMessageReceivedEventArgs,
                       &IID_ICoreWebView2WebMessageReceivedEventArgs2}),
           source_(std::move(source)), json_(std::move(json)), text_(std::move(text)),
@@ -193,8 +191,8 @@ class web_message_args final : public com_object<ICoreWebView2WebMessageReceived
         if (!value) return E_POINTER;
         std::vector<com_ptr<IUnknown>> items;
         for (const auto& f : files_)
-            items.emplace_back(make_com<file_impl>(f).get());
-        *value = make_com<object_collection>(std::move(items)).detach();
+            items.emplace_back(make_com<FileImpl>(f).get());
+        *value = make_com<ObjectCollection>(std::move(items)).detach();
         return S_OK;
     }
 
@@ -204,9 +202,9 @@ class web_message_args final : public com_object<ICoreWebView2WebMessageReceived
     std::vector<std::wstring> files_;
 };
 
-class process_failed_args final : public com_object<ICoreWebView2ProcessFailedEventArgs> {
+class ProcessFailedArgs final : public com_object<ICoreWebView2ProcessFailedEventArgs> {
   public:
-    explicit process_failed_args(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
+    explicit ProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
         : com_object({&IID_ICoreWebView2ProcessFailedEventArgs}), kind_(kind) {}
     STANDIN_GET(get_ProcessFailedKind, COREWEBVIEW2_PROCESS_FAILED_KIND, kind_)
 
@@ -215,11 +213,10 @@ class process_failed_args final : public com_object<ICoreWebView2ProcessFailedEv
 };
 
 // The state a handler leaves is reported once every deferral it took completed.
-class permission_requested_args final
-    : public com_object<ICoreWebView2PermissionRequestedEventArgs>,
-      public deferrable {
+class PermissionRequestedArgs final : public com_object<ICoreWebView2PermissionRequestedEventArgs>,
+                                      public Deferrable {
   public:
-    permission_requested_args(COREWEBVIEW2_PERMISSION_KIND kind, std::wstring uri, BOOL user)
+    PermissionRequestedArgs(COREWEBVIEW2_PERMISSION_KIND kind, std::wstring uri, BOOL user)
         : com_object({&IID_ICoreWebView2PermissionRequestedEventArgs}), kind_(kind),
           uri_(std::move(uri)), user_(user) {}
     COREWEBVIEW2_PERMISSION_STATE state() const { return state_; }
@@ -240,9 +237,9 @@ class permission_requested_args final
     COREWEBVIEW2_PERMISSION_STATE state_ = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
 };
 
-class window_features_impl final : public com_object<ICoreWebView2WindowFeatures> {
+class WindowFeaturesImpl final : public com_object<ICoreWebView2WindowFeatures> {
   public:
-    window_features_impl() : com_object({&IID_ICoreWebView2WindowFeatures}) {}
+    WindowFeaturesImpl() : com_object({&IID_ICoreWebView2WindowFeatures}) {}
     STANDIN_GET(get_HasPosition, BOOL, FALSE)
     STANDIN_GET(get_HasSize, BOOL, FALSE)
     STANDIN_GET(get_Left, UINT32, 0)
@@ -255,10 +252,10 @@ class window_features_impl final : public com_object<ICoreWebView2WindowFeatures
     STANDIN_GET(get_ShouldDisplayScrollBars, BOOL, TRUE)
 };
 
-class new_window_args final : public com_object<ICoreWebView2NewWindowRequestedEventArgs>,
-                              public deferrable {
+class NewWindowArgs final : public com_object<ICoreWebView2NewWindowRequestedEventArgs>,
+                            public Deferrable {
   public:
-    new_window_args(std::wstring uri, BOOL user)
+    NewWindowArgs(std::wstring uri, BOOL user)
         : com_object({&IID_ICoreWebView2NewWindowRequestedEventArgs}), uri_(std::move(uri)),
           user_(user) {}
     BOOL handled() const { return handled_; }
@@ -282,7 +279,7 @@ class new_window_args final : public com_object<ICoreWebView2NewWindowRequestedE
     }
     HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** value) override {
         if (!value) return E_POINTER;
-        *value = make_com<window_features_impl>().detach();
+        *value = make_com<WindowFeaturesImpl>().detach();
         return S_OK;
     }
 
@@ -293,9 +290,9 @@ class new_window_args final : public com_object<ICoreWebView2NewWindowRequestedE
 };
 
 // A download that never progresses; Cancel is the only action it honours.
-class download_operation_impl final : public com_object<ICoreWebView2DownloadOperation> {
+class DownloadOperationImpl final : public com_object<ICoreWebView2DownloadOperation> {
   public:
-    download_operation_impl(std::wstring uri, std::wstring path, std::wstring mime)
+    DownloadOperationImpl(std::wstring uri, std::wstring path, std::wstring mime)
         : com_object({&IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)),
           path_(std::move(path)), mime_(std::move(mime)) {}
     void set_result_path(std::wstring path) { path_ = std::move(path); }
@@ -349,15 +346,15 @@ class download_operation_impl final : public com_object<ICoreWebView2DownloadOpe
     std::wstring uri_, path_, mime_;
     COREWEBVIEW2_DOWNLOAD_STATE state_ = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
     COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason_ = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE;
-    event_table events_;
+    EventTable events_;
 };
 
-class download_starting_args final : public com_object<ICoreWebView2DownloadStartingEventArgs>,
-                                     public deferrable {
+class DownloadStartingArgs final : public com_object<ICoreWebView2DownloadStartingEventArgs>,
+                                   public Deferrable {
   public:
-    download_starting_args(std::wstring uri, std::wstring path, std::wstring mime)
+    DownloadStartingArgs(std::wstring uri, std::wstring path, std::wstring mime)
         : com_object({&IID_ICoreWebView2DownloadStartingEventArgs}), path_(path),
-          operation_(make_com<download_operation_impl>(std::move(uri), path, std::move(mime))) {}
+          operation_(make_com<DownloadOperationImpl>(std::move(uri), path, std::move(mime))) {}
     BOOL cancelled() const { return cancel_; }
     BOOL handled() const { return handled_; }
     const std::wstring& result_path() const { return path_; }
@@ -365,7 +362,7 @@ class download_starting_args final : public com_object<ICoreWebView2DownloadStar
     HRESULT STDMETHODCALLTYPE
     get_DownloadOperation(ICoreWebView2DownloadOperation** value) override {
         if (!value) return E_POINTER;
-        *value = com_ptr<download_operation_impl>(operation_).detach();
+        *value = com_ptr<DownloadOperationImpl>(operation_).detach();
         return S_OK;
     }
     STANDIN_GET(get_Cancel, BOOL, cancel_)
@@ -385,13 +382,12 @@ class download_starting_args final : public com_object<ICoreWebView2DownloadStar
   private:
     std::wstring path_;
     BOOL cancel_ = FALSE, handled_ = FALSE;
-    com_ptr<download_operation_impl> operation_;
+    com_ptr<DownloadOperationImpl> operation_;
 };
 
-class web_resource_response_impl final : public com_object<ICoreWebView2WebResourceResponse> {
+class WebResourceResponseImpl final : public com_object<ICoreWebView2WebResourceResponse> {
   public:
-    web_resource_response_impl(IStream* content, int status, std::wstring reason,
-                               std::wstring headers)
+    WebResourceResponseImpl(IStream* content, int status, std::wstring reason, std::wstring headers)
         : com_object({&IID_ICoreWebView2WebResourceResponse}), content_(content), status_(status),
           reason_(std::move(reason)), headers_(std::move(headers)) {}
     HRESULT STDMETHODCALLTYPE get_Content(IStream** value) override {

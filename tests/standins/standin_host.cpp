@@ -24,14 +24,14 @@
 namespace standin {
 namespace {
 
-constexpr UINT run_work_message = WM_APP + 1;
-constexpr wchar_t dispatcher_class[] = L"ZelkorStandinDispatcher";
+constexpr UINT kRunWorkMessage = WM_APP + 1;
+constexpr wchar_t kDispatcherClass[] = L"ZelkorStandinDispatcher";
 
 // Opened once; reports from any thread are serialized by `write_lock`.
-struct control_channel {
+struct ControlChannel {
     std::mutex write_lock;
-    zelkor::unique_file pipe;
-    zelkor::unique_handle write_event{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    zelkor::UniqueFile pipe;
+    zelkor::UniqueHandle write_event{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     bool broken = false;
 
     void send(const std::string& line) {
@@ -52,25 +52,25 @@ struct control_channel {
     }
 };
 
-control_channel& channel() {
-    static control_channel* c = new control_channel; // lives until the process ends
+ControlChannel& channel() {
+    static ControlChannel* c = new ControlChannel; // lives until the process ends
     return *c;
 }
 
-struct webview_entry {
+struct WebviewEntry {
     HWND dispatcher = nullptr;
-    injection_sink sink;
+    InjectionSink sink;
 };
 
-struct shared_state {
+struct SharedState {
     std::mutex lock;
-    std::map<int, webview_entry> webviews;
-    std::map<int, std::deque<script_result>> script_results;
+    std::map<int, WebviewEntry> webviews;
+    std::map<int, std::deque<ScriptResult>> script_results;
     int last_id = 0;
 };
 
-shared_state& state() {
-    static shared_state* s = new shared_state;
+SharedState& state() {
+    static SharedState* s = new SharedState;
     return *s;
 }
 
@@ -96,7 +96,7 @@ void report_window_icons(const std::string& window_field) {
 // keeps that thread, once the line has run, until "standin release <token>". The
 // held thread runs nothing meanwhile (no timers, no posted work), so a test can
 // line up what it will find when it goes on, whatever the clock says.
-class thread_hold {
+class ThreadHold {
   public:
     void arm(std::string token) {
         std::lock_guard guard(lock_);
@@ -133,8 +133,8 @@ class thread_hold {
     std::set<std::string> released_;
 };
 
-thread_hold& holds() {
-    static thread_hold* h = new thread_hold; // lives until the process ends
+ThreadHold& holds() {
+    static ThreadHold* h = new ThreadHold; // lives until the process ends
     return *h;
 }
 
@@ -172,7 +172,7 @@ void handle_injected(const std::string& raw) {
         return;
     }
     if (verb == "script-result" || verb == "script-error") {
-        script_result r;
+        ScriptResult r;
         if (verb == "script-result") {
             r.json = fields->size() > 2 && (*fields)[2] ? *(*fields)[2] : "null";
         } else {
@@ -200,7 +200,7 @@ void handle_injected(const std::string& raw) {
             holds().hold_if_armed();
             return;
         }
-        injection_sink sink;
+        InjectionSink sink;
         {
             std::lock_guard guard(state().lock);
             const auto it = state().webviews.find(id);
@@ -217,7 +217,7 @@ void handle_injected(const std::string& raw) {
 }
 
 void read_control(HANDLE pipe) {
-    zelkor::unique_handle ev(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    zelkor::UniqueHandle ev(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::string pending;
     char buf[4096];
     for (;;) {
@@ -239,7 +239,7 @@ void read_control(HANDLE pipe) {
 }
 
 LRESULT CALLBACK dispatcher_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-    if (msg == run_work_message) {
+    if (msg == kRunWorkMessage) {
         std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(lp));
         try {
             (*work)();
@@ -251,9 +251,9 @@ LRESULT CALLBACK dispatcher_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noex
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-struct thread_window {
+struct ThreadWindow {
     HWND hwnd = nullptr;
-    ~thread_window() {
+    ~ThreadWindow() {
         if (hwnd) DestroyWindow(hwnd);
     }
 };
@@ -311,16 +311,16 @@ HWND thread_dispatcher() {
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            reinterpret_cast<LPCWSTR>(&dispatcher_proc), &wc.hInstance);
-        wc.lpszClassName = dispatcher_class;
+        wc.lpszClassName = kDispatcherClass;
         RegisterClassExW(&wc);
     });
-    thread_local thread_window window;
+    thread_local ThreadWindow window;
     if (!window.hwnd) {
         HINSTANCE module = nullptr;
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            reinterpret_cast<LPCWSTR>(&dispatcher_proc), &module);
-        window.hwnd = CreateWindowExW(0, dispatcher_class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+        window.hwnd = CreateWindowExW(0, kDispatcherClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                       nullptr, module, nullptr);
     }
     return window.hwnd;
@@ -329,15 +329,15 @@ HWND thread_dispatcher() {
 bool post_to(HWND dispatcher, std::function<void()> work) {
     auto* record = new std::function<void()>(std::move(work));
     if (dispatcher &&
-        PostMessageW(dispatcher, run_work_message, 0, reinterpret_cast<LPARAM>(record)))
+        PostMessageW(dispatcher, kRunWorkMessage, 0, reinterpret_cast<LPARAM>(record)))
         return true;
     delete record;
     return false;
 }
 
-failure_budget::failure_budget(const char* variable) : variable_(variable) {}
+FailureBudget::FailureBudget(const char* variable) : variable_(variable) {}
 
-std::optional<HRESULT> failure_budget::take() {
+std::optional<HRESULT> FailureBudget::take() {
     std::lock_guard guard(lock_);
     // A changed value starts a fresh budget, so one process can run several scenarios.
     const std::string text = env_text(variable_);
@@ -354,13 +354,13 @@ std::optional<HRESULT> failure_budget::take() {
     return hr_;
 }
 
-failure_budget& environment_failures() {
-    static failure_budget b("ZELKOR_STANDIN_FAIL_ENVIRONMENT");
+FailureBudget& environment_failures() {
+    static FailureBudget b("ZELKOR_STANDIN_FAIL_ENVIRONMENT");
     return b;
 }
 
-failure_budget& controller_failures() {
-    static failure_budget b("ZELKOR_STANDIN_FAIL_CONTROLLER");
+FailureBudget& controller_failures() {
+    static FailureBudget b("ZELKOR_STANDIN_FAIL_CONTROLLER");
     return b;
 }
 
@@ -371,7 +371,7 @@ int interface_version(const char* variable, int highest) {
     return v < 1 ? 1 : v > highest ? highest : v;
 }
 
-void register_webview(int id, HWND dispatcher, injection_sink sink) {
+void register_webview(int id, HWND dispatcher, InjectionSink sink) {
     std::lock_guard guard(state().lock);
     state().webviews[id] = {dispatcher, std::move(sink)};
 }
@@ -386,11 +386,11 @@ int next_webview_id() {
     return ++state().last_id;
 }
 
-script_result take_script_result(int id) {
+ScriptResult take_script_result(int id) {
     std::lock_guard guard(state().lock);
     auto& queue = state().script_results[id];
     if (queue.empty()) return {};
-    script_result r = queue.front();
+    ScriptResult r = queue.front();
     queue.pop_front();
     return r;
 }

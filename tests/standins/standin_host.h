@@ -32,9 +32,9 @@ inline bool post_here(std::function<void()> work) {
 }
 
 // A count of forced failures read from an environment variable "N" or "N:0xHRESULT".
-class failure_budget {
+class FailureBudget {
   public:
-    explicit failure_budget(const char* variable);
+    explicit FailureBudget(const char* variable);
     // The HRESULT to fail with, while the budget lasts.
     std::optional<HRESULT> take();
 
@@ -45,8 +45,8 @@ class failure_budget {
     long remaining_ = 0;
     HRESULT hr_ = E_FAIL;
 };
-failure_budget& environment_failures();
-failure_budget& controller_failures();
+FailureBudget& environment_failures();
+FailureBudget& controller_failures();
 
 std::string env_text(const char* name);
 
@@ -54,17 +54,17 @@ std::string env_text(const char* name);
 int interface_version(const char* variable, int highest);
 
 // Injected lines addressed to a webview ("w<id> ...") go to whoever registered the id.
-using injection_sink = std::function<void(const std::vector<std::optional<std::string>>&)>;
-void register_webview(int id, HWND dispatcher, injection_sink sink);
+using InjectionSink = std::function<void(const std::vector<std::optional<std::string>>&)>;
+void register_webview(int id, HWND dispatcher, InjectionSink sink);
 void unregister_webview(int id);
 int next_webview_id();
 
 // Results the test queued for the next ExecuteScript calls of a webview.
-struct script_result {
+struct ScriptResult {
     HRESULT hr = S_OK;
     std::string json = "null";
 };
-script_result take_script_result(int id);
+ScriptResult take_script_result(int id);
 
 std::string webview_subject(int id);
 std::string hwnd_field(HWND hwnd);

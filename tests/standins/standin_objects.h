@@ -14,12 +14,12 @@
 
 namespace standin {
 
-class webview_impl;
+class WebviewImpl;
 
 // Shared by every object that reports under one subject ("env", "w1", ...).
-class reporter {
+class Reporter {
   public:
-    explicit reporter(std::string subject) : subject_(std::move(subject)) {}
+    explicit Reporter(std::string subject) : subject_(std::move(subject)) {}
     const std::string& subject() const { return subject_; }
     void say(const std::string& method, std::vector<std::string> fields = {}) const {
         fields.insert(fields.begin(), {subject_, method});
@@ -34,9 +34,9 @@ class reporter {
     std::string subject_;
 };
 
-class environment_impl final : public com_object<ICoreWebView2Environment>, public reporter {
+class EnvironmentImpl final : public com_object<ICoreWebView2Environment>, public Reporter {
   public:
-    explicit environment_impl(std::wstring user_data_folder);
+    explicit EnvironmentImpl(std::wstring user_data_folder);
     const std::wstring& user_data_folder() const { return user_data_folder_; }
 
     // ICoreWebView2Environment
@@ -59,9 +59,9 @@ class environment_impl final : public com_object<ICoreWebView2Environment>, publ
     std::wstring user_data_folder_;
 };
 
-class settings_impl final : public com_object<ICoreWebView2Settings3>, public reporter {
+class SettingsImpl final : public com_object<ICoreWebView2Settings3>, public Reporter {
   public:
-    explicit settings_impl(int id);
+    explicit SettingsImpl(int id);
 
 #define STANDIN_FLAG(name, index)                                                                  \
     HRESULT STDMETHODCALLTYPE get_##name(BOOL* value) override {                                   \
@@ -96,10 +96,10 @@ class settings_impl final : public com_object<ICoreWebView2Settings3>, public re
     int version_;
 };
 
-class webview_impl final : public com_object<ICoreWebView2_4>, public reporter {
+class WebviewImpl final : public com_object<ICoreWebView2_4>, public Reporter {
   public:
-    webview_impl(int id, environment_impl* environment);
-    ~webview_impl() override;
+    WebviewImpl(int id, EnvironmentImpl* environment);
+    ~WebviewImpl() override;
     int id() const { return id_; }
     void mark_closed() {
         closed_ = true;
@@ -107,7 +107,7 @@ class webview_impl final : public com_object<ICoreWebView2_4>, public reporter {
     }
     // Browser mode: the page in the browser host, with its widget in `parent`.
     void open_page(HWND parent, RECT bounds);
-    browser_page* page() const { return page_.get(); }
+    BrowserPage* page() const { return page_.get(); }
 
     // ICoreWebView2
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
@@ -358,21 +358,21 @@ class webview_impl final : public com_object<ICoreWebView2_4>, public reporter {
     int id_;
     int version_;
     bool closed_ = false;
-    com_ptr<environment_impl> environment_;
-    com_ptr<settings_impl> settings_;
-    event_table events_;
+    com_ptr<EnvironmentImpl> environment_;
+    com_ptr<SettingsImpl> settings_;
+    EventTable events_;
     std::wstring source_ = L"about:blank";
     std::wstring title_;
     std::map<std::wstring, std::wstring> document_scripts_;
     int last_script_id_ = 0;
     int last_navigation_id_ = 0;
     std::wstring pending_uri_;
-    std::unique_ptr<browser_page> page_;
+    std::unique_ptr<BrowserPage> page_;
 };
 
-class controller_impl final : public com_object<ICoreWebView2Controller3>, public reporter {
+class ControllerImpl final : public com_object<ICoreWebView2Controller3>, public Reporter {
   public:
-    controller_impl(int id, HWND parent, environment_impl* environment);
+    ControllerImpl(int id, HWND parent, EnvironmentImpl* environment);
 
     // ICoreWebView2Controller
     HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* isVisible) override;
@@ -464,8 +464,8 @@ class controller_impl final : public com_object<ICoreWebView2Controller3>, publi
     BOOL detect_scale_changes_ = TRUE;
     COREWEBVIEW2_BOUNDS_MODE bounds_mode_ = COREWEBVIEW2_BOUNDS_MODE_USE_RAW_PIXELS;
     COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
-    com_ptr<webview_impl> webview_;
-    event_table events_;
+    com_ptr<WebviewImpl> webview_;
+    EventTable events_;
 };
 
 } // namespace standin

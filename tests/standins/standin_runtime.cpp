@@ -104,54 +104,54 @@ std::string iid_field(REFIID iid) {
     return to_utf8(buf);
 }
 
-environment_impl::environment_impl(std::wstring user_data_folder)
-    : com_object({&IID_ICoreWebView2Environment}), reporter("env"),
+EnvironmentImpl::EnvironmentImpl(std::wstring user_data_folder)
+    : com_object({&IID_ICoreWebView2Environment}), Reporter("env"),
       user_data_folder_(std::move(user_data_folder)) {}
 
-HRESULT environment_impl::CreateCoreWebView2Controller(
+HRESULT EnvironmentImpl::CreateCoreWebView2Controller(
     HWND parentWindow, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
     const int id = next_webview_id();
     say("CreateCoreWebView2Controller", {webview_subject(id), hwnd_field(parentWindow)});
     if (!handler) return E_INVALIDARG;
     const auto forced = controller_failures().take();
-    post_here([self = com_ptr<environment_impl>(this),
+    post_here([self = com_ptr<EnvironmentImpl>(this),
                h = com_ptr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(handler), id,
                parentWindow, forced] {
         HRESULT hr = forced.value_or(S_OK);
         // As the real runtime does when the parent went away before completion.
         if (SUCCEEDED(hr) && !IsWindow(parentWindow)) hr = E_ABORT;
-        com_ptr<controller_impl> controller;
-        if (SUCCEEDED(hr)) controller = make_com<controller_impl>(id, parentWindow, self.get());
+        com_ptr<ControllerImpl> controller;
+        if (SUCCEEDED(hr)) controller = make_com<ControllerImpl>(id, parentWindow, self.get());
         self->say("controller-completed", {webview_subject(id), hr_field(hr)});
         h->Invoke(hr, controller.get());
     });
     return S_OK;
 }
 
-HRESULT environment_impl::CreateWebResourceResponse(IStream* content, int statusCode,
-                                                    LPCWSTR reasonPhrase, LPCWSTR headers,
-                                                    ICoreWebView2WebResourceResponse** response) {
+HRESULT EnvironmentImpl::CreateWebResourceResponse(IStream* content, int statusCode,
+                                                   LPCWSTR reasonPhrase, LPCWSTR headers,
+                                                   ICoreWebView2WebResourceResponse** response) {
     say("CreateWebResourceResponse",
         {std::to_string(statusCode), field(reasonPhrase), field(headers)});
     if (!response) return E_POINTER;
-    *response = make_com<web_resource_response_impl>(
+    *response = make_com<WebResourceResponseImpl>(
                     content, statusCode, reasonPhrase ? reasonPhrase : L"", headers ? headers : L"")
                     .detach();
     return S_OK;
 }
 
-HRESULT environment_impl::get_BrowserVersionString(LPWSTR* versionInfo) {
+HRESULT EnvironmentImpl::get_BrowserVersionString(LPWSTR* versionInfo) {
     return co_task_copy(L"120.0.2210.91", versionInfo);
 }
 
-controller_impl::controller_impl(int id, HWND parent, environment_impl* environment)
-    : com_object({}), reporter(webview_subject(id)),
+ControllerImpl::ControllerImpl(int id, HWND parent, EnvironmentImpl* environment)
+    : com_object({}), Reporter(webview_subject(id)),
       version_(interface_version("ZELKOR_STANDIN_CONTROLLER_VERSION", 3)), parent_(parent),
-      webview_(make_com<webview_impl>(id, environment)) {
+      webview_(make_com<WebviewImpl>(id, environment)) {
     if (browser::enabled()) webview_->open_page(parent, bounds_);
 }
 
-bool controller_impl::answers(REFIID iid) {
+bool ControllerImpl::answers(REFIID iid) {
     const IID* chain[] = {&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2,
                           &IID_ICoreWebView2Controller3};
     bool yes = false;
@@ -161,21 +161,21 @@ bool controller_impl::answers(REFIID iid) {
     return yes;
 }
 
-HRESULT controller_impl::subscribe(const char* event, IUnknown* handler,
-                                   EventRegistrationToken* token) {
+HRESULT ControllerImpl::subscribe(const char* event, IUnknown* handler,
+                                  EventRegistrationToken* token) {
     if (closed_check("add_")) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     const HRESULT hr = events_.add(event, handler, token);
     say(std::string("add_") + event, {SUCCEEDED(hr) ? std::to_string(token->value) : "-"});
     return hr;
 }
 
-HRESULT controller_impl::unsubscribe(const char* event, EventRegistrationToken token) {
+HRESULT ControllerImpl::unsubscribe(const char* event, EventRegistrationToken token) {
     const bool found = events_.remove(event, token);
     say(std::string("remove_") + event, {std::to_string(token.value), found ? "1" : "0"});
     return S_OK;
 }
 
-bool controller_impl::closed_check(const char* method) const {
+bool ControllerImpl::closed_check(const char* method) const {
     if (closed_) say(method, {"closed"});
     return closed_;
 }
@@ -183,13 +183,13 @@ bool controller_impl::closed_check(const char* method) const {
 #define STANDIN_CLOSED_GUARD(method)                                                               \
     if (closed_check(method)) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE)
 
-HRESULT controller_impl::get_IsVisible(BOOL* isVisible) {
+HRESULT ControllerImpl::get_IsVisible(BOOL* isVisible) {
     if (!isVisible) return E_POINTER;
     *isVisible = visible_;
     return S_OK;
 }
 
-HRESULT controller_impl::put_IsVisible(BOOL isVisible) {
+HRESULT ControllerImpl::put_IsVisible(BOOL isVisible) {
     STANDIN_CLOSED_GUARD("put_IsVisible");
     visible_ = isVisible ? TRUE : FALSE;
     say("put_IsVisible", {bool_field(isVisible)});
@@ -197,13 +197,13 @@ HRESULT controller_impl::put_IsVisible(BOOL isVisible) {
     return S_OK;
 }
 
-HRESULT controller_impl::get_Bounds(RECT* bounds) {
+HRESULT ControllerImpl::get_Bounds(RECT* bounds) {
     if (!bounds) return E_POINTER;
     *bounds = bounds_;
     return S_OK;
 }
 
-HRESULT controller_impl::put_Bounds(RECT bounds) {
+HRESULT ControllerImpl::put_Bounds(RECT bounds) {
     STANDIN_CLOSED_GUARD("put_Bounds");
     bounds_ = bounds;
     say("put_Bounds", {std::to_string(bounds.left), std::to_string(bounds.top),
@@ -212,20 +212,20 @@ HRESULT controller_impl::put_Bounds(RECT bounds) {
     return S_OK;
 }
 
-HRESULT controller_impl::get_ZoomFactor(double* zoomFactor) {
+HRESULT ControllerImpl::get_ZoomFactor(double* zoomFactor) {
     if (!zoomFactor) return E_POINTER;
     *zoomFactor = zoom_;
     return S_OK;
 }
 
-HRESULT controller_impl::put_ZoomFactor(double zoomFactor) {
+HRESULT ControllerImpl::put_ZoomFactor(double zoomFactor) {
     STANDIN_CLOSED_GUARD("put_ZoomFactor");
     zoom_ = zoomFactor;
     say("put_ZoomFactor", {number_field(zoomFactor)});
     return S_OK;
 }
 
-HRESULT controller_impl::SetBoundsAndZoomFactor(RECT bounds, double zoomFactor) {
+HRESULT ControllerImpl::SetBoundsAndZoomFactor(RECT bounds, double zoomFactor) {
     STANDIN_CLOSED_GUARD("SetBoundsAndZoomFactor");
     bounds_ = bounds;
     zoom_ = zoomFactor;
@@ -236,19 +236,19 @@ HRESULT controller_impl::SetBoundsAndZoomFactor(RECT bounds, double zoomFactor) 
     return S_OK;
 }
 
-HRESULT controller_impl::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
+HRESULT ControllerImpl::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
     STANDIN_CLOSED_GUARD("MoveFocus");
     say("MoveFocus", {std::to_string(reason)});
     return S_OK;
 }
 
-HRESULT controller_impl::get_ParentWindow(HWND* parentWindow) {
+HRESULT ControllerImpl::get_ParentWindow(HWND* parentWindow) {
     if (!parentWindow) return E_POINTER;
     *parentWindow = parent_;
     return S_OK;
 }
 
-HRESULT controller_impl::put_ParentWindow(HWND parentWindow) {
+HRESULT ControllerImpl::put_ParentWindow(HWND parentWindow) {
     STANDIN_CLOSED_GUARD("put_ParentWindow");
     parent_ = parentWindow;
     say("put_ParentWindow", {hwnd_field(parentWindow)});
@@ -256,13 +256,13 @@ HRESULT controller_impl::put_ParentWindow(HWND parentWindow) {
     return S_OK;
 }
 
-HRESULT controller_impl::NotifyParentWindowPositionChanged() {
+HRESULT ControllerImpl::NotifyParentWindowPositionChanged() {
     STANDIN_CLOSED_GUARD("NotifyParentWindowPositionChanged");
     say("NotifyParentWindowPositionChanged");
     return S_OK;
 }
 
-HRESULT controller_impl::Close() {
+HRESULT ControllerImpl::Close() {
     say("Close");
     if (closed_) return S_OK;
     closed_ = true;
@@ -271,22 +271,22 @@ HRESULT controller_impl::Close() {
     return S_OK;
 }
 
-HRESULT controller_impl::get_CoreWebView2(ICoreWebView2** coreWebView2) {
+HRESULT ControllerImpl::get_CoreWebView2(ICoreWebView2** coreWebView2) {
     say("get_CoreWebView2");
     if (!coreWebView2) return E_POINTER;
     *coreWebView2 = nullptr;
     STANDIN_CLOSED_GUARD("get_CoreWebView2");
-    *coreWebView2 = com_ptr<webview_impl>(webview_).detach();
+    *coreWebView2 = com_ptr<WebviewImpl>(webview_).detach();
     return S_OK;
 }
 
-HRESULT controller_impl::get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) {
+HRESULT ControllerImpl::get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) {
     if (!value) return E_POINTER;
     *value = background_;
     return S_OK;
 }
 
-HRESULT controller_impl::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) {
+HRESULT ControllerImpl::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) {
     STANDIN_CLOSED_GUARD("put_DefaultBackgroundColor");
     background_ = value;
     say("put_DefaultBackgroundColor", {std::to_string(value.A), std::to_string(value.R),
@@ -294,37 +294,37 @@ HRESULT controller_impl::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) {
     return S_OK;
 }
 
-HRESULT controller_impl::get_RasterizationScale(double* scale) {
+HRESULT ControllerImpl::get_RasterizationScale(double* scale) {
     if (!scale) return E_POINTER;
     *scale = rasterization_scale_;
     return S_OK;
 }
 
-HRESULT controller_impl::put_RasterizationScale(double scale) {
+HRESULT ControllerImpl::put_RasterizationScale(double scale) {
     rasterization_scale_ = scale;
     say("put_RasterizationScale", {number_field(scale)});
     return S_OK;
 }
 
-HRESULT controller_impl::get_ShouldDetectMonitorScaleChanges(BOOL* value) {
+HRESULT ControllerImpl::get_ShouldDetectMonitorScaleChanges(BOOL* value) {
     if (!value) return E_POINTER;
     *value = detect_scale_changes_;
     return S_OK;
 }
 
-HRESULT controller_impl::put_ShouldDetectMonitorScaleChanges(BOOL value) {
+HRESULT ControllerImpl::put_ShouldDetectMonitorScaleChanges(BOOL value) {
     detect_scale_changes_ = value;
     say("put_ShouldDetectMonitorScaleChanges", {bool_field(value)});
     return S_OK;
 }
 
-HRESULT controller_impl::get_BoundsMode(COREWEBVIEW2_BOUNDS_MODE* boundsMode) {
+HRESULT ControllerImpl::get_BoundsMode(COREWEBVIEW2_BOUNDS_MODE* boundsMode) {
     if (!boundsMode) return E_POINTER;
     *boundsMode = bounds_mode_;
     return S_OK;
 }
 
-HRESULT controller_impl::put_BoundsMode(COREWEBVIEW2_BOUNDS_MODE boundsMode) {
+HRESULT ControllerImpl::put_BoundsMode(COREWEBVIEW2_BOUNDS_MODE boundsMode) {
     bounds_mode_ = boundsMode;
     say("put_BoundsMode", {std::to_string(boundsMode)});
     return S_OK;
@@ -349,8 +349,8 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
         post_here([h = com_ptr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
                        environmentCreatedHandler),
                    folder = std::wstring(userDataFolder ? userDataFolder : L""), forced] {
-            com_ptr<environment_impl> environment;
-            if (!forced) environment = make_com<environment_impl>(folder);
+            com_ptr<EnvironmentImpl> environment;
+            if (!forced) environment = make_com<EnvironmentImpl>(folder);
             const HRESULT hr = forced.value_or(S_OK);
             report({"env", "completed", hr_field(hr)});
             h->Invoke(hr, environment.get());

@@ -47,13 +47,13 @@ std::wstring json_string(const std::wstring& text) {
     return out + L"\"";
 }
 
-using fields_t = std::vector<std::optional<std::string>>;
+using Fields = std::vector<std::optional<std::string>>;
 
-std::wstring arg_text(const fields_t& line, std::size_t i) {
+std::wstring arg_text(const Fields& line, std::size_t i) {
     return i < line.size() && line[i] ? to_utf16(*line[i]) : std::wstring();
 }
 
-long long arg_number(const fields_t& line, std::size_t i, long long fallback) {
+long long arg_number(const Fields& line, std::size_t i, long long fallback) {
     return i < line.size() && line[i] ? std::strtoll(line[i]->c_str(), nullptr, 0) : fallback;
 }
 
@@ -63,11 +63,11 @@ bool auto_navigation() {
 
 } // namespace
 
-settings_impl::settings_impl(int id)
-    : com_object({}), reporter(webview_subject(id)),
+SettingsImpl::SettingsImpl(int id)
+    : com_object({}), Reporter(webview_subject(id)),
       version_(interface_version("ZELKOR_STANDIN_SETTINGS_VERSION", 3)) {}
 
-bool settings_impl::answers(REFIID iid) {
+bool SettingsImpl::answers(REFIID iid) {
     const IID* chain[] = {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2,
                           &IID_ICoreWebView2Settings3};
     for (int v = 0; v < 3; ++v) {
@@ -81,26 +81,26 @@ bool settings_impl::answers(REFIID iid) {
     return false;
 }
 
-HRESULT settings_impl::get_flag(int index, BOOL* value) const {
+HRESULT SettingsImpl::get_flag(int index, BOOL* value) const {
     if (!value) return E_POINTER;
     *value = flags_[index];
     return S_OK;
 }
 
-HRESULT settings_impl::put_flag(const char* method, int index, BOOL value) {
+HRESULT SettingsImpl::put_flag(const char* method, int index, BOOL value) {
     flags_[index] = value ? TRUE : FALSE;
     say(method, {bool_field(value)});
     return S_OK;
 }
 
-HRESULT settings_impl::get_UserAgent(LPWSTR* value) {
+HRESULT SettingsImpl::get_UserAgent(LPWSTR* value) {
     return co_task_copy(user_agent_.empty() ? L"Mozilla/5.0 (Windows NT 10.0; Win64; x64) "
                                               L"ZelkorStandin/120.0.2210.91"
                                             : user_agent_,
                         value);
 }
 
-HRESULT settings_impl::put_UserAgent(LPCWSTR value) {
+HRESULT SettingsImpl::put_UserAgent(LPCWSTR value) {
     if (!value) return E_INVALIDARG;
     user_agent_ = value;
     say("put_UserAgent", {field(value)});
@@ -108,22 +108,22 @@ HRESULT settings_impl::put_UserAgent(LPCWSTR value) {
     return S_OK;
 }
 
-webview_impl::webview_impl(int id, environment_impl* environment)
-    : com_object({}), reporter(webview_subject(id)), id_(id),
+WebviewImpl::WebviewImpl(int id, EnvironmentImpl* environment)
+    : com_object({}), Reporter(webview_subject(id)), id_(id),
       version_(interface_version("ZELKOR_STANDIN_WEBVIEW_VERSION", 4)), environment_(environment),
-      settings_(make_com<settings_impl>(id)) {
-    register_webview(id_, thread_dispatcher(), [this](const fields_t& line) { inject(line); });
+      settings_(make_com<SettingsImpl>(id)) {
+    register_webview(id_, thread_dispatcher(), [this](const Fields& line) { inject(line); });
 }
 
-webview_impl::~webview_impl() {
+WebviewImpl::~WebviewImpl() {
     unregister_webview(id_);
 }
 
-void webview_impl::open_page(HWND parent, RECT bounds) {
-    page_ = std::make_unique<browser_page>(id_, parent, bounds);
+void WebviewImpl::open_page(HWND parent, RECT bounds) {
+    page_ = std::make_unique<BrowserPage>(id_, parent, bounds);
 }
 
-bool webview_impl::answers(REFIID iid) {
+bool WebviewImpl::answers(REFIID iid) {
     const IID* chain[] = {&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3,
                           &IID_ICoreWebView2_4};
     bool yes = false;
@@ -133,43 +133,43 @@ bool webview_impl::answers(REFIID iid) {
     return yes;
 }
 
-HRESULT webview_impl::subscribe(const char* event, IUnknown* handler,
-                                EventRegistrationToken* token) {
+HRESULT WebviewImpl::subscribe(const char* event, IUnknown* handler,
+                               EventRegistrationToken* token) {
     const HRESULT hr = events_.add(event, handler, token);
     say(std::string("add_") + event, {SUCCEEDED(hr) ? std::to_string(token->value) : "-"});
     return hr;
 }
 
-HRESULT webview_impl::unsubscribe(const char* event, EventRegistrationToken token) {
+HRESULT WebviewImpl::unsubscribe(const char* event, EventRegistrationToken token) {
     const bool found = events_.remove(event, token);
     say(std::string("remove_") + event, {std::to_string(token.value), found ? "1" : "0"});
     return S_OK;
 }
 
-HRESULT webview_impl::text_call(const char* method, LPCWSTR text) {
+HRESULT WebviewImpl::text_call(const char* method, LPCWSTR text) {
     say(method, {field(text)});
     if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     return text ? S_OK : E_INVALIDARG;
 }
 
-HRESULT webview_impl::plain_call(const char* method) {
+HRESULT WebviewImpl::plain_call(const char* method) {
     say(method);
     return closed_ ? HRESULT_FROM_WIN32(ERROR_INVALID_STATE) : S_OK;
 }
 
-HRESULT webview_impl::get_Settings(ICoreWebView2Settings** settings) {
+HRESULT WebviewImpl::get_Settings(ICoreWebView2Settings** settings) {
     say("get_Settings");
     if (!settings) return E_POINTER;
     if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-    *settings = com_ptr<settings_impl>(settings_).detach();
+    *settings = com_ptr<SettingsImpl>(settings_).detach();
     return S_OK;
 }
 
-HRESULT webview_impl::get_Source(LPWSTR* uri) {
+HRESULT WebviewImpl::get_Source(LPWSTR* uri) {
     return co_task_copy(source_, uri);
 }
 
-HRESULT webview_impl::Navigate(LPCWSTR uri) {
+HRESULT WebviewImpl::Navigate(LPCWSTR uri) {
     const HRESULT hr = text_call("Navigate", uri);
     if (FAILED(hr)) return hr;
     source_ = uri;
@@ -177,7 +177,7 @@ HRESULT webview_impl::Navigate(LPCWSTR uri) {
         page_->send("navigate", {to_utf8(uri)});
     } else if (auto_navigation()) {
         const std::string target = to_utf8(uri);
-        post_here([self = com_ptr<webview_impl>(this), target] {
+        post_here([self = com_ptr<WebviewImpl>(this), target] {
             const std::string nav = std::to_string(++self->last_navigation_id_);
             self->inject({"w", "navigation-starting", nav, target});
             self->inject({"w", "navigation-completed", nav, "1"});
@@ -186,14 +186,14 @@ HRESULT webview_impl::Navigate(LPCWSTR uri) {
     return S_OK;
 }
 
-HRESULT webview_impl::NavigateToString(LPCWSTR html) {
+HRESULT WebviewImpl::NavigateToString(LPCWSTR html) {
     const HRESULT hr = text_call("NavigateToString", html);
     if (SUCCEEDED(hr)) source_ = L"about:blank";
     if (SUCCEEDED(hr) && page_) page_->send("html", {to_utf8(html)});
     return hr;
 }
 
-HRESULT webview_impl::AddScriptToExecuteOnDocumentCreated(
+HRESULT WebviewImpl::AddScriptToExecuteOnDocumentCreated(
     LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
     if (closed_ || !javaScript) return text_call("AddScriptToExecuteOnDocumentCreated", javaScript);
     const std::wstring id = std::to_wstring(++last_script_id_);
@@ -208,110 +208,110 @@ HRESULT webview_impl::AddScriptToExecuteOnDocumentCreated(
     return S_OK;
 }
 
-HRESULT webview_impl::RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) {
+HRESULT WebviewImpl::RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) {
     const HRESULT hr = text_call("RemoveScriptToExecuteOnDocumentCreated", id);
     if (SUCCEEDED(hr)) document_scripts_.erase(id);
     if (SUCCEEDED(hr) && page_) page_->send("remove-script", {to_utf8(id)});
     return hr;
 }
 
-HRESULT webview_impl::ExecuteScript(LPCWSTR javaScript,
-                                    ICoreWebView2ExecuteScriptCompletedHandler* handler) {
+HRESULT WebviewImpl::ExecuteScript(LPCWSTR javaScript,
+                                   ICoreWebView2ExecuteScriptCompletedHandler* handler) {
     const HRESULT hr = text_call("ExecuteScript", javaScript);
     if (FAILED(hr)) return hr;
     if (page_) {
         page_->execute(javaScript, com_ptr<ICoreWebView2ExecuteScriptCompletedHandler>(handler));
     } else if (handler) {
-        const script_result r = take_script_result(id_);
+        const ScriptResult r = take_script_result(id_);
         post_here([h = com_ptr<ICoreWebView2ExecuteScriptCompletedHandler>(handler),
                    json = to_utf16(r.json), hr = r.hr] { h->Invoke(hr, json.c_str()); });
     }
     return S_OK;
 }
 
-HRESULT webview_impl::Reload() {
+HRESULT WebviewImpl::Reload() {
     const HRESULT hr = plain_call("Reload");
     if (SUCCEEDED(hr) && page_) page_->send("reload");
     return hr;
 }
-HRESULT webview_impl::Stop() {
+HRESULT WebviewImpl::Stop() {
     return plain_call("Stop");
 }
-HRESULT webview_impl::GoBack() {
+HRESULT WebviewImpl::GoBack() {
     return plain_call("GoBack");
 }
-HRESULT webview_impl::GoForward() {
+HRESULT WebviewImpl::GoForward() {
     return plain_call("GoForward");
 }
-HRESULT webview_impl::OpenDevToolsWindow() {
+HRESULT WebviewImpl::OpenDevToolsWindow() {
     return plain_call("OpenDevToolsWindow");
 }
 
-HRESULT webview_impl::PostWebMessageAsJson(LPCWSTR webMessageAsJson) {
+HRESULT WebviewImpl::PostWebMessageAsJson(LPCWSTR webMessageAsJson) {
     const HRESULT hr = text_call("PostWebMessageAsJson", webMessageAsJson);
     if (SUCCEEDED(hr) && page_) page_->send("post-json", {to_utf8(webMessageAsJson)});
     return hr;
 }
 
-HRESULT webview_impl::PostWebMessageAsString(LPCWSTR webMessageAsString) {
+HRESULT WebviewImpl::PostWebMessageAsString(LPCWSTR webMessageAsString) {
     const HRESULT hr = text_call("PostWebMessageAsString", webMessageAsString);
     if (SUCCEEDED(hr) && page_) page_->send("post-string", {to_utf8(webMessageAsString)});
     return hr;
 }
 
-HRESULT webview_impl::get_BrowserProcessId(UINT32* value) {
+HRESULT WebviewImpl::get_BrowserProcessId(UINT32* value) {
     if (!value) return E_POINTER;
     *value = GetCurrentProcessId();
     return S_OK;
 }
 
-HRESULT webview_impl::get_CanGoBack(BOOL* canGoBack) {
+HRESULT WebviewImpl::get_CanGoBack(BOOL* canGoBack) {
     if (!canGoBack) return E_POINTER;
     *canGoBack = FALSE;
     return S_OK;
 }
 
-HRESULT webview_impl::get_CanGoForward(BOOL* canGoForward) {
+HRESULT WebviewImpl::get_CanGoForward(BOOL* canGoForward) {
     if (!canGoForward) return E_POINTER;
     *canGoForward = FALSE;
     return S_OK;
 }
 
-HRESULT webview_impl::get_DocumentTitle(LPWSTR* title) {
+HRESULT WebviewImpl::get_DocumentTitle(LPWSTR* title) {
     return co_task_copy(title_, title);
 }
 
-HRESULT webview_impl::get_ContainsFullScreenElement(BOOL* containsFullScreenElement) {
+HRESULT WebviewImpl::get_ContainsFullScreenElement(BOOL* containsFullScreenElement) {
     if (!containsFullScreenElement) return E_POINTER;
     *containsFullScreenElement = FALSE;
     return S_OK;
 }
 
-HRESULT webview_impl::AddWebResourceRequestedFilter(LPCWSTR uri,
-                                                    COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+HRESULT WebviewImpl::AddWebResourceRequestedFilter(LPCWSTR uri,
+                                                   COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
     say("AddWebResourceRequestedFilter", {field(uri), std::to_string(context)});
     return uri ? S_OK : E_INVALIDARG;
 }
 
-HRESULT webview_impl::RemoveWebResourceRequestedFilter(LPCWSTR uri,
-                                                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+HRESULT WebviewImpl::RemoveWebResourceRequestedFilter(LPCWSTR uri,
+                                                      COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
     say("RemoveWebResourceRequestedFilter", {field(uri), std::to_string(context)});
     return uri ? S_OK : E_INVALIDARG;
 }
 
-HRESULT webview_impl::get_CookieManager(ICoreWebView2CookieManager** cookieManager) {
+HRESULT WebviewImpl::get_CookieManager(ICoreWebView2CookieManager** cookieManager) {
     if (cookieManager) *cookieManager = nullptr;
     return unsupported("get_CookieManager");
 }
 
-HRESULT webview_impl::get_Environment(ICoreWebView2Environment** environment) {
+HRESULT WebviewImpl::get_Environment(ICoreWebView2Environment** environment) {
     say("get_Environment");
     if (!environment) return E_POINTER;
-    *environment = com_ptr<environment_impl>(environment_).detach();
+    *environment = com_ptr<EnvironmentImpl>(environment_).detach();
     return S_OK;
 }
 
-void webview_impl::inject(const fields_t& line) {
+void WebviewImpl::inject(const Fields& line) {
     const std::string verb = line.size() > 1 && line[1] ? *line[1] : "";
     auto summary = [this](const std::string& event, std::size_t handlers,
                           std::vector<std::string> extra = {}) {
@@ -322,22 +322,22 @@ void webview_impl::inject(const fields_t& line) {
         report({"standin", "error", "closed-webview", subject(), escape_field(verb)});
         return;
     }
-    com_ptr<webview_impl> keep(this);
+    com_ptr<WebviewImpl> keep(this);
     if (verb == "message" || verb == "message-json") {
         const std::wstring source = arg_text(line, 2), body = arg_text(line, 3);
         std::vector<std::wstring> files;
         for (std::size_t i = 4; i < line.size(); ++i)
             files.push_back(arg_text(line, i));
         const bool is_text = verb == "message";
-        auto args = make_com<web_message_args>(source, is_text ? json_string(body) : body,
-                                               is_text ? std::optional(body) : std::nullopt, files);
+        auto args = make_com<WebMessageArgs>(source, is_text ? json_string(body) : body,
+                                             is_text ? std::optional(body) : std::nullopt, files);
         const auto hs =
             events_.handlers<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived");
         for (auto& h : hs)
             h->Invoke(this, args.get());
         summary("WebMessageReceived", hs.size());
     } else if (verb == "navigation-starting") {
-        auto args = make_com<navigation_starting_args>(
+        auto args = make_com<NavigationStartingArgs>(
             arg_text(line, 3), static_cast<UINT64>(arg_number(line, 2, 0)),
             arg_number(line, 4, 0) ? TRUE : FALSE, arg_number(line, 5, 0) ? TRUE : FALSE,
             static_cast<COREWEBVIEW2_NAVIGATION_KIND>(arg_number(line, 6, 2)));
@@ -355,7 +355,7 @@ void webview_impl::inject(const fields_t& line) {
         }
     } else if (verb == "navigation-completed") {
         const BOOL success = arg_number(line, 3, 1) ? TRUE : FALSE;
-        auto args = make_com<navigation_completed_args>(
+        auto args = make_com<NavigationCompletedArgs>(
             static_cast<UINT64>(arg_number(line, 2, 0)), success,
             static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(arg_number(line, 4, 0)));
         if (success && !pending_uri_.empty()) source_ = std::exchange(pending_uri_, L"");
@@ -365,15 +365,15 @@ void webview_impl::inject(const fields_t& line) {
             h->Invoke(this, args.get());
         summary("NavigationCompleted", hs.size());
     } else if (verb == "content-loading") {
-        auto args = make_com<content_loading_args>(static_cast<UINT64>(arg_number(line, 2, 0)),
-                                                   arg_number(line, 3, 0) ? TRUE : FALSE);
+        auto args = make_com<ContentLoadingArgs>(static_cast<UINT64>(arg_number(line, 2, 0)),
+                                                 arg_number(line, 3, 0) ? TRUE : FALSE);
         const auto hs = events_.handlers<ICoreWebView2ContentLoadingEventHandler>("ContentLoading");
         for (auto& h : hs)
             h->Invoke(this, args.get());
         summary("ContentLoading", hs.size());
     } else if (verb == "new-window") {
         auto args =
-            make_com<new_window_args>(arg_text(line, 2), arg_number(line, 3, 1) ? TRUE : FALSE);
+            make_com<NewWindowArgs>(arg_text(line, 2), arg_number(line, 3, 1) ? TRUE : FALSE);
         const auto hs =
             events_.handlers<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested");
         for (auto& h : hs)
@@ -384,15 +384,15 @@ void webview_impl::inject(const fields_t& line) {
                      "new-window=" + std::string(args->has_new_window() ? "1" : "0")});
         });
     } else if (verb == "process-failed") {
-        auto args = make_com<process_failed_args>(
+        auto args = make_com<ProcessFailedArgs>(
             static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(arg_number(line, 2, 0)));
         const auto hs = events_.handlers<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed");
         for (auto& h : hs)
             h->Invoke(this, args.get());
         summary("ProcessFailed", hs.size());
     } else if (verb == "download-starting") {
-        auto args = make_com<download_starting_args>(arg_text(line, 2), arg_text(line, 3),
-                                                     arg_text(line, 4));
+        auto args =
+            make_com<DownloadStartingArgs>(arg_text(line, 2), arg_text(line, 3), arg_text(line, 4));
         const auto hs =
             events_.handlers<ICoreWebView2DownloadStartingEventHandler>("DownloadStarting");
         for (auto& h : hs)
@@ -406,7 +406,7 @@ void webview_impl::inject(const fields_t& line) {
     } else if (verb == "permission") {
         // The page asking: the injected uri, else the current document.
         const std::wstring uri = arg_text(line, 3).empty() ? source_ : arg_text(line, 3);
-        auto args = make_com<permission_requested_args>(
+        auto args = make_com<PermissionRequestedArgs>(
             static_cast<COREWEBVIEW2_PERMISSION_KIND>(arg_number(line, 2, 0)), uri,
             arg_number(line, 4, 1) ? TRUE : FALSE);
         const auto hs =

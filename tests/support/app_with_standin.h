@@ -4,7 +4,7 @@
 // Registering the stand-in changes what discovery finds in the whole prefix, so
 // programs that include this header take turns (see tests/e2e/CMakeLists.txt).
 //
-//     app_with_standin a("tray");
+//     AppWithStandin a("tray");
 //     a.start({.title = L"Tray test", .size = L"700x500"});
 //     a.collect_wire();
 //     a.wait_started_light();
@@ -19,21 +19,21 @@
 
 namespace peer {
 
-class app_with_standin : public launched_app {
+class AppWithStandin : public LaunchedApp {
   public:
-    explicit app_with_standin(const std::string& label) : launched_app(label), control(label) {}
+    explicit AppWithStandin(const std::string& label) : LaunchedApp(label), control(label) {}
     // The launcher goes before the control pipe its stand-in writes to.
-    ~app_with_standin() { shut_down(); }
+    ~AppWithStandin() { shut_down(); }
 
-    standin::control_server control;
-    standin::report_log log{control}; // empty until accept_runtime()
+    standin::ControlServer control;
+    standin::ReportLog log{control}; // empty until accept_runtime()
 
     // Installs and registers the stand-in, then starts the launcher and waits for
     // the wire; with a main window also for the stand-in (accept_runtime).
-    void start(app_options options) {
+    void start(AppOptions options) {
         ASSERT_TRUE(standin::install_and_register(label()));
         options.env.insert(control.env());
-        ASSERT_NO_FATAL_FAILURE(launched_app::start(options));
+        ASSERT_NO_FATAL_FAILURE(LaunchedApp::start(options));
         if (options.main_window) {
             ASSERT_NO_FATAL_FAILURE(accept_runtime());
         }

@@ -12,7 +12,7 @@
 
 namespace icon_probe {
 
-struct icon_image {
+struct IconImage {
     int width = 0, height = 0;
     std::uint32_t centre = 0; // 0xAARRGGBB
 };
@@ -25,10 +25,10 @@ inline HICON window_icon(HWND window, WPARAM which) {
 }
 
 // Nothing for a null icon or one without a colour image.
-inline std::optional<icon_image> read_icon(HICON icon) {
+inline std::optional<IconImage> read_icon(HICON icon) {
     ICONINFO info{};
     if (!icon || !GetIconInfo(icon, &info)) return std::nullopt;
-    std::optional<icon_image> image;
+    std::optional<IconImage> image;
     BITMAP bitmap{};
     if (info.hbmColor && GetObjectW(info.hbmColor, sizeof bitmap, &bitmap)) {
         BITMAPINFO format{};
@@ -46,9 +46,9 @@ inline std::optional<icon_image> read_icon(HICON icon) {
         ReleaseDC(nullptr, screen);
         if (rows == bitmap.bmHeight)
             image =
-                icon_image{bitmap.bmWidth, bitmap.bmHeight,
-                           pixels[static_cast<std::size_t>(bitmap.bmHeight / 2) * bitmap.bmWidth +
-                                  bitmap.bmWidth / 2]};
+                IconImage{bitmap.bmWidth, bitmap.bmHeight,
+                          pixels[static_cast<std::size_t>(bitmap.bmHeight / 2) * bitmap.bmWidth +
+                                 bitmap.bmWidth / 2]};
     }
     if (info.hbmColor) DeleteObject(info.hbmColor);
     if (info.hbmMask) DeleteObject(info.hbmMask);

@@ -3,7 +3,7 @@
 // page, title, size and environment it chooses, and reads what comes back, either
 // line by line (wire.read_line) or kept by a thread of its own (lines).
 //
-//     launched_app a("clipboard");
+//     LaunchedApp a("clipboard");
 //     a.start({.title = L"Clipboard test", .main_window = false});
 //     a.wait_started_light();
 //     a.send("OSA r1");
@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 // How long the launcher waits for the app to show a deferred main window
 // before it shows the window itself.
-inline constexpr duration kDeferredShowFallback = 3s;
+inline constexpr Duration kDeferredShowFallback = 3s;
 
 // What the launcher answers at once to a request it has no service for.
 inline const std::string kUnsupportedReply = "{\"ok\":false,\"error\":\"unsupported on windows\"}";
@@ -36,7 +36,7 @@ inline const std::string kUnsupportedReply = "{\"ok\":false,\"error\":\"unsuppor
 // How the launcher is started. ZELKOR_PIPE_TOKEN and ZELKOR_NO_MAIN_WINDOW are
 // removed from what it inherits unless set here, so that the runner's own
 // environment never decides a test.
-struct app_options {
+struct AppOptions {
     std::wstring page = L"https://example.test/";
     std::wstring title = L"Test";
     std::wstring size{};                      // "WxH"; left out when empty
@@ -45,24 +45,23 @@ struct app_options {
     bool main_window = true;                  // false sets ZELKOR_NO_MAIN_WINDOW=1
 };
 
-class launched_app {
+class LaunchedApp {
   public:
     // `label` names the test's pipes (and scratch folders of derived harnesses).
-    explicit launched_app(const std::string& label)
-        : wire(unique_pipe_name(label)), label_(label) {}
+    explicit LaunchedApp(const std::string& label) : wire(unique_pipe_name(label)), label_(label) {}
     // A launcher still running is asked to QUIT, and killed if it does not end.
-    ~launched_app() { shut_down(); }
-    launched_app(const launched_app&) = delete;
-    launched_app& operator=(const launched_app&) = delete;
+    ~LaunchedApp() { shut_down(); }
+    LaunchedApp(const LaunchedApp&) = delete;
+    LaunchedApp& operator=(const LaunchedApp&) = delete;
 
-    pipe_server wire;
-    wire_log lines{wire}; // empty until collect_wire()
-    std::unique_ptr<process> launcher;
+    PipeServer wire;
+    WireLog lines{wire}; // empty until collect_wire()
+    std::unique_ptr<Process> launcher;
 
     // Starts the launcher and goes on at once.
-    void launch(const app_options& options) {
+    void launch(const AppOptions& options) {
         ASSERT_TRUE(wire.valid());
-        launch_options how;
+        LaunchOptions how;
         how.set_env = options.env;
         how.unset_env = options.unset;
         how.unset_env.push_back("ZELKOR_PIPE_TOKEN");
@@ -70,11 +69,11 @@ class launched_app {
         if (!options.main_window) how.set_env["ZELKOR_NO_MAIN_WINDOW"] = "1";
         std::vector<std::wstring> args{options.page, widen(wire.name()), options.title};
         if (!options.size.empty()) args.push_back(options.size);
-        launcher = std::make_unique<process>(launcher_command(args), how);
+        launcher = std::make_unique<Process>(launcher_command(args), how);
         ASSERT_TRUE(launcher->started());
     }
     // Starts the launcher and waits until it has connected to the wire.
-    void start(const app_options& options) {
+    void start(const AppOptions& options) {
         ASSERT_NO_FATAL_FAILURE(launch(options));
         ASSERT_TRUE(wire.accept()) << "the launcher never connected";
     }

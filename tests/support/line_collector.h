@@ -13,15 +13,15 @@
 
 namespace peer {
 
-template <typename Line> class line_collector {
+template <typename Line> class LineCollector {
   public:
     // Returns the next line, or nothing when none came within the given time.
-    using source = std::function<std::optional<Line>(duration)>;
+    using Source = std::function<std::optional<Line>(Duration)>;
 
-    explicit line_collector(source next) : next_(std::move(next)) {}
-    ~line_collector() { stop(); }
-    line_collector(const line_collector&) = delete;
-    line_collector& operator=(const line_collector&) = delete;
+    explicit LineCollector(Source next) : next_(std::move(next)) {}
+    ~LineCollector() { stop(); }
+    LineCollector(const LineCollector&) = delete;
+    LineCollector& operator=(const LineCollector&) = delete;
 
     void start() {
         reader_ = std::thread([this] {
@@ -51,7 +51,7 @@ template <typename Line> class line_collector {
     }
 
   private:
-    source next_;
+    Source next_;
     std::thread reader_;
     std::atomic<bool> stopping_{false};
     std::mutex lock_;

@@ -14,11 +14,11 @@ namespace peer {
 
 // Runs this thread's messages until `done` holds; false at the deadline. It looks
 // again at least every 100 ms, since `done` may turn on another thread's work.
-inline bool pump_until(const std::function<bool()>& done, duration limit = patience) {
+inline bool pump_until(const std::function<bool()>& done, Duration limit = kPatience) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         const auto left =
-            std::chrono::duration_cast<duration>(end - std::chrono::steady_clock::now());
+            std::chrono::duration_cast<Duration>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE,
                                   static_cast<DWORD>(std::min<long long>(left.count(), 100)),

@@ -19,12 +19,12 @@ long long fresh_tick() {
     return t.QuadPart;
 }
 
-DWORD millis(duration d) {
+DWORD millis(Duration d) {
     return d.count() < 0 ? 0 : static_cast<DWORD>(d.count());
 }
 
 // Waits for an overlapped operation; false on timeout (the operation stays pending).
-bool finish(HANDLE h, OVERLAPPED& ov, DWORD& moved, duration limit) {
+bool finish(HANDLE h, OVERLAPPED& ov, DWORD& moved, Duration limit) {
     if (WaitForSingleObject(ov.hEvent, millis(limit)) != WAIT_OBJECT_0) return false;
     return GetOverlappedResult(h, &ov, &moved, FALSE) != FALSE;
 }
@@ -85,9 +85,9 @@ std::string unique_pipe_name(const std::string& label) {
 }
 
 std::string read_file(const std::wstring& path) {
-    zelkor::unique_file f(CreateFileW(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr));
+    zelkor::UniqueFile f(CreateFileW(path.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
     if (!f) return {};
     std::string out;
     char buf[4096];
@@ -98,7 +98,7 @@ std::string read_file(const std::wstring& path) {
 }
 
 bool write_file(const std::wstring& path, const std::string& bytes) {
-    zelkor::unique_file f(
+    zelkor::UniqueFile f(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD put = 0;
     return f && WriteFile(f.get(), bytes.data(), (DWORD)bytes.size(), &put, nullptr) &&
@@ -109,15 +109,15 @@ bool file_exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-pipe_server::pipe_server(const std::string& name, DWORD instances, DWORD extra_open_mode)
+PipeServer::PipeServer(const std::string& name, DWORD instances, DWORD extra_open_mode)
     : name_(name), read_event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     pipe_.reset(CreateNamedPipeW(
         widen(name).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | extra_open_mode,
         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, instances, 65536, 65536, 0, nullptr));
 }
 
-bool pipe_server::accept(duration limit) {
-    zelkor::unique_handle ev(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+bool PipeServer::accept(Duration limit) {
+    zelkor::UniqueHandle ev(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     OVERLAPPED ov{};
     ov.hEvent = ev.get();
     if (ConnectNamedPipe(pipe_.get(), &ov)) return true;
@@ -131,7 +131,7 @@ bool pipe_server::accept(duration limit) {
     return false;
 }
 
-void pipe_server::disconnect() {
+void PipeServer::disconnect() {
     if (read_pending_) {
         CancelIo(pipe_.get());
         DWORD moved = 0;
@@ -143,8 +143,8 @@ void pipe_server::disconnect() {
     closed_ = false;
 }
 
-bool pipe_server::write(const std::string& bytes, duration limit) {
-    zelkor::unique_handle ev(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+bool PipeServer::write(const std::string& bytes, Duration limit) {
+    zelkor::UniqueHandle ev(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::size_t done = 0;
     while (done < bytes.size()) {
         OVERLAPPED ov{};
@@ -165,7 +165,7 @@ bool pipe_server::write(const std::string& bytes, duration limit) {
     return true;
 }
 
-bool pipe_server::fill(duration limit) {
+bool PipeServer::fill(Duration limit) {
     if (closed_) return false;
     if (!read_pending_) {
         read_ov_ = OVERLAPPED{};
@@ -189,7 +189,7 @@ bool pipe_server::fill(duration limit) {
     return true;
 }
 
-std::optional<std::string> pipe_server::read_line(duration limit) {
+std::optional<std::string> PipeServer::read_line(Duration limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const auto lf = pending_.find('\n');
@@ -199,16 +199,16 @@ std::optional<std::string> pipe_server::read_line(duration limit) {
             return line;
         }
         const auto left =
-            std::chrono::duration_cast<duration>(end - std::chrono::steady_clock::now());
+            std::chrono::duration_cast<Duration>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !fill(left)) return std::nullopt;
     }
 }
 
-bool pipe_server::wait_closed(duration limit) {
+bool PipeServer::wait_closed(Duration limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!closed_) {
         const auto left =
-            std::chrono::duration_cast<duration>(end - std::chrono::steady_clock::now());
+            std::chrono::duration_cast<Duration>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         if (!fill(left) && !closed_) return false;
     }
@@ -218,7 +218,7 @@ bool pipe_server::wait_closed(duration limit) {
 namespace {
 
 // The current environment with the given changes, as a sorted CreateProcessW block.
-std::wstring environment_block(const launch_options& options) {
+std::wstring environment_block(const LaunchOptions& options) {
     std::map<std::wstring, std::wstring, std::less<>> vars;
     LPWCH env = GetEnvironmentStringsW();
     for (LPWCH p = env; *p; p += wcslen(p) + 1) {
@@ -247,12 +247,12 @@ HANDLE inheritable_output(const std::wstring& path) {
 
 } // namespace
 
-process::process(const std::wstring& command_line, const launch_options& options) {
+Process::Process(const std::wstring& command_line, const LaunchOptions& options) {
     const std::wstring dir = scratch_folder("proc");
     out_path_ = dir + L"stdout.txt";
     err_path_ = dir + L"stderr.txt";
-    zelkor::unique_file out(inheritable_output(out_path_));
-    zelkor::unique_file err(inheritable_output(err_path_));
+    zelkor::UniqueFile out(inheritable_output(out_path_));
+    zelkor::UniqueFile err(inheritable_output(err_path_));
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -272,11 +272,11 @@ process::process(const std::wstring& command_line, const launch_options& options
     }
 }
 
-process::~process() {
+Process::~Process() {
     kill();
 }
 
-std::optional<DWORD> process::wait(duration limit) {
+std::optional<DWORD> Process::wait(Duration limit) {
     if (!process_) return std::nullopt;
     if (WaitForSingleObject(process_.get(), millis(limit)) != WAIT_OBJECT_0) return std::nullopt;
     DWORD code = 0;
@@ -284,18 +284,18 @@ std::optional<DWORD> process::wait(duration limit) {
     return code;
 }
 
-void process::kill() {
+void Process::kill() {
     if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
         TerminateProcess(process_.get(), 99);
         WaitForSingleObject(process_.get(), 5000);
     }
 }
 
-duration process::age() const {
-    return std::chrono::duration_cast<duration>(std::chrono::steady_clock::now() - started_at_);
+Duration Process::age() const {
+    return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - started_at_);
 }
 
-HWND process::find_window(const wchar_t* window_class, const wchar_t* caption) const {
+HWND Process::find_window(const wchar_t* window_class, const wchar_t* caption) const {
     HWND window = nullptr;
     while ((window = FindWindowExW(nullptr, window, window_class, caption)) != nullptr) {
         DWORD owner = 0;
@@ -305,17 +305,17 @@ HWND process::find_window(const wchar_t* window_class, const wchar_t* caption) c
     return nullptr;
 }
 
-HWND process::wait_window(const wchar_t* window_class, const wchar_t* caption,
-                          duration limit) const {
+HWND Process::wait_window(const wchar_t* window_class, const wchar_t* caption,
+                          Duration limit) const {
     HWND found = nullptr;
     wait_until([&] { return (found = find_window(window_class, caption)) != nullptr; }, limit);
     return found;
 }
 
-std::string process::stderr_text() const {
+std::string Process::stderr_text() const {
     return read_file(err_path_);
 }
-std::string process::stdout_text() const {
+std::string Process::stdout_text() const {
     return read_file(out_path_);
 }
 
@@ -342,8 +342,8 @@ template <typename T> std::optional<T> read_remote(HANDLE proc, const void* at) 
 
 // The address of another process's RTL_USER_PROCESS_PARAMETERS (64-bit layout).
 const char* process_parameters(HANDLE proc) {
-    using query_fn = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
-    auto query = reinterpret_cast<query_fn>(reinterpret_cast<void*>(
+    using QueryFn = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
     if (!query) return nullptr;
     PROCESS_BASIC_INFORMATION info{};

@@ -16,12 +16,12 @@
 namespace peer {
 
 using namespace std::chrono_literals;
-using duration = std::chrono::milliseconds;
+using Duration = std::chrono::milliseconds;
 
 // How long a test waits for something that must happen. Generous: the suite runs
 // beside other work on small machines, where a Wine process alone can take seconds
 // to start; only a failing test ever waits this long.
-inline constexpr duration patience = 30s;
+inline constexpr Duration kPatience = 30s;
 
 std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& utf16);
@@ -45,7 +45,7 @@ bool write_file(const std::wstring& path, const std::string& bytes);
 bool file_exists(const std::wstring& path);
 
 // Polls `done` until it holds or the deadline passes.
-template <typename Pred> bool wait_until(Pred done, duration limit = patience) {
+template <typename Pred> bool wait_until(Pred done, Duration limit = kPatience) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (done()) return true;
@@ -55,28 +55,28 @@ template <typename Pred> bool wait_until(Pred done, duration limit = patience) {
 }
 
 // The server end of a duplex, overlapped, byte-mode pipe.
-class pipe_server {
+class PipeServer {
   public:
-    explicit pipe_server(const std::string& name, DWORD instances = 1, DWORD extra_open_mode = 0);
+    explicit PipeServer(const std::string& name, DWORD instances = 1, DWORD extra_open_mode = 0);
     bool valid() const { return static_cast<bool>(pipe_); }
     HANDLE handle() const { return pipe_.get(); }
     const std::string& name() const { return name_; }
 
-    bool accept(duration limit = patience);
+    bool accept(Duration limit = kPatience);
     void disconnect();
-    bool write(const std::string& bytes, duration limit = patience);
+    bool write(const std::string& bytes, Duration limit = kPatience);
     bool write_line(const std::string& line) { return write(line + "\n"); }
     // The next line without its LF, or nothing at the deadline or end of pipe.
-    std::optional<std::string> read_line(duration limit = patience);
+    std::optional<std::string> read_line(Duration limit = kPatience);
     // True when the client closed its end (no further data) before the deadline.
-    bool wait_closed(duration limit = patience);
+    bool wait_closed(Duration limit = kPatience);
 
   private:
-    bool fill(duration limit);
+    bool fill(Duration limit);
 
     std::string name_;
-    zelkor::unique_file pipe_;
-    zelkor::unique_handle read_event_;
+    zelkor::UniqueFile pipe_;
+    zelkor::UniqueHandle read_event_;
     OVERLAPPED read_ov_{};
     bool read_pending_ = false;
     bool closed_ = false;
@@ -84,48 +84,48 @@ class pipe_server {
     std::string pending_;
 };
 
-struct launch_options {
+struct LaunchOptions {
     std::map<std::string, std::string> set_env;
     std::vector<std::string> unset_env;
     std::wstring folder; // working folder, or the test's own
 };
 
-inline launch_options with_env(std::map<std::string, std::string> set,
-                               std::vector<std::string> unset = {}) {
-    launch_options options;
+inline LaunchOptions with_env(std::map<std::string, std::string> set,
+                              std::vector<std::string> unset = {}) {
+    LaunchOptions options;
     options.set_env = std::move(set);
     options.unset_env = std::move(unset);
     return options;
 }
 
 // A started program with its standard output and error captured into files.
-class process {
+class Process {
   public:
     // `command_line` is the complete wide command line, program included.
-    process(const std::wstring& command_line, const launch_options& options = {});
-    ~process();
-    process(const process&) = delete;
-    process& operator=(const process&) = delete;
+    Process(const std::wstring& command_line, const LaunchOptions& options = {});
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
 
     bool started() const { return static_cast<bool>(process_); }
     DWORD pid() const { return pid_; }
     HANDLE handle() const { return process_.get(); }
-    std::optional<DWORD> wait(duration limit = patience);
+    std::optional<DWORD> wait(Duration limit = kPatience);
     std::string stderr_text() const;
     std::string stdout_text() const;
     void kill();
     // Time since just before the process was created: a bound no timer the
     // process set can have outlasted.
-    duration age() const;
+    Duration age() const;
     // Its first top-level window of this class and caption (either may be null),
     // or null; windows of other programs on the display never match.
     HWND find_window(const wchar_t* window_class, const wchar_t* caption) const;
     // The same, waiting for the window to appear.
     HWND wait_window(const wchar_t* window_class, const wchar_t* caption,
-                     duration limit = patience) const;
+                     Duration limit = kPatience) const;
 
   private:
-    zelkor::unique_handle process_;
+    zelkor::UniqueHandle process_;
     DWORD pid_ = 0;
     std::chrono::steady_clock::time_point started_at_;
     std::wstring out_path_, err_path_;
@@ -134,7 +134,7 @@ class process {
 // True when `window` is hidden, and also when `p` could already have shown it
 // through a timer of `timer` started after it began: the one claim about a state
 // that a timer ends which holds however slowly the machine runs.
-inline bool hidden_or_timer_due(const process& p, HWND window, duration timer) {
+inline bool hidden_or_timer_due(const Process& p, HWND window, Duration timer) {
     const bool visible = IsWindowVisible(window) != FALSE; // before the clock is read
     return !visible || p.age() >= timer;
 }

@@ -8,12 +8,12 @@
 namespace peer {
 
 // The display scale new processes take from LogPixels (96 is 100 %).
-class display_dpi {
+class DisplayDpi {
   public:
-    explicit display_dpi(DWORD dpi) { set(dpi); }
-    ~display_dpi() { set(96); }
-    display_dpi(const display_dpi&) = delete;
-    display_dpi& operator=(const display_dpi&) = delete;
+    explicit DisplayDpi(DWORD dpi) { set(dpi); }
+    ~DisplayDpi() { set(96); }
+    DisplayDpi(const DisplayDpi&) = delete;
+    DisplayDpi& operator=(const DisplayDpi&) = delete;
 
     static void set(DWORD dpi) {
         RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi,
@@ -23,21 +23,21 @@ class display_dpi {
 
 // The app theme (AppsUseLightTheme: 0 dark, 1 light); the value is removed again
 // when the owner goes.
-class app_theme {
+class AppTheme {
   public:
-    app_theme() = default;
-    explicit app_theme(DWORD light) { set(light); }
-    ~app_theme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme"); }
-    app_theme(const app_theme&) = delete;
-    app_theme& operator=(const app_theme&) = delete;
+    AppTheme() = default;
+    explicit AppTheme(DWORD light) { set(light); }
+    ~AppTheme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"AppsUseLightTheme"); }
+    AppTheme(const AppTheme&) = delete;
+    AppTheme& operator=(const AppTheme&) = delete;
 
     static void set(DWORD light) {
-        RegSetKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", REG_DWORD, &light,
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"AppsUseLightTheme", REG_DWORD, &light,
                         sizeof light);
     }
 
   private:
-    static constexpr const wchar_t* key =
+    static constexpr const wchar_t* kKey =
         L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 };
 

@@ -13,28 +13,28 @@ inline std::string text_of(const std::optional<std::string>& field) {
 }
 
 // Field `index` of each line, "-" where a line is shorter or the field absent.
-inline std::vector<std::string> field_texts(const std::vector<fields>& lines, std::size_t index) {
+inline std::vector<std::string> field_texts(const std::vector<Fields>& lines, std::size_t index) {
     std::vector<std::string> out;
     for (const auto& line : lines)
         out.push_back(line.size() > index ? text_of(line[index]) : "-");
     return out;
 }
 
-class report_log {
+class ReportLog {
   public:
-    explicit report_log(control_server& server)
-        : server_(server), lines_([&server](duration limit) { return server.next(limit); }) {}
+    explicit ReportLog(ControlServer& server)
+        : server_(server), lines_([&server](Duration limit) { return server.next(limit); }) {}
 
     void start() { lines_.start(); }
     void stop() { lines_.stop(); }
     std::size_t size() { return lines_.size(); }
     // Lines from `from` on whose leading fields are `prefix` (absent fields never match).
-    std::vector<fields> matching(const std::vector<std::string>& prefix, std::size_t from = 0) {
-        return lines_.select([&](const fields& line) { return starts_with(line, prefix); }, from);
+    std::vector<Fields> matching(const std::vector<std::string>& prefix, std::size_t from = 0) {
+        return lines_.select([&](const Fields& line) { return starts_with(line, prefix); }, from);
     }
     std::string text(std::size_t from = 0) {
         std::string out;
-        for (const auto& line : lines_.select([](const fields&) { return true; }, from)) {
+        for (const auto& line : lines_.select([](const Fields&) { return true; }, from)) {
             for (const auto& f : line)
                 out += (f ? *f : "-") + " ";
             out += "\n";
@@ -43,9 +43,9 @@ class report_log {
     }
 
     // The first line from `from` on that matches, waiting up to `limit` for it.
-    std::optional<fields> wait_for(const std::vector<std::string>& prefix,
-                                   duration limit = patience, std::size_t from = 0) {
-        std::optional<fields> found;
+    std::optional<Fields> wait_for(const std::vector<std::string>& prefix,
+                                   Duration limit = kPatience, std::size_t from = 0) {
+        std::optional<Fields> found;
         wait_until(
             [&] {
                 auto lines = matching(prefix, from);
@@ -58,9 +58,9 @@ class report_log {
 
     // The lines from `from` on that match, once there are `count` of them; what
     // there is at the deadline.
-    std::vector<fields> wait_count(const std::vector<std::string>& prefix, std::size_t count,
-                                   std::size_t from = 0, duration limit = patience) {
-        std::vector<fields> found;
+    std::vector<Fields> wait_count(const std::vector<std::string>& prefix, std::size_t count,
+                                   std::size_t from = 0, Duration limit = kPatience) {
+        std::vector<Fields> found;
         wait_until(
             [&] {
                 found = matching(prefix, from);
@@ -73,7 +73,7 @@ class report_log {
     // Browser mode: the JSON result of `script` run in the page of webview `view`
     // (the stand-in's "probe"); nothing when no result came in time.
     std::optional<std::string> probe(const std::string& view, const std::string& script,
-                                     duration limit = patience) {
+                                     Duration limit = kPatience) {
         const std::size_t mark = size();
         if (!server_.inject({view, "probe", script})) return std::nullopt;
         const auto line = wait_for({view, "probed"}, limit, mark);
@@ -88,11 +88,11 @@ class report_log {
         const std::string token = "settle" + std::to_string(++settles_);
         const std::size_t before = size();
         if (server_.inject({"standin", "ping", token}))
-            wait_for({"standin", "pong", token}, patience, before);
+            wait_for({"standin", "pong", token}, kPatience, before);
         return size();
     }
 
-    static bool starts_with(const fields& line, const std::vector<std::string>& prefix) {
+    static bool starts_with(const Fields& line, const std::vector<std::string>& prefix) {
         if (line.size() < prefix.size()) return false;
         for (std::size_t i = 0; i < prefix.size(); ++i) {
             if (!line[i] || (prefix[i] != "*" && *line[i] != prefix[i])) return false;
@@ -101,8 +101,8 @@ class report_log {
     }
 
   private:
-    control_server& server_;
-    line_collector<fields> lines_;
+    ControlServer& server_;
+    LineCollector<Fields> lines_;
     int settles_ = 0;
 };
 

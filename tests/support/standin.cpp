@@ -17,8 +17,8 @@ bool make_folders(const std::wstring& path) {
     return true;
 }
 
-HKEY root_of(hive where) {
-    return where == hive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+HKEY root_of(Hive where) {
+    return where == Hive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
 } // namespace
@@ -34,10 +34,10 @@ std::wstring built_dll() {
     return dir + L"standins\\EmbeddedBrowserWebView.dll";
 }
 
-std::optional<installation> install(const std::wstring& root, const std::wstring& version) {
+std::optional<Installation> install(const std::wstring& root, const std::wstring& version) {
     std::wstring base = root;
     if (!base.empty() && base.back() != L'\\') base += L'\\';
-    installation out;
+    Installation out;
     out.version_folder = base + version;
     const std::wstring dll_folder = out.version_folder + L"\\EBWebView\\x64";
     out.dll_path = dll_folder + L"\\EmbeddedBrowserWebView.dll";
@@ -46,58 +46,58 @@ std::optional<installation> install(const std::wstring& root, const std::wstring
     return out;
 }
 
-bool register_runtime(const std::wstring& version_folder, hive where) {
+bool register_runtime(const std::wstring& version_folder, Hive where) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(root_of(where), client_state_key, 0, nullptr, 0,
+    if (RegCreateKeyExW(root_of(where), kClientStateKey, 0, nullptr, 0,
                         KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
     const auto bytes = static_cast<DWORD>((version_folder.size() + 1) * sizeof(wchar_t));
-    const LONG rc = RegSetValueExW(key, version_value, 0, REG_SZ,
+    const LONG rc = RegSetValueExW(key, kVersionValue, 0, REG_SZ,
                                    reinterpret_cast<const BYTE*>(version_folder.c_str()), bytes);
     RegCloseKey(key);
     return rc == ERROR_SUCCESS;
 }
 
-bool unregister_runtime(hive where) {
+bool unregister_runtime(Hive where) {
     HKEY key = nullptr;
     const LONG open =
-        RegOpenKeyExW(root_of(where), client_state_key, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key);
+        RegOpenKeyExW(root_of(where), kClientStateKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key);
     if (open == ERROR_FILE_NOT_FOUND) return true;
     if (open != ERROR_SUCCESS) return false;
-    const LONG rc = RegDeleteValueW(key, version_value);
+    const LONG rc = RegDeleteValueW(key, kVersionValue);
     RegCloseKey(key);
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
 }
 
-std::optional<installation> install_and_register(const std::string& label, hive where,
+std::optional<Installation> install_and_register(const std::string& label, Hive where,
                                                  const std::wstring& version) {
     auto installed = install(scratch_folder(label) + L"EdgeWebView", version);
     if (!installed || !register_runtime(installed->version_folder, where)) return std::nullopt;
     return installed;
 }
 
-control_server::control_server(const std::string& label)
+ControlServer::ControlServer(const std::string& label)
     : pipe_(unique_pipe_name("standin-" + label)) {}
 
-bool control_server::accept(duration limit) {
+bool ControlServer::accept(Duration limit) {
     return pipe_.accept(limit);
 }
 
-std::optional<fields> control_server::next(duration limit) {
+std::optional<Fields> ControlServer::next(Duration limit) {
     auto line = pipe_.read_line(limit);
     if (!line) return std::nullopt;
     history_.push_back(*line);
     auto parsed = ::standin::parse_line(*line);
-    if (!parsed) return fields{std::string("malformed"), *line};
+    if (!parsed) return Fields{std::string("malformed"), *line};
     return parsed;
 }
 
-std::optional<fields> control_server::expect(const std::vector<std::string>& prefix,
-                                             duration limit) {
+std::optional<Fields> ControlServer::expect(const std::vector<std::string>& prefix,
+                                            Duration limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const auto left =
-            std::chrono::duration_cast<duration>(end - std::chrono::steady_clock::now());
+            std::chrono::duration_cast<Duration>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
         auto line = next(left);
         if (!line) return std::nullopt;
@@ -108,14 +108,14 @@ std::optional<fields> control_server::expect(const std::vector<std::string>& pre
     }
 }
 
-bool control_server::inject(const std::vector<std::string>& raw_fields) {
+bool ControlServer::inject(const std::vector<std::string>& raw_fields) {
     std::vector<std::string> escaped;
     for (const auto& f : raw_fields)
         escaped.push_back(::standin::escape_field(f));
     return pipe_.write_line(::standin::join_fields(escaped));
 }
 
-std::string control_server::history_text() const {
+std::string ControlServer::history_text() const {
     std::string out;
     for (const auto& line : history_)
         out += "  " + line + "\n";

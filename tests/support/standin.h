@@ -13,55 +13,56 @@
 
 namespace peer::standin {
 
-inline constexpr wchar_t default_version[] = L"120.0.2210.91";
-inline constexpr wchar_t client_state_key[] =
+inline constexpr wchar_t kDefaultVersion[] = L"120.0.2210.91";
+inline constexpr wchar_t kClientStateKey[] =
     L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-inline constexpr wchar_t version_value[] = L"EBWebView";
+inline constexpr wchar_t kVersionValue[] = L"EBWebView";
 
-enum class hive { current_user, local_machine };
+enum class Hive { current_user, local_machine };
 
 // The built stand-in DLL: ZELKOR_TEST_STANDIN, else beside the test's build folder.
 std::wstring built_dll();
 
-struct installation {
+struct Installation {
     std::wstring version_folder; // what the registry value holds
     std::wstring dll_path;       // <version_folder>\EBWebView\x64\EmbeddedBrowserWebView.dll
 };
 
 // Copies the stand-in to <root>\<version>\EBWebView\x64\ (root gets created).
-std::optional<installation> install(const std::wstring& root,
-                                    const std::wstring& version = default_version);
+std::optional<Installation> install(const std::wstring& root,
+                                    const std::wstring& version = kDefaultVersion);
 
 // Writes or deletes the "EBWebView" value in the 32-bit registry view.
-bool register_runtime(const std::wstring& version_folder, hive where = hive::current_user);
-bool unregister_runtime(hive where = hive::current_user);
+bool register_runtime(const std::wstring& version_folder, Hive where = Hive::current_user);
+bool unregister_runtime(Hive where = Hive::current_user);
 
 // Install into a fresh scratch folder and register; nothing when either step fails.
-std::optional<installation> install_and_register(const std::string& label,
-                                                 hive where = hive::current_user,
-                                                 const std::wstring& version = default_version);
+std::optional<Installation> install_and_register(const std::string& label,
+                                                 Hive where = Hive::current_user,
+                                                 const std::wstring& version = kDefaultVersion);
 
 // Browser mode: the port the browser host listens on, read from the "port" file in
 // the folder ZELKOR_TEST_BROWSER_HOST names; nothing when no host runs.
 std::optional<std::string> browser_host_port();
 
-using fields = std::vector<std::optional<std::string>>;
+using Fields = std::vector<std::optional<std::string>>;
 
 // The test's end of the control pipe. Pass env() to the program that loads the
 // stand-in; accept() once it has started creating an environment.
-class control_server {
+class ControlServer {
   public:
-    explicit control_server(const std::string& label);
+    explicit ControlServer(const std::string& label);
     bool valid() const { return pipe_.valid(); }
     const std::string& name() const { return pipe_.name(); }
     std::pair<std::string, std::string> env() const { return {"ZELKOR_STANDIN_CONTROL", name()}; }
 
-    bool accept(duration limit = patience);
+    bool accept(Duration limit = kPatience);
     // The next report line, unescaped into fields ("-" becomes nothing).
-    std::optional<fields> next(duration limit = patience);
+    std::optional<Fields> next(Duration limit = kPatience);
     // Reads until a line whose leading fields equal `prefix`; earlier lines are kept
     // in history(). Nothing at the deadline.
-    std::optional<fields> expect(const std::vector<std::string>& prefix, duration limit = patience);
+    std::optional<Fields> expect(const std::vector<std::string>& prefix,
+                                 Duration limit = kPatience);
     // Sends one line; each field is escaped here.
     bool inject(const std::vector<std::string>& raw_fields);
     // Every raw line read so far, for failure messages.
@@ -69,7 +70,7 @@ class control_server {
     std::string history_text() const;
 
   private:
-    pipe_server pipe_;
+    PipeServer pipe_;
     std::vector<std::string> history_;
 };
 

@@ -9,16 +9,16 @@
 
 namespace peer::standin {
 
-class in_process {
+class InProcess {
   public:
-    explicit in_process(const std::string& label) : control(label), log(control) {
+    explicit InProcess(const std::string& label) : control(label), log(control) {
         set_env("ZELKOR_STANDIN_CONTROL", control.name().c_str());
     }
-    in_process(const in_process&) = delete;
-    in_process& operator=(const in_process&) = delete;
+    InProcess(const InProcess&) = delete;
+    InProcess& operator=(const InProcess&) = delete;
 
-    control_server control;
-    report_log log; // empty until connect()
+    ControlServer control;
+    ReportLog log; // empty until connect()
 
     // Call after creating an engine: the first call waits for the stand-in to
     // connect and starts the log. Whether it is connected.

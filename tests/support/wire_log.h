@@ -10,10 +10,10 @@
 
 namespace peer {
 
-class wire_log {
+class WireLog {
   public:
-    explicit wire_log(pipe_server& pipe)
-        : lines_([&pipe](duration limit) { return pipe.read_line(limit); }) {}
+    explicit WireLog(PipeServer& pipe)
+        : lines_([&pipe](Duration limit) { return pipe.read_line(limit); }) {}
 
     void start() { lines_.start(); }
     void stop() { lines_.stop(); }
@@ -34,11 +34,11 @@ class wire_log {
         return select([&](const std::string& l) { return l == line; }, first).size();
     }
     // Waits until `line` has arrived at or after index `first`.
-    bool wait_for(const std::string& line, std::size_t first = 0, duration limit = patience) {
+    bool wait_for(const std::string& line, std::size_t first = 0, Duration limit = kPatience) {
         return wait_count(line, 1, limit, first);
     }
     // Waits until `line` has arrived `times` times (from index `first` on).
-    bool wait_count(const std::string& line, std::size_t times, duration limit = patience,
+    bool wait_count(const std::string& line, std::size_t times, Duration limit = kPatience,
                     std::size_t first = 0) {
         return wait_until([&] { return count(line, first) >= times; }, limit);
     }
@@ -54,7 +54,7 @@ class wire_log {
         return lines_.select(keep, first);
     }
 
-    line_collector<std::string> lines_;
+    LineCollector<std::string> lines_;
 };
 
 } // namespace peer

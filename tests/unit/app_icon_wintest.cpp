@@ -13,7 +13,7 @@
 namespace {
 
 using namespace zelkor::services;
-using zelkor::unique_icon;
+using zelkor::UniqueIcon;
 
 constexpr std::uint32_t kPngColour = 0xff2090d0; // every pixel of the 48 x 48 fixture
 
@@ -32,18 +32,18 @@ std::wstring temp_file(const wchar_t* name, const std::string& bytes) {
     return path;
 }
 
-struct size_of_icon {
+struct SizeOfIcon {
     int width, height;
-    bool operator==(const size_of_icon&) const = default;
+    bool operator==(const SizeOfIcon&) const = default;
 };
 
-size_of_icon size_of(HICON icon) {
+SizeOfIcon size_of(HICON icon) {
     const auto image = icon_probe::read_icon(icon);
-    return image ? size_of_icon{image->width, image->height} : size_of_icon{0, 0};
+    return image ? SizeOfIcon{image->width, image->height} : SizeOfIcon{0, 0};
 }
 
 TEST(AppIcon, ImageFileLoaderDecodesPngAtItsOwnSize) {
-    const unique_icon icon = icon_from_image_file(widen(ZELKOR_TEST_PNG_ICON));
+    const UniqueIcon icon = icon_from_image_file(widen(ZELKOR_TEST_PNG_ICON));
     const auto image = icon_probe::read_icon(icon.get());
     ASSERT_TRUE(image) << "GDI+ gave no icon for the PNG";
     EXPECT_EQ(image->width, 48);
@@ -52,15 +52,15 @@ TEST(AppIcon, ImageFileLoaderDecodesPngAtItsOwnSize) {
 }
 
 TEST(AppIcon, SetsOfEachKindOfFile) {
-    const size_of_icon big{GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
-    const size_of_icon small{GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)};
-    const size_of_icon png{48, 48}, none{0, 0};
+    const SizeOfIcon big{GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
+    const SizeOfIcon small{GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)};
+    const SizeOfIcon png{48, 48}, none{0, 0};
     const std::wstring garbage = temp_file(L"zelkor-app-icon-garbage.png", "not an image at all");
     const std::wstring empty = temp_file(L"zelkor-app-icon-empty.ico", "");
     const struct {
         const char* label;
         std::wstring path;
-        size_of_icon big, small;
+        SizeOfIcon big, small;
         bool own_small; // a second image for the small size
     } cases[] = {
         {"png", widen(ZELKOR_TEST_PNG_ICON), png, png, false},
@@ -72,7 +72,7 @@ TEST(AppIcon, SetsOfEachKindOfFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const icon_set icons = load_icon_set(c.path);
+        const IconSet icons = load_icon_set(c.path);
         EXPECT_EQ(static_cast<bool>(icons), c.big != none);
         EXPECT_EQ(size_of(icons.big_icon()), c.big);
         EXPECT_EQ(size_of(icons.small_icon()), c.small);
@@ -92,7 +92,7 @@ TEST(AppIcon, WindowCarriesTheSetAfterSending) {
     ASSERT_TRUE(registered);
     for (const char* path : {ZELKOR_TEST_PNG_ICON, ZELKOR_TEST_ICO}) {
         SCOPED_TRACE(path);
-        const icon_set icons = load_icon_set(widen(path));
+        const IconSet icons = load_icon_set(widen(path));
         ASSERT_TRUE(icons);
         HWND window =
             CreateWindowExW(0, L"ZelkorAppIconTest", L"icon", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,

@@ -15,7 +15,7 @@ namespace {
 
 using namespace zelkor;
 
-bool has_handler(wire::command_id id) {
+bool has_handler(wire::CommandId id) {
     return wire::reader_handler_of(id) != nullptr || static_cast<bool>(wire::ui_handler_of(id));
 }
 
@@ -24,14 +24,16 @@ TEST(AreaList, EveryRowHasAHandlerOrIsNotBuiltYet) {
     wire::bind_ui_thread(nullptr); // the dispatcher's own rows
     const auto not_built = launcher::rows_not_built();
     std::string missing, listed_but_handled;
-    for (const wire::command_row& row : wire::command_table()) {
-        const bool listed = std::find(not_built.begin(), not_built.end(), row.id) != not_built.end();
+    for (const wire::CommandRow& row : wire::command_table()) {
+        const bool listed =
+            std::find(not_built.begin(), not_built.end(), row.id) != not_built.end();
         const std::string name(row.patterns[0].text);
         if (!listed && !has_handler(row.id)) missing += " [" + name + "]";
         if (listed && has_handler(row.id)) listed_but_handled += " [" + name + "]";
     }
     EXPECT_TRUE(missing.empty()) << "rows nobody handles:" << missing;
-    EXPECT_TRUE(listed_but_handled.empty()) << "handled rows still on the list:" << listed_but_handled;
+    EXPECT_TRUE(listed_but_handled.empty())
+        << "handled rows still on the list:" << listed_but_handled;
 }
 
 } // namespace

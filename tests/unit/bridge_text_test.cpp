@@ -13,11 +13,11 @@ namespace zelkor::bridge {
 namespace {
 
 TEST(BridgeText, PageOrigin) {
-    struct row {
+    struct Row {
         const char* url;
         const char* origin;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"https://host:443/x", "https://host"},
         {"https://host/x?y#z", "https://host"},
         {"HTTPS://Host:443", "https://Host"},
@@ -50,34 +50,34 @@ TEST(BridgeText, EngineCallIds) {
 }
 
 TEST(BridgeText, CallRoutes) {
-    struct row {
+    struct Row {
         const char* id;
-        call_target target;
+        CallTarget target;
         const char* reply_or_window;
         const char* sequence;
     };
-    const row rows[] = {
-        {"q12", call_target::runtime, "12", ""},
-        {"q0", call_target::runtime, "0", ""},
-        {"q", call_target::engine, "", ""},
-        {"q1x", call_target::engine, "", ""},
-        {"w2:7", call_target::window, "w2", "7"},
-        {"popup1:123456789012345678", call_target::window, "popup1", "123456789012345678"},
-        {":5", call_target::window, "", "5"},
-        {"w2:", call_target::none, "", ""},
-        {"w2:7a", call_target::none, "", ""},
-        {"w2:7:8", call_target::none, "", ""},
-        {"q1:2", call_target::window, "q1", "2"},
-        {"0123abcd", call_target::engine, "", ""},
-        {"", call_target::engine, "", ""},
+    const Row rows[] = {
+        {"q12", CallTarget::runtime, "12", ""},
+        {"q0", CallTarget::runtime, "0", ""},
+        {"q", CallTarget::engine, "", ""},
+        {"q1x", CallTarget::engine, "", ""},
+        {"w2:7", CallTarget::window, "w2", "7"},
+        {"popup1:123456789012345678", CallTarget::window, "popup1", "123456789012345678"},
+        {":5", CallTarget::window, "", "5"},
+        {"w2:", CallTarget::none, "", ""},
+        {"w2:7a", CallTarget::none, "", ""},
+        {"w2:7:8", CallTarget::none, "", ""},
+        {"q1:2", CallTarget::window, "q1", "2"},
+        {"0123abcd", CallTarget::engine, "", ""},
+        {"", CallTarget::engine, "", ""},
     };
     for (const auto& r : rows) {
-        const call_route route = route_call(r.id);
+        const CallRoute route = route_call(r.id);
         EXPECT_EQ(route.target, r.target) << r.id;
-        if (r.target == call_target::runtime) {
+        if (r.target == CallTarget::runtime) {
             EXPECT_EQ(route.reply_id, r.reply_or_window) << r.id;
         }
-        if (r.target == call_target::window) {
+        if (r.target == CallTarget::window) {
             EXPECT_EQ(route.window_id, r.reply_or_window) << r.id;
             EXPECT_EQ(route.sequence, r.sequence) << r.id;
         }
@@ -85,12 +85,12 @@ TEST(BridgeText, CallRoutes) {
 }
 
 TEST(BridgeText, ParamsWithOrigin) {
-    struct row {
+    struct Row {
         const char* params;
         const char* origin;
         const char* sent;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {R"(["x"])", "https://host", R"(["x","https://host"])"},
         {"[]", "null", R"(["null"])"},
         {"[ \t\r\n]", "file://", "[ \t\r\n\"file://\"]"},
@@ -111,11 +111,11 @@ TEST(BridgeText, CallLineAndTrace) {
     const std::string id(32, 'a');
     EXPECT_EQ(call_line(id, R"(["x","null"])"), "CALL " + id + R"( ["x","null"])");
 
-    struct row {
+    struct Row {
         const char* params;
         const char* trace_tail; // after "launcher: CALL <id> "
     };
-    const row rows[] = {
+    const Row rows[] = {
         {R"(["x","https://host"])", R"(["x","https://host"])"},
         {R"(["{\"method\":\"app.ping\",\"params\":[1]}","null"])",
          R"(["{\"method\":\"app.ping\",\"params\":[1]}","null"])"},
@@ -139,13 +139,13 @@ TEST(BridgeText, CallLineAndTrace) {
 }
 
 TEST(BridgeText, SecondaryMessages) {
-    struct row {
+    struct Row {
         const char* message;
         bool accepted;
         const char* sequence;
         const char* payload;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"1:{\"method\":\"a\"}", true, "1", "{\"method\":\"a\"}"},
         {"42:", true, "42", ""},
         {"7:a:b", true, "7", "a:b"},
@@ -180,7 +180,7 @@ TEST(BridgeText, WindowResolveScripts) {
 }
 
 TEST(WindowScripts, QueuesUntilTheBrowserExistsThenRunsInOrder) {
-    window_scripts store;
+    WindowScripts store;
     std::vector<std::string> ran;
     const auto runner = [&](const std::string& s) { ran.push_back(s); };
 
@@ -209,7 +209,7 @@ TEST(WindowScripts, QueuesUntilTheBrowserExistsThenRunsInOrder) {
 }
 
 TEST(WindowScripts, ScriptsQueuedWhileDrainingKeepTheirOrderAndCloseIsSafe) {
-    window_scripts store;
+    WindowScripts store;
     std::vector<std::string> ran;
     ASSERT_TRUE(store.open("w1"));
     store.eval("w1", "first");
@@ -234,7 +234,7 @@ TEST(WindowScripts, ScriptsQueuedWhileDrainingKeepTheirOrderAndCloseIsSafe) {
 }
 
 TEST(WindowScripts, IdsInRegistryOrder) {
-    window_scripts store;
+    WindowScripts store;
     for (const char* id : {"w10", "popup1", "w2", "W1"})
         ASSERT_TRUE(store.open(id));
     EXPECT_EQ(store.ids(), (std::vector<std::string>{"W1", "popup1", "w10", "w2"}));

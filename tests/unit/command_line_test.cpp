@@ -5,27 +5,27 @@
 namespace zelkor::launcher {
 namespace {
 
-using args = std::vector<std::string>;
+using Args = std::vector<std::string>;
 
 TEST(ModeSelection, RulesInOrder) {
     const struct {
-        args in;
-        launch_mode mode;
+        Args in;
+        LaunchMode mode;
     } cases[] = {
-        {{"z", "--embed-icon", "a.exe", "b.png"}, launch_mode::embed_icon},
-        {{"z"}, launch_mode::usage},
-        {{"z", "page.html"}, launch_mode::usage},
-        {{"z", "--spawn"}, launch_mode::usage}, // too few operands comes first
-        {{"z", "--spawn", "prog"}, launch_mode::spawn},
-        {{"z", "--run", "prog", "x"}, launch_mode::run},
-        {{"z", "--open", "p"}, launch_mode::normal}, // argc 3 is always normal
-        {{"z", "--open", "p", "app.exe"}, launch_mode::open},
-        {{"z", "--open", "p", "app.exe", "x", "y"}, launch_mode::open},
-        {{"z", "--handoff", "p", "line"}, launch_mode::handoff},
-        {{"z", "--handoff", "p", "line", "more"}, launch_mode::normal},
-        {{"z", "--embed-icon", "a.exe"}, launch_mode::normal},
-        {{"z", "--embed-icon", "a", "b", "c"}, launch_mode::normal},
-        {{"z", "page.html", "\\\\.\\pipe\\x"}, launch_mode::normal},
+        {{"z", "--embed-icon", "a.exe", "b.png"}, LaunchMode::embed_icon},
+        {{"z"}, LaunchMode::usage},
+        {{"z", "page.html"}, LaunchMode::usage},
+        {{"z", "--spawn"}, LaunchMode::usage}, // too few operands comes first
+        {{"z", "--spawn", "prog"}, LaunchMode::spawn},
+        {{"z", "--run", "prog", "x"}, LaunchMode::run},
+        {{"z", "--open", "p"}, LaunchMode::normal}, // argc 3 is always normal
+        {{"z", "--open", "p", "app.exe"}, LaunchMode::open},
+        {{"z", "--open", "p", "app.exe", "x", "y"}, LaunchMode::open},
+        {{"z", "--handoff", "p", "line"}, LaunchMode::handoff},
+        {{"z", "--handoff", "p", "line", "more"}, LaunchMode::normal},
+        {{"z", "--embed-icon", "a.exe"}, LaunchMode::normal},
+        {{"z", "--embed-icon", "a", "b", "c"}, LaunchMode::normal},
+        {{"z", "page.html", "\\\\.\\pipe\\x"}, LaunchMode::normal},
     };
     for (const auto& c : cases)
         EXPECT_EQ(choose_launch_mode(c.in).mode, c.mode) << c.in.size() << " " << c.in.back();

@@ -16,11 +16,11 @@
 namespace zelkor::wire {
 namespace {
 
-using id = command_id;
+using Id = CommandId;
 
 // The members a cut filled, compactly: "@" window form, w= window, r= reply,
 // "+" optional part present, t= text, f=[fields], n= m= numbers, x= fraction.
-std::string summary(const command_args& a) {
+std::string summary(const CommandArgs& a) {
     std::ostringstream out;
     auto part = [&](const std::string& s) { out << (out.tellp() > 0 ? ";" : "") << s; };
     if (a.window_form) part("@");
@@ -45,9 +45,9 @@ std::string summary(const command_args& a) {
     return out.str();
 }
 
-enum block { none_open, menu_open, tray_open, ctx_open };
+enum Block { none_open, menu_open, tray_open, ctx_open };
 
-MenuBuilder builder_in(block b) {
+MenuBuilder builder_in(Block b) {
     MenuBuilder m;
     m.in_menu = b == menu_open;
     m.in_tray = b == tray_open;
@@ -55,172 +55,172 @@ MenuBuilder builder_in(block b) {
     return m;
 }
 
-struct cut_case {
+struct CutCase {
     std::string line;
-    std::optional<command_id> expected; // nothing: not matched, or dropped
+    std::optional<CommandId> expected; // nothing: not matched, or dropped
     std::string fields = "";
-    block in = none_open;
+    Block in = none_open;
 };
 
-const std::vector<cut_case>& cut_cases() {
-    static const std::vector<cut_case> cases = {
-        {"RET c1 0 {\"a\":1}", id::ret, "r=c1;t={\"a\":1}"},
-        {"RET c1 -2 null", id::ret, "r=c1;t=null;n=-2"},
-        {"RET c1 7x {}", id::ret, "r=c1;t={};n=7"},
-        {"RET c1 0 ", id::ret, "r=c1"},
+const std::vector<CutCase>& cut_cases() {
+    static const std::vector<CutCase> cases = {
+        {"RET c1 0 {\"a\":1}", Id::ret, "r=c1;t={\"a\":1}"},
+        {"RET c1 -2 null", Id::ret, "r=c1;t=null;n=-2"},
+        {"RET c1 7x {}", Id::ret, "r=c1;t={};n=7"},
+        {"RET c1 0 ", Id::ret, "r=c1"},
         {"RET c1 0", std::nullopt},
         {"RET c1", std::nullopt},
         {"RET", std::nullopt},
-        {"EVAL a\\nb", id::eval, "w=main;t=a\nb"},
-        {"EVAL@w2 x\\ty", id::eval, "@;w=w2;t=x\ty"},
-        {"EVAL@* go()", id::eval, "@;w=*;t=go()"},
+        {"EVAL a\\nb", Id::eval, "w=main;t=a\nb"},
+        {"EVAL@w2 x\\ty", Id::eval, "@;w=w2;t=x\ty"},
+        {"EVAL@* go()", Id::eval, "@;w=*;t=go()"},
         {"EVAL@w2", std::nullopt},
         {"EVAL", std::nullopt},
         {"EVALx y", std::nullopt},
-        {"TITLE@w hello  world", id::title_at, "@;w=w;t=hello  world"},
+        {"TITLE@w hello  world", Id::title_at, "@;w=w;t=hello  world"},
         {"TITLE@w", std::nullopt},
-        {"TITLE x", id::title, "w=main;t=x"},
-        {"TITLE ", id::title, "w=main"},
+        {"TITLE x", Id::title, "w=main;t=x"},
+        {"TITLE ", Id::title, "w=main"},
         {"TITLEx", std::nullopt},
-        {"SIZE@w 300 200", id::size_at, "@;w=w;n=300;m=200"},
-        {"SIZE@w 300", id::size_at, "@;w=w;n=300;m=400"},
-        {"SIZE@w junk", id::size_at, "@;w=w;n=600;m=400"},
+        {"SIZE@w 300 200", Id::size_at, "@;w=w;n=300;m=200"},
+        {"SIZE@w 300", Id::size_at, "@;w=w;n=300;m=400"},
+        {"SIZE@w junk", Id::size_at, "@;w=w;n=600;m=400"},
         {"SIZE@w", std::nullopt},
-        {"SIZE 800 600", id::size, "w=main;n=800;m=600"},
-        {"SIZE  -5\t+7px", id::size, "w=main;n=-5;m=7"},
-        {"SIZE x 5", id::size, "w=main;n=960;m=640"},
-        {"SIZE 99999999999 1", id::size, "w=main;n=2147483647;m=1"},
-        {"WINOPEN a\t\tb\t", id::winopen, "f=[a||b|]"},
-        {"PIPELOCK \\\\.\\pipe\\x y", id::pipelock, "t=\\\\.\\pipe\\x y"},
-        {"WINCLOSE w3", id::winclose, "w=w3"},
-        {"DLG d1 open\tPick one", id::dlg, "r=d1;f=[open|Pick one]"},
+        {"SIZE 800 600", Id::size, "w=main;n=800;m=600"},
+        {"SIZE  -5\t+7px", Id::size, "w=main;n=-5;m=7"},
+        {"SIZE x 5", Id::size, "w=main;n=960;m=640"},
+        {"SIZE 99999999999 1", Id::size, "w=main;n=2147483647;m=1"},
+        {"WINOPEN a\t\tb\t", Id::winopen, "f=[a||b|]"},
+        {"PIPELOCK \\\\.\\pipe\\x y", Id::pipelock, "t=\\\\.\\pipe\\x y"},
+        {"WINCLOSE w3", Id::winclose, "w=w3"},
+        {"DLG d1 open\tPick one", Id::dlg, "r=d1;f=[open|Pick one]"},
         {"DLG d1", std::nullopt},
-        {"MENUBEGIN", id::menubegin, "w=main"},
-        {"MENUBEGIN@w2", id::menubegin, "@;w=w2"},
+        {"MENUBEGIN", Id::menubegin, "w=main"},
+        {"MENUBEGIN@w2", Id::menubegin, "@;w=w2"},
         {"MENUBEGIN ", std::nullopt},
-        {"MENURESET@w2", id::menureset, "@;w=w2"},
+        {"MENURESET@w2", Id::menureset, "@;w=w2"},
         {"MENU File", std::nullopt},
-        {"MENU File", id::menu_top, "t=File", menu_open},
-        {"MENUROLE window", id::menu_top, "t=window", menu_open},
+        {"MENU File", Id::menu_top, "t=File", menu_open},
+        {"MENUROLE window", Id::menu_top, "t=window", menu_open},
         {"MENU File", std::nullopt, "", tray_open},
         {"ITEM a\tb", std::nullopt},
-        {"ITEM a\tb", id::item, "f=[a|b]", menu_open},
-        {"ITEM a\tb", id::item, "f=[a|b]", tray_open},
-        {"ITEM a\tb", id::item, "f=[a|b]", ctx_open},
+        {"ITEM a\tb", Id::item, "f=[a|b]", menu_open},
+        {"ITEM a\tb", Id::item, "f=[a|b]", tray_open},
+        {"ITEM a\tb", Id::item, "f=[a|b]", ctx_open},
         {"SEP", std::nullopt},
-        {"SEP", id::sep, "", tray_open},
+        {"SEP", Id::sep, "", tray_open},
         {"SEP ", std::nullopt, "", tray_open},
         {"ROLEITEM quit", std::nullopt},
-        {"ROLEITEM quit", id::roleitem, "t=quit", ctx_open},
+        {"ROLEITEM quit", Id::roleitem, "t=quit", ctx_open},
         {"SUB Edit", std::nullopt},
-        {"SUB Edit\tx", id::sub, "f=[Edit|x]", menu_open},
+        {"SUB Edit\tx", Id::sub, "f=[Edit|x]", menu_open},
         {"SUBEND", std::nullopt},
-        {"SUBEND", id::subend, "", menu_open},
-        {"MENUEND", id::menuend, ""},
-        {"MENUEND", id::menuend, "", menu_open},
-        {"TRAYBEGIN", id::traybegin, ""},
-        {"TRAYBEGIN|icon.png\ttip", id::traybegin, "+;f=[icon.png|tip]"},
-        {"TRAYEND", id::trayend, ""},
-        {"TRAYREMOVE", id::trayremove, ""},
-        {"WINOP maximize", id::winop, "w=main;t=maximize"},
-        {"WINOP@w2 hide now", id::winop, "@;w=w2;t=hide now"},
-        {"WINOPEN x", id::winopen, "f=[x]"},
+        {"SUBEND", Id::subend, "", menu_open},
+        {"MENUEND", Id::menuend, ""},
+        {"MENUEND", Id::menuend, "", menu_open},
+        {"TRAYBEGIN", Id::traybegin, ""},
+        {"TRAYBEGIN|icon.png\ttip", Id::traybegin, "+;f=[icon.png|tip]"},
+        {"TRAYEND", Id::trayend, ""},
+        {"TRAYREMOVE", Id::trayremove, ""},
+        {"WINOP maximize", Id::winop, "w=main;t=maximize"},
+        {"WINOP@w2 hide now", Id::winop, "@;w=w2;t=hide now"},
+        {"WINOPEN x", Id::winopen, "f=[x]"},
         {"WINOPx", std::nullopt},
-        {"CTXBEGIN", id::ctxbegin, ""},
-        {"CTXEND", id::ctxend, ""},
-        {"CTXCLEAR", id::ctxclear, ""},
-        {"CTXSUPPRESS 1", id::ctxsuppress, "flag"},
-        {"CTXSUPPRESS 1 ", id::ctxsuppress, ""},
-        {"CTXSUPPRESS 0", id::ctxsuppress, ""},
-        {"HKREG h1 save\tCtrl+S", id::hkreg, "r=h1;f=[save|Ctrl+S]"},
+        {"CTXBEGIN", Id::ctxbegin, ""},
+        {"CTXEND", Id::ctxend, ""},
+        {"CTXCLEAR", Id::ctxclear, ""},
+        {"CTXSUPPRESS 1", Id::ctxsuppress, "flag"},
+        {"CTXSUPPRESS 1 ", Id::ctxsuppress, ""},
+        {"CTXSUPPRESS 0", Id::ctxsuppress, ""},
+        {"HKREG h1 save\tCtrl+S", Id::hkreg, "r=h1;f=[save|Ctrl+S]"},
         {"HKREG h1 save", std::nullopt},
         {"HKREG h1", std::nullopt},
-        {"HKUNREG save all", id::hkunreg, "t=save all"},
-        {"MENUUPD id\t1", id::menuupd, "f=[id|1]"},
-        {"MENUUPD@w2 id\t0", id::menuupd, "@;w=w2;f=[id|0]"},
+        {"HKUNREG save all", Id::hkunreg, "t=save all"},
+        {"MENUUPD id\t1", Id::menuupd, "f=[id|1]"},
+        {"MENUUPD@w2 id\t0", Id::menuupd, "@;w=w2;f=[id|0]"},
         {"MENUUPD@w2", std::nullopt},
-        {"GET g1 screens", id::get, "r=g1;t=screens"},
-        {"GET g1 ", id::get, "r=g1"},
+        {"GET g1 screens", Id::get, "r=g1;t=screens"},
+        {"GET g1 ", Id::get, "r=g1"},
         {"GET g1", std::nullopt},
-        {"NOTIFY t\tb", id::notify, "f=[t|b]"},
-        {"CHROME hidden", id::chrome, "w=main;f=[hidden]"},
-        {"CHROME@w x\ty", id::chrome, "@;w=w;f=[x|y]"},
-        {"DRAGWIN", id::dragwin, "w=main"},
-        {"DRAGWIN@", id::dragwin, "@;w=main"},
-        {"DRAGWIN@w2", id::dragwin, "@;w=w2"},
+        {"NOTIFY t\tb", Id::notify, "f=[t|b]"},
+        {"CHROME hidden", Id::chrome, "w=main;f=[hidden]"},
+        {"CHROME@w x\ty", Id::chrome, "@;w=w;f=[x|y]"},
+        {"DRAGWIN", Id::dragwin, "w=main"},
+        {"DRAGWIN@", Id::dragwin, "@;w=main"},
+        {"DRAGWIN@w2", Id::dragwin, "@;w=w2"},
         {"DRAGWIN x", std::nullopt},
-        {"RESIZEWIN left", id::resizewin, "w=main;t=left"},
-        {"RESIZEWIN@w top", id::resizewin, "@;w=w;t=top"},
-        {"CLIPWRITE a\\tb\tc\\\\", id::clipwrite, "f=[a\tb|c\\]"},
-        {"CLIPWATCH 250", id::clipwatch, "n=250"},
-        {"CLIPWATCH -1", id::clipwatch, "n=-1"},
-        {"CLIPWATCH x", id::clipwatch, ""},
-        {"KEYSTROKE k1 ctrl+a", id::keystroke, "r=k1;t=ctrl+a"},
-        {"PERMCHK p1 camera", id::perm, "r=p1;t=camera"},
-        {"PERMREQ p2 mic", id::perm, "r=p2;t=mic"},
-        {"SHELL s1 open\thttp://x", id::shell, "r=s1;t=open\thttp://x"},
-        {"POWER p1 sleep", id::power, "r=p1;t=sleep"},
-        {"SOUND", id::sound, ""},
-        {"SOUND ", id::sound, "r="},
-        {"SOUND s1", id::sound, "r=s1"},
-        {"SOUND s1 beep", id::sound, "r=s1;+;t=beep"},
+        {"RESIZEWIN left", Id::resizewin, "w=main;t=left"},
+        {"RESIZEWIN@w top", Id::resizewin, "@;w=w;t=top"},
+        {"CLIPWRITE a\\tb\tc\\\\", Id::clipwrite, "f=[a\tb|c\\]"},
+        {"CLIPWATCH 250", Id::clipwatch, "n=250"},
+        {"CLIPWATCH -1", Id::clipwatch, "n=-1"},
+        {"CLIPWATCH x", Id::clipwatch, ""},
+        {"KEYSTROKE k1 ctrl+a", Id::keystroke, "r=k1;t=ctrl+a"},
+        {"PERMCHK p1 camera", Id::perm, "r=p1;t=camera"},
+        {"PERMREQ p2 mic", Id::perm, "r=p2;t=mic"},
+        {"SHELL s1 open\thttp://x", Id::shell, "r=s1;t=open\thttp://x"},
+        {"POWER p1 sleep", Id::power, "r=p1;t=sleep"},
+        {"SOUND", Id::sound, ""},
+        {"SOUND ", Id::sound, "r="},
+        {"SOUND s1", Id::sound, "r=s1"},
+        {"SOUND s1 beep", Id::sound, "r=s1;+;t=beep"},
         {"SOUNDx", std::nullopt},
-        {"SECRET s1 get\tk", id::secret, "r=s1;t=get\tk"},
-        {"COOKIES c1 list", id::cookies, "r=c1;t=list"},
-        {"ATTENTION", id::attention, ""},
-        {"ATTENTION 3", id::attention, "n=3"},
-        {"ATTENTION:5", id::attention, "n=5"},
-        {"BADGE", id::badge, ""},
-        {"BADGE 5\\n", id::badge, "t=5\n"},
+        {"SECRET s1 get\tk", Id::secret, "r=s1;t=get\tk"},
+        {"COOKIES c1 list", Id::cookies, "r=c1;t=list"},
+        {"ATTENTION", Id::attention, ""},
+        {"ATTENTION 3", Id::attention, "n=3"},
+        {"ATTENTION:5", Id::attention, "n=5"},
+        {"BADGE", Id::badge, ""},
+        {"BADGE 5\\n", Id::badge, "t=5\n"},
         {"BADGEx", std::nullopt},
-        {"PROGRESS", id::progress, "x=-1"},
-        {"PROGRESS ", id::progress, "x=-1"},
-        {"PROGRESS 0.25", id::progress, "x=0.25"},
-        {"PROGRESS x", id::progress, ""},
-        {"APPICON", id::appicon, ""},
-        {"APPICON C:\\\\a b.png", id::appicon, "t=C:\\a b.png"},
-        {"LOGIN l1", id::login, "r=l1"},
-        {"LOGIN l1 enable", id::login, "r=l1;+;t=enable"},
-        {"VOICES v1", id::voices, "r=v1"},
-        {"SAYSTOP", id::saystop, ""},
-        {"SAY s1 hello there", id::say, "r=s1;t=hello there"},
+        {"PROGRESS", Id::progress, "x=-1"},
+        {"PROGRESS ", Id::progress, "x=-1"},
+        {"PROGRESS 0.25", Id::progress, "x=0.25"},
+        {"PROGRESS x", Id::progress, ""},
+        {"APPICON", Id::appicon, ""},
+        {"APPICON C:\\\\a b.png", Id::appicon, "t=C:\\a b.png"},
+        {"LOGIN l1", Id::login, "r=l1"},
+        {"LOGIN l1 enable", Id::login, "r=l1;+;t=enable"},
+        {"VOICES v1", Id::voices, "r=v1"},
+        {"SAYSTOP", Id::saystop, ""},
+        {"SAY s1 hello there", Id::say, "r=s1;t=hello there"},
         {"SAY s1", std::nullopt},
-        {"PDF p1 C:\\out.pdf", id::pdf, "r=p1;t=C:\\out.pdf"},
-        {"PDF@w p1 out.pdf", id::pdf_at, "@;w=w;r=p1;t=out.pdf"},
+        {"PDF p1 C:\\out.pdf", Id::pdf, "r=p1;t=C:\\out.pdf"},
+        {"PDF@w p1 out.pdf", Id::pdf_at, "@;w=w;r=p1;t=out.pdf"},
         {"PDF@w p1", std::nullopt},
-        {"CAPTURE c1", id::capture, "r=c1;t=0"},
-        {"CAPTURE c1 2", id::capture, "r=c1;+;t=2"},
-        {"THUMB t1 C:\\x", id::thumb, "r=t1;t=C:\\x"},
-        {"DRAGOUT x\tC:\\\\a\tb", id::dragout, "f=[C:\\a|b]"},
-        {"DRAGOUT@w x\tp", id::dragout, "@;f=[p]"},
-        {"DRAGOUT only", id::dragout, ""},
+        {"CAPTURE c1", Id::capture, "r=c1;t=0"},
+        {"CAPTURE c1 2", Id::capture, "r=c1;+;t=2"},
+        {"THUMB t1 C:\\x", Id::thumb, "r=t1;t=C:\\x"},
+        {"DRAGOUT x\tC:\\\\a\tb", Id::dragout, "f=[C:\\a|b]"},
+        {"DRAGOUT@w x\tp", Id::dragout, "@;f=[p]"},
+        {"DRAGOUT only", Id::dragout, ""},
         {"DRAGOUT@w", std::nullopt},
-        {"AUTH a1", id::auth, "r=a1"},
-        {"AUTH a1 Sign\\tin", id::auth, "r=a1;+;t=Sign\tin"},
-        {"OSA r1 x", id::osa_ocr, "r=r1"},
-        {"OCR r2", id::osa_ocr, "r=r2"},
-        {"OSA ", id::osa_ocr, ""},
-        {"RECORD r3 y", id::record, "r=r3"},
-        {"WINCTRL r4", id::winctrl, "r=r4"},
-        {"PICKCOLOR r5", id::pickcolor_spotlight, "r=r5"},
-        {"SPOTLIGHT r6 q", id::pickcolor_spotlight, "r=r6"},
-        {"AI available q2", id::ai, "r=q2;t=available"},
-        {"AI chat q3 more", id::ai, "r=q3;t=chat"},
+        {"AUTH a1", Id::auth, "r=a1"},
+        {"AUTH a1 Sign\\tin", Id::auth, "r=a1;+;t=Sign\tin"},
+        {"OSA r1 x", Id::osa_ocr, "r=r1"},
+        {"OCR r2", Id::osa_ocr, "r=r2"},
+        {"OSA ", Id::osa_ocr, ""},
+        {"RECORD r3 y", Id::record, "r=r3"},
+        {"WINCTRL r4", Id::winctrl, "r=r4"},
+        {"PICKCOLOR r5", Id::pickcolor_spotlight, "r=r5"},
+        {"SPOTLIGHT r6 q", Id::pickcolor_spotlight, "r=r6"},
+        {"AI available q2", Id::ai, "r=q2;t=available"},
+        {"AI chat q3 more", Id::ai, "r=q3;t=chat"},
         {"AI available", std::nullopt},
-        {"AUDIOTAP STOP", id::audiotap_stop, ""},
-        {"AUDIOTAP a1", id::audiotap, "r=a1"},
-        {"AUDIOTAP a1 x\ty", id::audiotap, "r=a1;+;f=[x|y]"},
-        {"PRINT", id::print, "w=main"},
-        {"PRINT@w2", id::print_at, "@;w=w2"},
+        {"AUDIOTAP STOP", Id::audiotap_stop, ""},
+        {"AUDIOTAP a1", Id::audiotap, "r=a1"},
+        {"AUDIOTAP a1 x\ty", Id::audiotap, "r=a1;+;f=[x|y]"},
+        {"PRINT", Id::print, "w=main"},
+        {"PRINT@w2", Id::print_at, "@;w=w2"},
         {"PRINTx", std::nullopt},
-        {"RELOAD", id::reload, ""},
+        {"RELOAD", Id::reload, ""},
         {"RELOAD ", std::nullopt},
-        {"NAVR n1 allow", id::navr, "r=n1;t=allow"},
-        {"POPUPR p1 deny", id::popupr, "r=p1;t=deny"},
-        {"FIND f1 text\t1", id::find, "r=f1;f=[text|1]"},
+        {"NAVR n1 allow", Id::navr, "r=n1;t=allow"},
+        {"POPUPR p1 deny", Id::popupr, "r=p1;t=deny"},
+        {"FIND f1 text\t1", Id::find, "r=f1;f=[text|1]"},
         {"FIND f1", std::nullopt},
-        {"STOPFIND f1", id::stopfind, "r=f1"},
-        {"QUIT", id::quit, ""},
+        {"STOPFIND f1", Id::stopfind, "r=f1"},
+        {"QUIT", Id::quit, ""},
         {"QUIT\r", std::nullopt},
         {"QUIT ", std::nullopt},
         {"quit", std::nullopt},
@@ -232,7 +232,7 @@ const std::vector<cut_case>& cut_cases() {
 }
 
 TEST(CommandTable, MatchesAndCutsEveryRowInTableOrder) {
-    std::set<command_id> seen;
+    std::set<CommandId> seen;
     for (const auto& c : cut_cases()) {
         const auto got = match_command(c.line, builder_in(c.in));
         SCOPED_TRACE("line: \"" + c.line + "\" block " + std::to_string(c.in));
@@ -265,27 +265,27 @@ TEST(CommandTable, RowsWithTwoKeywordsRecordWhichOneMatched) {
 TEST(MenuBlocks, FlagsFollowBeginAndEndAndGeneralCommandsStillWork) {
     const struct {
         std::string line;
-        std::optional<command_id> expected;
+        std::optional<CommandId> expected;
     } script[] = {
         {"ITEM early", std::nullopt},
-        {"MENUBEGIN", id::menubegin},
-        {"MENU File", id::menu_top},
-        {"ITEM Open\to", id::item},
-        {"TITLE inside", id::title},
-        {"SUB Recent", id::sub},
-        {"SEP", id::sep},
-        {"SUBEND", id::subend},
-        {"MENUEND", id::menuend},
+        {"MENUBEGIN", Id::menubegin},
+        {"MENU File", Id::menu_top},
+        {"ITEM Open\to", Id::item},
+        {"TITLE inside", Id::title},
+        {"SUB Recent", Id::sub},
+        {"SEP", Id::sep},
+        {"SUBEND", Id::subend},
+        {"MENUEND", Id::menuend},
         {"MENU Late", std::nullopt},
         {"SEP", std::nullopt},
-        {"TRAYBEGIN", id::traybegin},
+        {"TRAYBEGIN", Id::traybegin},
         {"MENU NotInTray", std::nullopt},
-        {"ITEM Show\ts", id::item},
-        {"TRAYEND", id::trayend},
+        {"ITEM Show\ts", Id::item},
+        {"TRAYEND", Id::trayend},
         {"ROLEITEM quit", std::nullopt},
-        {"CTXBEGIN", id::ctxbegin},
-        {"ROLEITEM copy", id::roleitem},
-        {"CTXEND", id::ctxend},
+        {"CTXBEGIN", Id::ctxbegin},
+        {"ROLEITEM copy", Id::roleitem},
+        {"CTXEND", Id::ctxend},
         {"SUBEND", std::nullopt},
     };
     MenuBuilder builder;
@@ -300,11 +300,11 @@ TEST(MenuBlocks, FlagsFollowBeginAndEndAndGeneralCommandsStillWork) {
 
     // Blocks nest independently: closing the tray leaves the menu block open.
     MenuBuilder both;
-    for (auto i : {id::menubegin, id::traybegin, id::trayend})
+    for (auto i : {Id::menubegin, Id::traybegin, Id::trayend})
         both.apply(i);
     EXPECT_TRUE(both.in_menu);
     EXPECT_FALSE(both.in_tray);
-    EXPECT_TRUE(both.admits(block_scope::any_block));
+    EXPECT_TRUE(both.admits(BlockScope::any_block));
 }
 
 TEST(CommandRoutes, ReaderUiAndTheTwoSplitRows) {
@@ -373,11 +373,11 @@ TEST(ImmediateReplies, UnsupportedAiAndShortLogin) {
 // or hang the matcher: truncated and extended keywords, then random bytes.
 TEST(CommandTable, MalformedLinesNeverMisbehave) {
     auto check = [](std::string_view line) {
-        for (block b : {none_open, menu_open, tray_open, ctx_open}) {
+        for (Block b : {none_open, menu_open, tray_open, ctx_open}) {
             const MenuBuilder builder = builder_in(b);
             const auto got = match_command(line, builder);
             if (!got) continue;
-            const command_row& row = row_of(got->id);
+            const CommandRow& row = row_of(got->id);
             EXPECT_TRUE(builder.admits(row.scope));
             bool explained = false;
             for (const auto& p : row.patterns)
@@ -476,7 +476,7 @@ TEST(ProtocolDocument, EventListMatchesWhatTheLauncherSends) {
 }
 
 // Each listed event has a sender: some product source builds a line from its
-// lead (named after the event: lower case, a space as "_"), so an event whose
+// lead (named after the event: "k" and its words capitalised), so an event whose
 // sender is gone cannot stay in the list and the document.
 TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
     std::string sources;
@@ -491,10 +491,18 @@ TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
         }
     }
     for (std::string_view lead : kSentEvents) {
-        std::string constant = "events::";
-        for (char c : event_name(lead))
-            constant += c == ' ' ? '_' : static_cast<char>(std::tolower(c));
-        bool used = false; // as a whole name: "events::nav" is not "events::navq"
+        std::string constant = "events::k";
+        bool word_start = true;
+        for (char c : event_name(lead)) {
+            if (c == ' ') {
+                word_start = true;
+                continue;
+            }
+            const auto u = static_cast<unsigned char>(c);
+            constant += static_cast<char>(word_start ? std::toupper(u) : std::tolower(u));
+            word_start = false;
+        }
+        bool used = false; // as a whole name: "events::kNav" is not "events::kNavq"
         for (auto at = sources.find(constant); !used && at != std::string::npos;
              at = sources.find(constant, at + 1)) {
             const char next = sources[at + constant.size()];

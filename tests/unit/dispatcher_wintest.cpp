@@ -14,15 +14,15 @@
 namespace zelkor::wire {
 namespace {
 
-std::optional<command_args> g_seen_ui;
-std::optional<command_args> g_seen_reader;
+std::optional<CommandArgs> g_seen_ui;
+std::optional<CommandArgs> g_seen_reader;
 DWORD g_ui_handler_thread = 0;
 
-void record_ui(command_args& args) {
+void record_ui(CommandArgs& args) {
     g_ui_handler_thread = GetCurrentThreadId();
     g_seen_ui = std::move(args);
 }
-void record_reader(const command_args& args) {
+void record_reader(const CommandArgs& args) {
     g_seen_reader = args;
 }
 
@@ -48,18 +48,18 @@ HWND sink_window() {
     return sink;
 }
 
-struct slots_reset {
-    ~slots_reset() {
-        set_ui_handler(command_id::get, nullptr);
-        set_ui_handler(command_id::ctxsuppress, nullptr);
-        set_reader_handler(command_id::ctxsuppress, nullptr);
+struct SlotsReset {
+    ~SlotsReset() {
+        set_ui_handler(CommandId::get, nullptr);
+        set_ui_handler(CommandId::ctxsuppress, nullptr);
+        set_reader_handler(CommandId::ctxsuppress, nullptr);
     }
 };
 
 TEST(Dispatcher, RegisteredHandlersGetTheirRecordOnTheirThread) {
-    slots_reset reset;
+    SlotsReset reset;
     bind_ui_thread(sink_window());
-    set_ui_handler(command_id::get, record_ui);
+    set_ui_handler(CommandId::get, record_ui);
     g_seen_ui.reset();
 
     // Posted from another thread, as the reader does, and run here.
@@ -67,13 +67,13 @@ TEST(Dispatcher, RegisteredHandlersGetTheirRecordOnTheirThread) {
     reader.join();
     ASSERT_TRUE(pump_until([] { return g_seen_ui.has_value(); })) << "the GET record never arrived";
     EXPECT_EQ(g_ui_handler_thread, GetCurrentThreadId());
-    EXPECT_EQ(g_seen_ui->id, command_id::get);
+    EXPECT_EQ(g_seen_ui->id, CommandId::get);
     EXPECT_EQ(g_seen_ui->reply_id, "g7");
     EXPECT_EQ(g_seen_ui->text, "screens now");
 
     // A row that runs on both threads: the reader sees it before the UI does.
-    set_reader_handler(command_id::ctxsuppress, record_reader);
-    set_ui_handler(command_id::ctxsuppress, record_ui);
+    set_reader_handler(CommandId::ctxsuppress, record_reader);
+    set_ui_handler(CommandId::ctxsuppress, record_ui);
     g_seen_ui.reset();
     g_seen_reader.reset();
     dispatch_line("CTXSUPPRESS 1");
@@ -87,17 +87,17 @@ TEST(Dispatcher, RegisteredHandlersGetTheirRecordOnTheirThread) {
 TEST(Dispatcher, RowsWithoutAHandlerPostNothing) {
     bind_ui_thread(sink_window());
     // Areas installed elsewhere in this process handle some of these rows.
-    const command_id emptied[] = {command_id::title, command_id::notify, command_id::menuend,
-                                  command_id::size};
-    std::vector<ui_handler> saved;
-    for (command_id id : emptied) {
+    const CommandId emptied[] = {CommandId::title, CommandId::notify, CommandId::menuend,
+                                 CommandId::size};
+    std::vector<UiHandler> saved;
+    for (CommandId id : emptied) {
         saved.push_back(ui_handler_of(id));
         set_ui_handler(id, nullptr);
     }
-    struct restore {
-        const command_id (&ids)[4];
-        std::vector<ui_handler>& handlers;
-        ~restore() {
+    struct Restore {
+        const CommandId (&ids)[4];
+        std::vector<UiHandler>& handlers;
+        ~Restore() {
             for (std::size_t i = 0; i < handlers.size(); ++i)
                 set_ui_handler(ids[i], handlers[i]);
         }
@@ -115,9 +115,9 @@ TEST(Dispatcher, RowsWithoutAHandlerPostNothing) {
 }
 
 TEST(Dispatcher, CommandsAfterQuitRunBeforeTheLoopEnds) {
-    slots_reset reset;
+    SlotsReset reset;
     bind_ui_thread(sink_window());
-    set_ui_handler(command_id::get, record_ui);
+    set_ui_handler(CommandId::get, record_ui);
     g_seen_ui.reset();
     std::thread reader([] {
         dispatch_line("QUIT");

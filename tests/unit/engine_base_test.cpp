@@ -13,7 +13,7 @@
 namespace webview::detail {
 namespace {
 
-class recording_engine : public engine_base {
+class RecordingEngine : public engine_base {
   public:
     // Scripts as the browser holds them, in registration order: {id, text}.
     std::vector<std::pair<std::wstring, std::string>> registered;
@@ -76,15 +76,15 @@ class recording_engine : public engine_base {
     }
 };
 
-struct call {
+struct Call {
     std::string id, params;
     void* arg;
     int which;
 };
 
 TEST(EngineBindings, BindAddsScriptAndBindsCurrentDocument) {
-    recording_engine e;
-    std::vector<call> calls;
+    RecordingEngine e;
+    std::vector<Call> calls;
     int token = 0;
     ASSERT_EQ(bind(
                   &e, "__invoke",
@@ -125,7 +125,7 @@ TEST(EngineBindings, BindAddsScriptAndBindsCurrentDocument) {
 }
 
 TEST(EngineBindings, UnboundOrMalformedMessagesAreIgnored) {
-    recording_engine e;
+    RecordingEngine e;
     int called = 0;
     ASSERT_EQ(bind(
                   &e, "f", [&](auto&, auto&, void*) { ++called; }, nullptr),
@@ -145,7 +145,7 @@ TEST(EngineBindings, UnboundOrMalformedMessagesAreIgnored) {
 }
 
 TEST(EngineBindings, ReplacingTheBindScriptKeepsItsPlace) {
-    recording_engine e;
+    RecordingEngine e;
     e.engine_scripts();
     init(&e, "first()");
     ASSERT_EQ(bind(
@@ -175,7 +175,7 @@ TEST(EngineBindings, ReplacingTheBindScriptKeepsItsPlace) {
 }
 
 TEST(EngineBindings, FailedRegistrationKeepsARecordWithoutId) {
-    recording_engine e;
+    RecordingEngine e;
     e.fail_registration = true;
     init(&e, "x()");
     ASSERT_EQ(e.document_scripts().size(), 1u);
@@ -184,12 +184,12 @@ TEST(EngineBindings, FailedRegistrationKeepsARecordWithoutId) {
 }
 
 TEST(EngineReplies, ResolveEvaluatesOnReplyLater) {
-    struct row {
+    struct Row {
         std::string id;
         int status;
         std::string result, script;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"ab12", 0, "", "window.__webview__.onReply(\"ab12\", 0, undefined)"},
         {"ab12", 0, "{\"x\":\"y\"}",
          "window.__webview__.onReply(\"ab12\", 0, \"{\\\"x\\\":\\\"y\\\"}\")"},
@@ -197,7 +197,7 @@ TEST(EngineReplies, ResolveEvaluatesOnReplyLater) {
         {"d\"", 7, "line\nbreak", "window.__webview__.onReply(\"d\\\"\", 7, \"line\\nbreak\")"},
     };
     for (const auto& r : rows) {
-        recording_engine e;
+        RecordingEngine e;
         ASSERT_EQ(resolve(&e, r.id, r.status, r.result), status_ok);
         EXPECT_TRUE(e.evaluated.empty());
         e.run_all();
@@ -207,7 +207,7 @@ TEST(EngineReplies, ResolveEvaluatesOnReplyLater) {
 }
 
 TEST(EngineEntryPoints, StatusCodes) {
-    recording_engine e;
+    RecordingEngine e;
     void* handle = nullptr;
     EXPECT_EQ(navigate(nullptr, "x"), status_invalid_argument);
     EXPECT_EQ(last_error_message(), "Cannot cast null pointer to webview instance");
@@ -236,20 +236,20 @@ TEST(EngineEntryPoints, StatusCodes) {
 }
 
 TEST(EngineEntryPoints, EmptyUrlNavigatesToABlankPage) {
-    recording_engine e;
+    RecordingEngine e;
     ASSERT_EQ(navigate(&e, ""), status_ok);
     ASSERT_EQ(navigate(&e, "https://app.test/"), status_ok);
     EXPECT_EQ(e.navigated, (std::vector<std::string>{"about:blank", "https://app.test/"}));
 }
 
 TEST(EngineBase, DefaultSizeOnlyWhenNobodySized) {
-    recording_engine quiet;
+    RecordingEngine quiet;
     quiet.default_size();
     quiet.run_all();
     EXPECT_EQ(quiet.sizes, (std::vector<std::tuple<int, int, int>>{{640, 480, 0}}));
     EXPECT_TRUE(quiet.size_set());
 
-    recording_engine sized;
+    RecordingEngine sized;
     sized.default_size();
     sized.set_size(800, 600, hint_none);
     sized.mark_size_set();
@@ -259,7 +259,7 @@ TEST(EngineBase, DefaultSizeOnlyWhenNobodySized) {
 
 TEST(EngineBase, LastWindowClosedQuits) {
     ASSERT_EQ(engine_base::open_window_count(), 0) << "no engine window is open in this program";
-    recording_engine e;
+    RecordingEngine e;
     e.window_opened();
     e.window_opened();
     e.window_closed(false);

@@ -14,12 +14,12 @@
 namespace webview::detail {
 namespace {
 
-constexpr wchar_t client_state[] =
+constexpr wchar_t kClientState[] =
     L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 
-class scratch_registry {
+class ScratchRegistry {
   public:
-    scratch_registry() {
+    ScratchRegistry() {
         root_ = L"Software\\ZelkorEngineTest\\" + std::to_wstring(GetCurrentProcessId());
         // Ids come back from run to run: a run that died keeps no say in this one.
         RegDeleteTreeW(HKEY_CURRENT_USER, root_.c_str());
@@ -29,7 +29,7 @@ class scratch_registry {
                       RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_) == ERROR_SUCCESS &&
                       RegOverridePredefKey(HKEY_CURRENT_USER, user_) == ERROR_SUCCESS;
     }
-    ~scratch_registry() {
+    ~ScratchRegistry() {
         RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
         RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
         if (machine_) RegCloseKey(machine_);
@@ -41,7 +41,7 @@ class scratch_registry {
     // Registers a runtime folder in the machine-wide or the per-user place.
     bool set(bool machine, const std::wstring& folder) {
         HKEY key = nullptr;
-        if (RegCreateKeyExW(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, client_state, 0,
+        if (RegCreateKeyExW(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kClientState, 0,
                             nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key,
                             nullptr) != ERROR_SUCCESS)
             return false;
@@ -67,26 +67,27 @@ class scratch_registry {
     bool overridden_ = false;
 };
 
-const std::wstring dll = L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+const std::wstring kClientDll = L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
 
 TEST(EngineDiscovery, RegistrySearchOrderAndVersions) {
-    struct row {
+    struct Row {
         const char* what;
         std::optional<std::wstring> machine, user;
         std::optional<std::wstring> library;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {"nothing registered", std::nullopt, std::nullopt, std::nullopt},
-        {"per-user only", std::nullopt, L"C:\\u\\120.0.2210.91", L"C:\\u\\120.0.2210.91" + dll},
+        {"per-user only", std::nullopt, L"C:\\u\\120.0.2210.91",
+         L"C:\\u\\120.0.2210.91" + kClientDll},
         {"machine wins", L"C:\\m\\121.0.1150.2", L"C:\\u\\120.0.2210.91",
-         L"C:\\m\\121.0.1150.2" + dll},
+         L"C:\\m\\121.0.1150.2" + kClientDll},
         {"old machine build falls back to user", L"C:\\m\\89.0.1149.0", L"C:\\u\\120.0.2210.91",
-         L"C:\\u\\120.0.2210.91" + dll},
+         L"C:\\u\\120.0.2210.91" + kClientDll},
         {"no backslash, no version", L"120.0.2210.91", std::nullopt, std::nullopt},
         {"empty value", L"", std::nullopt, std::nullopt},
     };
     for (const auto& r : rows) {
-        scratch_registry registry;
+        ScratchRegistry registry;
         ASSERT_TRUE(registry.ready()) << "could not override HKLM/HKCU";
         if (r.machine) {
             ASSERT_TRUE(registry.set(true, *r.machine));
@@ -105,7 +106,7 @@ TEST(EngineDiscovery, RegistrySearchOrderAndVersions) {
 }
 
 TEST(EngineDiscovery, NoRuntimeFailsCreationBeforeAnyWindow) {
-    scratch_registry registry;
+    ScratchRegistry registry;
     ASSERT_TRUE(registry.ready());
     engine* e = reinterpret_cast<engine*>(1);
     EXPECT_EQ(create_engine(false, nullptr, &e), status_missing_dependency);
@@ -127,13 +128,13 @@ TEST(EngineDiscovery, NoRuntimeFailsCreationBeforeAnyWindow) {
 }
 
 TEST(EngineDiscovery, RegisteredFolderWithoutClientLibraryFailsAttempts) {
-    scratch_registry registry;
+    ScratchRegistry registry;
     ASSERT_TRUE(registry.ready());
     ASSERT_TRUE(registry.set(false, L"C:\\zelkor-missing\\120.0.2210.91"));
     // A library that is not there is a failed attempt, not a creation under way.
     const HRESULT hr = start_environment(nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
-    scratch_registry empty;
+    ScratchRegistry empty;
     ASSERT_TRUE(empty.ready());
     EXPECT_EQ(start_environment(nullptr, nullptr, nullptr, nullptr, nullptr),
               static_cast<HRESULT>(0xFFFFFFFF));

@@ -16,10 +16,10 @@ HRESULT copy_out(const std::wstring& text, LPWSTR* out) {
     return S_OK;
 }
 
-class permission_args final
-    : public com_object<permission_args, ICoreWebView2PermissionRequestedEventArgs> {
+class PermissionArgs final
+    : public com_object<PermissionArgs, ICoreWebView2PermissionRequestedEventArgs> {
   public:
-    explicit permission_args(COREWEBVIEW2_PERMISSION_KIND kind) : kind_(kind) {}
+    explicit PermissionArgs(COREWEBVIEW2_PERMISSION_KIND kind) : kind_(kind) {}
     int puts = 0;
     COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
 
@@ -47,10 +47,9 @@ class permission_args final
     COREWEBVIEW2_PERMISSION_KIND kind_;
 };
 
-class message_args final
-    : public com_object<message_args, ICoreWebView2WebMessageReceivedEventArgs> {
+class MessageArgs final : public com_object<MessageArgs, ICoreWebView2WebMessageReceivedEventArgs> {
   public:
-    message_args(std::optional<std::wstring> text, std::optional<std::wstring> source)
+    MessageArgs(std::optional<std::wstring> text, std::optional<std::wstring> source)
         : text_(std::move(text)), source_(std::move(source)) {}
 
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* value) override {
@@ -70,12 +69,12 @@ class message_args final
 };
 
 TEST(EngineHandlers, AllowsOnlyClipboardRead) {
-    struct row {
+    struct Row {
         COREWEBVIEW2_PERMISSION_KIND kind;
         COREWEBVIEW2_PERMISSION_STATE want;
         int puts;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ, COREWEBVIEW2_PERMISSION_STATE_ALLOW, 1},
         {COREWEBVIEW2_PERMISSION_KIND_CAMERA, COREWEBVIEW2_PERMISSION_STATE_DEFAULT, 0},
         {COREWEBVIEW2_PERMISSION_KIND_MICROPHONE, COREWEBVIEW2_PERMISSION_STATE_DEFAULT, 0},
@@ -84,7 +83,7 @@ TEST(EngineHandlers, AllowsOnlyClipboardRead) {
     };
     auto handler = make_com<webview2_com_handler>(nullptr, nullptr, nullptr, nullptr);
     for (const auto& r : rows) {
-        auto args = make_com<permission_args>(r.kind);
+        auto args = make_com<PermissionArgs>(r.kind);
         EXPECT_EQ(handler->Invoke(static_cast<ICoreWebView2*>(nullptr), args.get()), S_OK);
         EXPECT_EQ(args->state, r.want) << r.kind;
         EXPECT_EQ(args->puts, r.puts) << r.kind;
@@ -92,14 +91,14 @@ TEST(EngineHandlers, AllowsOnlyClipboardRead) {
 }
 
 TEST(EngineHandlers, PageMessagesAreQueuedThenHandedOn) {
-    struct row {
+    struct Row {
         std::optional<std::wstring> text, source;
         bool delivered;
         std::string want_text;
         std::wstring want_source;
     };
     const wchar_t lone[] = {L'{', static_cast<wchar_t>(0xD800), L'}', 0};
-    const row rows[] = {
+    const Row rows[] = {
         {L"{\"id\":\"a\"}", L"https://x/", true, "{\"id\":\"a\"}", L"https://x/"},
         {L"caf\u00e9", std::nullopt, true, "caf\xc3\xa9", L""},
         {std::wstring(lone), L"https://y/", true, "{\xef\xbf\xbd}", L"https://y/"},
@@ -110,7 +109,7 @@ TEST(EngineHandlers, PageMessagesAreQueuedThenHandedOn) {
         auto handler = make_com<webview2_com_handler>(
             nullptr, [&](const std::string& text) { seen.push_back(text); }, nullptr, nullptr);
         page_messages().clear();
-        auto args = make_com<message_args>(r.text, r.source);
+        auto args = make_com<MessageArgs>(r.text, r.source);
         EXPECT_EQ(handler->Invoke(static_cast<ICoreWebView2*>(nullptr), args.get()), S_OK);
         ASSERT_EQ(seen.size(), r.delivered ? 1u : 0u);
         ASSERT_EQ(page_messages().size(), r.delivered ? 1u : 0u);
@@ -128,11 +127,11 @@ TEST(EngineHandlers, PageMessagesAreQueuedThenHandedOn) {
 }
 
 TEST(EngineHandlers, AttemptLoopStopsOnStartOrCreationUnderWay) {
-    struct row {
+    struct Row {
         HRESULT result;
         bool completes;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {S_OK, false},
         {S_FALSE, false},
         {static_cast<HRESULT>(0x8007139F), false},

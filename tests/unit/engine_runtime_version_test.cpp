@@ -7,11 +7,11 @@ namespace webview::detail {
 namespace {
 
 TEST(EngineRuntimeVersion, ParsesUpToFourParts) {
-    struct row {
+    struct Row {
         std::wstring text;
         runtime_version want;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {L"120.0.2210.91", {120, 0, 2210, 91}},
         {L"1.2.3.4.5", {1, 2, 3, 4}},
         {L"1.2", {1, 2, 0, 0}},
@@ -28,12 +28,12 @@ TEST(EngineRuntimeVersion, ParsesUpToFourParts) {
 }
 
 TEST(EngineRuntimeVersion, AcceptsFoldersFromBuild1150) {
-    struct row {
+    struct Row {
         std::wstring folder;
         bool accepted;
         std::wstring version;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {L"C:\\Program Files (x86)\\Runtime\\120.0.2210.91", true, L"120.0.2210.91"},
         {L"C:\\rt\\89.0.1150.0", true, L"89.0.1150.0"},
         {L"C:\\rt\\89.0.1149.0", false, L"89.0.1149.0"},

@@ -7,12 +7,12 @@
 namespace zelkor::launcher {
 namespace {
 
-using id = env_id;
+using Id = env_id;
 
 // Sets one variable for the duration of a case and puts the old value back.
-class scoped_env {
+class ScopedEnv {
   public:
-    scoped_env(const char* name, const char* value) : name_(name) {
+    ScopedEnv(const char* name, const char* value) : name_(name) {
         const DWORD n = GetEnvironmentVariableA(name, nullptr, 0);
         if (n) {
             old_.resize(n);
@@ -21,9 +21,9 @@ class scoped_env {
         }
         SetEnvironmentVariableA(name, value);
     }
-    ~scoped_env() { SetEnvironmentVariableA(name_, had_ ? old_.c_str() : nullptr); }
-    scoped_env(const scoped_env&) = delete;
-    scoped_env& operator=(const scoped_env&) = delete;
+    ~ScopedEnv() { SetEnvironmentVariableA(name_, had_ ? old_.c_str() : nullptr); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
   private:
     const char* name_;
@@ -37,34 +37,34 @@ TEST(EnvReader, ReadsAsTheTableSaysAtTheBoundaries) {
         std::optional<std::string> value; // nothing: unset
         std::optional<std::string> expected;
     } cases[] = {
-        {id::debug, "open", "open"},
-        {id::debug, "1234567", "1234567"},
-        {id::debug, "12345678", std::nullopt},
-        {id::debug, std::nullopt, std::nullopt},
-        {id::no_main_window, "1", "1"},
-        {id::no_main_window, "1 ", std::nullopt},
-        {id::no_main_window, "true", std::nullopt},
-        {id::transparent, "0", std::nullopt},
-        {id::transparent_exists, "0", ""},
-        {id::transparent, "1abc", "1abc"},
-        {id::transparent, "1abcdefg", std::nullopt},
-        {id::transparent_exists, "1abcdefg", ""},
-        {id::transparent_exists, std::nullopt, std::nullopt},
-        {id::icon, std::string(259, 'i'), std::string(259, 'i')},
-        {id::icon, std::string(260, 'i'), std::nullopt},
-        {id::user_agent, std::string(2047, 'u'), std::string(2047, 'u')},
-        {id::user_agent, std::string(2048, 'u'), std::nullopt},
-        {id::inject, std::string(30000, 's'), std::string(30000, 's')},
-        {id::inject, std::nullopt, std::nullopt},
-        {id::launcher_debug, "x", ""},
-        {id::launcher_debug, "", ""}, // Windows keeps empty variables defined
-        {id::launcher_debug, std::nullopt, std::nullopt},
-        {id::defer_show, "yes", std::nullopt},
-        {id::defer_show, "1", "1"},
+        {Id::debug, "open", "open"},
+        {Id::debug, "1234567", "1234567"},
+        {Id::debug, "12345678", std::nullopt},
+        {Id::debug, std::nullopt, std::nullopt},
+        {Id::no_main_window, "1", "1"},
+        {Id::no_main_window, "1 ", std::nullopt},
+        {Id::no_main_window, "true", std::nullopt},
+        {Id::transparent, "0", std::nullopt},
+        {Id::transparent_exists, "0", ""},
+        {Id::transparent, "1abc", "1abc"},
+        {Id::transparent, "1abcdefg", std::nullopt},
+        {Id::transparent_exists, "1abcdefg", ""},
+        {Id::transparent_exists, std::nullopt, std::nullopt},
+        {Id::icon, std::string(259, 'i'), std::string(259, 'i')},
+        {Id::icon, std::string(260, 'i'), std::nullopt},
+        {Id::user_agent, std::string(2047, 'u'), std::string(2047, 'u')},
+        {Id::user_agent, std::string(2048, 'u'), std::nullopt},
+        {Id::inject, std::string(30000, 's'), std::string(30000, 's')},
+        {Id::inject, std::nullopt, std::nullopt},
+        {Id::launcher_debug, "x", ""},
+        {Id::launcher_debug, "", ""}, // Windows keeps empty variables defined
+        {Id::launcher_debug, std::nullopt, std::nullopt},
+        {Id::defer_show, "yes", std::nullopt},
+        {Id::defer_show, "1", "1"},
     };
     for (const auto& c : cases) {
-        const env_setting& s = setting_of(c.which);
-        scoped_env env(s.name.data(), c.value ? c.value->c_str() : nullptr);
+        const EnvSetting& s = setting_of(c.which);
+        ScopedEnv env(s.name.data(), c.value ? c.value->c_str() : nullptr);
         const auto got = read_setting(c.which);
         // Sizes, not the long values themselves, go into the failure message.
         EXPECT_TRUE(got == c.expected)
@@ -81,33 +81,33 @@ TEST(EnvReader, WideSettingsCountUtf16Units) {
     const DWORD had = GetEnvironmentVariableW(name, nullptr, 0);
     ASSERT_EQ(had, 0u) << "the test process should not carry ZELKOR_APP_EXE";
     SetEnvironmentVariableW(name, fits.c_str());
-    EXPECT_EQ(read_setting_wide(id::app_exe), fits);
+    EXPECT_EQ(read_setting_wide(Id::app_exe), fits);
     std::string fits_utf8 = "C:\\";
     for (int i = 0; i < 256; ++i)
         fits_utf8 += "\xc3\xa9";
-    EXPECT_EQ(read_setting(id::app_exe), fits_utf8);
+    EXPECT_EQ(read_setting(Id::app_exe), fits_utf8);
     SetEnvironmentVariableW(name, too_long.c_str());
-    EXPECT_EQ(read_setting_wide(id::app_exe), std::nullopt);
-    EXPECT_EQ(read_setting(id::app_exe), std::nullopt);
+    EXPECT_EQ(read_setting_wide(Id::app_exe), std::nullopt);
+    EXPECT_EQ(read_setting(Id::app_exe), std::nullopt);
     SetEnvironmentVariableW(name, nullptr);
-    EXPECT_EQ(read_setting_wide(id::debug), std::nullopt) << "not a wide setting";
+    EXPECT_EQ(read_setting_wide(Id::debug), std::nullopt) << "not a wide setting";
 }
 
 TEST(EnvReader, TheTokenIsNeverReadThroughTheTable) {
-    scoped_env token("ZELKOR_PIPE_TOKEN", "secret-token");
-    EXPECT_EQ(read_setting(id::pipe_token), std::nullopt);
-    EXPECT_EQ(read_setting_wide(id::pipe_token), std::nullopt);
+    ScopedEnv token("ZELKOR_PIPE_TOKEN", "secret-token");
+    EXPECT_EQ(read_setting(Id::pipe_token), std::nullopt);
+    EXPECT_EQ(read_setting_wide(Id::pipe_token), std::nullopt);
 }
 
 TEST(EnvReader, StartSettingsComeFromTheLiveEnvironment) {
-    scoped_env debug("ZELKOR_DEBUG", "open");
-    scoped_env transparent("ZELKOR_TRANSPARENT", "0");
-    scoped_env downloads("ZELKOR_DOWNLOADS", "ask");
-    const start_settings s = read_start_settings();
+    ScopedEnv debug("ZELKOR_DEBUG", "open");
+    ScopedEnv transparent("ZELKOR_TRANSPARENT", "0");
+    ScopedEnv downloads("ZELKOR_DOWNLOADS", "ask");
+    const StartSettings s = read_start_settings();
     EXPECT_TRUE(s.debug && s.open_dev_tools);
     EXPECT_TRUE(s.no_redirection_bitmap);
     EXPECT_FALSE(s.transparent);
-    EXPECT_EQ(s.downloads, download_policy::ask);
+    EXPECT_EQ(s.downloads, DownloadPolicy::ask);
 }
 
 } // namespace

@@ -7,10 +7,10 @@ namespace webview::detail {
 namespace {
 
 TEST(JsonValue, FindsTopLevelMembers) {
-    struct row {
+    struct Row {
         std::string json, key, out;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {R"({"id":"1a2b","method":"__invoke","params":["x"]})", "id", "1a2b"},
         {R"({"id":"1a2b","method":"__invoke","params":["x"]})", "method", "__invoke"},
         {R"({"id":"1a2b","method":"__invoke","params":["x"]})", "params", R"(["x"])"},
@@ -40,12 +40,12 @@ TEST(JsonValue, FindsTopLevelMembers) {
 }
 
 TEST(JsonValue, FindsArrayElements) {
-    struct row {
+    struct Row {
         std::string json;
         std::size_t index;
         std::string out;
     };
-    const row rows[] = {
+    const Row rows[] = {
         {R"(["a","b","c"])", 0, "a"},
         {R"(["a","b","c"])", 2, "c"},
         {R"(["a","b","c"])", 3, ""},

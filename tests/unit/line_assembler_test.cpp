@@ -8,15 +8,15 @@
 namespace zelkor::wire {
 namespace {
 
-struct framed {
+struct Framed {
     std::vector<std::string> lines;
     std::string pending;
 };
 
 // Feeds `stream` cut at the given ends of pieces (the last piece runs to the end).
-framed feed_pieces(const std::string& stream, const std::vector<std::size_t>& cuts) {
-    line_assembler assembler;
-    framed out;
+Framed feed_pieces(const std::string& stream, const std::vector<std::size_t>& cuts) {
+    LineAssembler assembler;
+    Framed out;
     std::size_t from = 0;
     auto feed = [&](std::size_t to) {
         assembler.feed(std::string_view(stream).substr(from, to - from),
@@ -67,13 +67,13 @@ TEST(LineAssembler, FramesAlikeHoweverTheStreamIsCut) {
         {"an empty read first", {0}},
     };
     for (const auto& c : chunkings) {
-        const framed got = feed_pieces(stream, c.cuts);
+        const Framed got = feed_pieces(stream, c.cuts);
         EXPECT_EQ(got.lines, lines) << c.name;
         EXPECT_EQ(got.pending, "TAIL") << c.name;
     }
     // Two reads, cut at every position: every LF, CR and line start on either side.
     for (std::size_t at = 0; at <= stream.size(); ++at) {
-        const framed got = feed_pieces(stream, {at});
+        const Framed got = feed_pieces(stream, {at});
         ASSERT_EQ(got.lines, lines) << "cut at " << at;
         ASSERT_EQ(got.pending, "TAIL") << "cut at " << at;
     }
@@ -83,7 +83,7 @@ TEST(LineAssembler, LongLineOverManyReadsIsHandedOnceWithTheLinesAfterIt) {
     const std::string long_line = "RET 7 0 \"" + std::string(3 * 1024 * 1024, 'z') + "\"";
     const std::string stream = long_line + "\nQUIT\nnext";
     for (std::size_t step : {std::size_t{4096}, std::size_t{65536}}) {
-        const framed got = feed_pieces(stream, cuts_every(step, stream.size()));
+        const Framed got = feed_pieces(stream, cuts_every(step, stream.size()));
         ASSERT_EQ(got.lines.size(), 2u) << step;
         EXPECT_TRUE(got.lines[0] == long_line) << step; // a 3 MB mismatch would flood the log
         EXPECT_EQ(got.lines[1], "QUIT") << step;
@@ -93,7 +93,7 @@ TEST(LineAssembler, LongLineOverManyReadsIsHandedOnceWithTheLinesAfterIt) {
 
 TEST(LineAssembler, OnlyEmptyLinesGiveNothing) {
     for (const std::string stream : {"\n", "\n\n\n", ""}) {
-        const framed got = feed_pieces(stream, cuts_every(1, stream.size()));
+        const Framed got = feed_pieces(stream, cuts_every(1, stream.size()));
         EXPECT_TRUE(got.lines.empty()) << stream.size();
         EXPECT_EQ(got.pending, "");
     }

@@ -10,19 +10,19 @@ namespace zelkor::pages {
 namespace {
 
 // Records every effect; timers fire only when a test says so.
-struct fake_effects final : nav_effects {
+struct FakeEffects final : NavEffects {
     std::uint64_t clock = 1000;
-    timer_id next_timer = 0;
-    std::map<timer_id, unsigned> timers; // live timer -> its delay
+    TimerId next_timer = 0;
+    std::map<TimerId, unsigned> timers; // live timer -> its delay
     std::vector<std::string> lines, opened, issued;
     std::vector<std::string> windows_with_webview{"main", "w1"};
 
     std::uint64_t now_ms() override { return clock; }
-    timer_id start_timer(unsigned ms) override {
+    TimerId start_timer(unsigned ms) override {
         timers[++next_timer] = ms;
         return next_timer;
     }
-    void kill_timer(timer_id id) override { timers.erase(id); }
+    void kill_timer(TimerId id) override { timers.erase(id); }
     void send(const std::string& line) override { lines.push_back(line); }
     void open_external(const std::string& url) override { opened.push_back(url); }
     bool has_webview(const std::string& window) override {
@@ -35,8 +35,8 @@ struct fake_effects final : nav_effects {
     }
 
     // Fires the one live timer of the given delay, as the platform does.
-    void fire(nav_policy& policy, unsigned ms) {
-        timer_id found = 0;
+    void fire(NavPolicy& policy, unsigned ms) {
+        TimerId found = 0;
         for (const auto& [id, delay] : timers)
             if (delay == ms) {
                 ASSERT_EQ(found, 0u) << "more than one timer of " << ms << " ms";
@@ -49,11 +49,11 @@ struct fake_effects final : nav_effects {
 };
 
 TEST(PagesNavigationText, NavEventLines) {
-    struct row {
+    struct Row {
         std::string window, kind, url;
         std::optional<std::string> error, expected;
     };
-    const std::vector<row> rows = {
+    const std::vector<Row> rows = {
         {"main",
          "finish",
          "https://a.test/",
@@ -111,10 +111,10 @@ TEST(PagesNavigationText, WebErrorTexts) {
 }
 
 TEST(PagesNavigationText, DecisionsAndExternalUrls) {
-    EXPECT_EQ(parse_decision("deny"), nav_decision::deny);
-    EXPECT_EQ(parse_decision("external"), nav_decision::external);
+    EXPECT_EQ(parse_decision("deny"), NavDecision::deny);
+    EXPECT_EQ(parse_decision("external"), NavDecision::external);
     for (const char* allow : {"allow", "", "Deny", "deny ", "externals", "yes"})
-        EXPECT_EQ(parse_decision(allow), nav_decision::allow) << allow;
+        EXPECT_EQ(parse_decision(allow), NavDecision::allow) << allow;
 
     const std::vector<std::pair<std::string, bool>> urls = {
         {"https://a.test/x?y=1", true},
@@ -138,12 +138,12 @@ TEST(PagesNavigationText, DecisionsAndExternalUrls) {
 }
 
 struct PagesNavigationPolicy : ::testing::Test {
-    fake_effects fx;
-    nav_policy policy{fx};
+    FakeEffects fx;
+    NavPolicy policy{fx};
 };
 
 TEST_F(PagesNavigationPolicy, WebNavigationIsAskedThenAllowedAndPassesOnce) {
-    EXPECT_TRUE(policy.on_starting("main", "https://a.test/", 7, nav_kind::new_document));
+    EXPECT_TRUE(policy.on_starting("main", "https://a.test/", 7, NavKind::new_document));
     ASSERT_EQ(fx.lines, (std::vector<std::string>{"NAVQ n1 main\thttps://a.test/\tmain"}));
 
     // The cancelled navigation has not completed yet: the re-issue waits for it.
@@ -155,43 +155,43 @@ TEST_F(PagesNavigationPolicy, WebNavigationIsAskedThenAllowedAndPassesOnce) {
     EXPECT_EQ(fx.lines.size(), 1u) << "a cancelled load is not reported";
 
     fx.clock += kTokenLifetimeMs;
-    EXPECT_FALSE(policy.on_starting("main", "https://a.test/", 8, nav_kind::new_document));
+    EXPECT_FALSE(policy.on_starting("main", "https://a.test/", 8, NavKind::new_document));
     EXPECT_EQ(fx.lines.back(), R"(NAV {"window":"main","kind":"start","url":"https://a.test/"})");
 
     // The token is spent: the same URL is asked about again.
-    EXPECT_TRUE(policy.on_starting("main", "https://a.test/", 9, nav_kind::new_document));
+    EXPECT_TRUE(policy.on_starting("main", "https://a.test/", 9, NavKind::new_document));
     EXPECT_EQ(fx.lines.back(), "NAVQ n2 main\thttps://a.test/\tmain");
 }
 
 TEST_F(PagesNavigationPolicy, TokenDoesNotCoverAnotherUrlOrALateStart) {
-    struct row {
+    struct Row {
         std::string second_url;
         std::uint64_t delay;
     };
-    for (const row& r :
-         {row{"https://other.test/", 0}, row{"https://a.test/", kTokenLifetimeMs + 1}}) {
-        fake_effects effects;
-        nav_policy p{effects};
-        ASSERT_TRUE(p.on_starting("w1", "https://a.test/", 1, nav_kind::new_document));
+    for (const Row& r :
+         {Row{"https://other.test/", 0}, Row{"https://a.test/", kTokenLifetimeMs + 1}}) {
+        FakeEffects effects;
+        NavPolicy p{effects};
+        ASSERT_TRUE(p.on_starting("w1", "https://a.test/", 1, NavKind::new_document));
         p.on_completed("w1", 1, false, 14, "");
         p.answer("n1", "go");
         ASSERT_EQ(effects.issued.size(), 1u);
         effects.clock += r.delay;
-        EXPECT_TRUE(p.on_starting("w1", r.second_url, 2, nav_kind::new_document)) << r.second_url;
+        EXPECT_TRUE(p.on_starting("w1", r.second_url, 2, NavKind::new_document)) << r.second_url;
         EXPECT_EQ(effects.lines.back(), "NAVQ n2 w1\t" + r.second_url + "\tmain");
     }
 }
 
 TEST_F(PagesNavigationPolicy, DenyExternalAndSilence) {
-    ASSERT_TRUE(policy.on_starting("main", "https://deny.test/", 1, nav_kind::new_document));
+    ASSERT_TRUE(policy.on_starting("main", "https://deny.test/", 1, NavKind::new_document));
     policy.answer("n1", "deny");
-    ASSERT_TRUE(policy.on_starting("main", "https://ext.test/", 2, nav_kind::new_document));
+    ASSERT_TRUE(policy.on_starting("main", "https://ext.test/", 2, NavKind::new_document));
     policy.answer("n2", "external");
     EXPECT_TRUE(fx.issued.empty());
     EXPECT_EQ(fx.opened, (std::vector<std::string>{"https://ext.test/"}));
     EXPECT_TRUE(fx.timers.empty());
 
-    ASSERT_TRUE(policy.on_starting("main", "https://quiet.test/", 3, nav_kind::new_document));
+    ASSERT_TRUE(policy.on_starting("main", "https://quiet.test/", 3, NavKind::new_document));
     policy.on_completed("main", 3, false, 14, "");
     fx.fire(policy, kReplyWaitMs);
     EXPECT_EQ(fx.issued, (std::vector<std::string>{"main navigate https://quiet.test/"}));
@@ -205,18 +205,18 @@ TEST_F(PagesNavigationPolicy, DenyExternalAndSilence) {
 }
 
 TEST_F(PagesNavigationPolicy, NavigationsThatAreNeverAsked) {
-    struct row {
+    struct Row {
         std::string url;
-        nav_kind kind;
+        NavKind kind;
         bool reported;
     };
-    const std::vector<row> rows = {
-        {"https://a.test/", nav_kind::back_or_forward, true},
-        {"http://a.test/", nav_kind::back_or_forward, true},
-        {"file:///C:/app/index.html", nav_kind::new_document, true},
-        {"about:blank", nav_kind::new_document, true},
-        {"data:text/html,x", nav_kind::new_document, false},
-        {"zelkor://app/", nav_kind::reload, false},
+    const std::vector<Row> rows = {
+        {"https://a.test/", NavKind::back_or_forward, true},
+        {"http://a.test/", NavKind::back_or_forward, true},
+        {"file:///C:/app/index.html", NavKind::new_document, true},
+        {"about:blank", NavKind::new_document, true},
+        {"data:text/html,x", NavKind::new_document, false},
+        {"zelkor://app/", NavKind::reload, false},
     };
     for (const auto& r : rows) {
         fx.lines.clear();
@@ -227,21 +227,21 @@ TEST_F(PagesNavigationPolicy, NavigationsThatAreNeverAsked) {
 }
 
 TEST_F(PagesNavigationPolicy, ReloadIsReissuedAsReload) {
-    ASSERT_TRUE(policy.on_starting("w1", "https://a.test/", 4, nav_kind::reload));
+    ASSERT_TRUE(policy.on_starting("w1", "https://a.test/", 4, NavKind::reload));
     policy.answer("n1", "allow");
     fx.fire(policy, kFallbackMs); // the cancelled reload never completes
     EXPECT_EQ(fx.issued, (std::vector<std::string>{"w1 reload https://a.test/"}));
 }
 
 TEST_F(PagesNavigationPolicy, AllowAfterCompletionReissuesAtOnce) {
-    ASSERT_TRUE(policy.on_starting("main", "https://a.test/", 4, nav_kind::new_document));
+    ASSERT_TRUE(policy.on_starting("main", "https://a.test/", 4, NavKind::new_document));
     policy.on_completed("main", 4, false, 14, "");
     policy.answer("n1", "allow");
     EXPECT_EQ(fx.issued, (std::vector<std::string>{"main navigate https://a.test/"}));
 }
 
 TEST_F(PagesNavigationPolicy, WatchdogRetriesThreeTimesWhileNothingStarts) {
-    ASSERT_TRUE(policy.on_starting("main", "https://a.test/", 1, nav_kind::new_document));
+    ASSERT_TRUE(policy.on_starting("main", "https://a.test/", 1, NavKind::new_document));
     policy.on_completed("main", 1, false, 14, "");
     policy.answer("n1", "allow");
     for (int i = 0; i < 3; ++i)
@@ -252,17 +252,17 @@ TEST_F(PagesNavigationPolicy, WatchdogRetriesThreeTimesWhileNothingStarts) {
 }
 
 TEST_F(PagesNavigationPolicy, WatchdogStandsDownWhenTheNavigationStarts) {
-    ASSERT_TRUE(policy.on_starting("main", "https://a.test/", 1, nav_kind::new_document));
+    ASSERT_TRUE(policy.on_starting("main", "https://a.test/", 1, NavKind::new_document));
     policy.on_completed("main", 1, false, 14, "");
     policy.answer("n1", "allow");
-    EXPECT_FALSE(policy.on_starting("main", "https://a.test/", 2, nav_kind::new_document));
+    EXPECT_FALSE(policy.on_starting("main", "https://a.test/", 2, NavKind::new_document));
     fx.fire(policy, kWatchdogMs);
     EXPECT_EQ(fx.issued.size(), 1u);
 }
 
 TEST_F(PagesNavigationPolicy, ClosedWindowIsNotReissuedAndItsTimersGo) {
     fx.windows_with_webview = {"main"};
-    ASSERT_TRUE(policy.on_starting("w9", "https://a.test/", 1, nav_kind::new_document));
+    ASSERT_TRUE(policy.on_starting("w9", "https://a.test/", 1, NavKind::new_document));
     policy.answer("n1", "allow");
     policy.forget_window("w9");
     EXPECT_TRUE(fx.timers.empty()) << "fallback timer must be killed";
@@ -270,7 +270,7 @@ TEST_F(PagesNavigationPolicy, ClosedWindowIsNotReissuedAndItsTimersGo) {
     EXPECT_TRUE(fx.issued.empty());
 
     fx.windows_with_webview = {"w2"};
-    ASSERT_TRUE(policy.on_starting("w2", "https://b.test/", 2, nav_kind::new_document));
+    ASSERT_TRUE(policy.on_starting("w2", "https://b.test/", 2, NavKind::new_document));
     policy.on_completed("w2", 2, false, 14, "");
     policy.answer("n2", "allow");
     ASSERT_EQ(fx.timers.size(), 1u); // the watchdog
@@ -299,7 +299,7 @@ TEST_F(PagesNavigationPolicy, LifecycleEvents) {
     policy.on_process_failed("main", "");
     policy.on_completed("w1", 6, false, 9, "");
     policy.on_completed("w1", 6, false, 12, ""); // no current URL yet
-    policy.on_starting("w1", "file:///C:/x.html", 7, nav_kind::new_document);
+    policy.on_starting("w1", "file:///C:/x.html", 7, NavKind::new_document);
     policy.on_completed("w1", 7, false, 42, "");
     policy.on_content_loading("w1", "data:text/html,x");
     const std::vector<std::string> expected = {

@@ -41,23 +41,23 @@ TEST(QuoteArgumentWin, RoundTripsThroughCommandLineToArgvW) {
     LocalFree(argv);
 }
 
-wire::sid_bytes sid_from_text(const wchar_t* text) {
+wire::SidBytes sid_from_text(const wchar_t* text) {
     PSID sid = nullptr;
     if (!ConvertStringSidToSidW(text, &sid)) return {};
     const auto* p = static_cast<unsigned char*>(sid);
-    wire::sid_bytes bytes(p, p + GetLengthSid(sid));
+    wire::SidBytes bytes(p, p + GetLengthSid(sid));
     LocalFree(sid);
     return bytes;
 }
 
 TEST(PipeIdentity, SameUserNeedsTwoEqualNonEmptySids) {
-    const wire::sid_bytes own = wire::process_user_sid(GetCurrentProcess());
+    const wire::SidBytes own = wire::process_user_sid(GetCurrentProcess());
     ASSERT_FALSE(own.empty());
     EXPECT_TRUE(wire::same_user(own, own));
     EXPECT_FALSE(wire::same_user(own, sid_from_text(L"S-1-5-18")));
     EXPECT_FALSE(wire::same_user(own, {}));
     EXPECT_FALSE(wire::same_user({}, {}));
-    wire::sid_bytes longer = own;
+    wire::SidBytes longer = own;
     longer.push_back(0);
     EXPECT_FALSE(wire::same_user(own, longer));
 }
@@ -65,18 +65,18 @@ TEST(PipeIdentity, SameUserNeedsTwoEqualNonEmptySids) {
 TEST(PipeIdentity, ChecksTheServerOfARealPipeAndRefusesWhatIsNoPipe) {
     const std::wstring name =
         L"\\\\.\\pipe\\zelkor-unit-identity-" + std::to_wstring(GetCurrentProcessId());
-    unique_file server(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512,
-                                        512, 0, nullptr));
+    UniqueFile server(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512,
+                                       512, 0, nullptr));
     ASSERT_TRUE(server);
-    unique_file client(wire::open_pipe_client(name, GENERIC_READ | GENERIC_WRITE, 0));
+    UniqueFile client(wire::open_pipe_client(name, GENERIC_READ | GENERIC_WRITE, 0));
     ASSERT_TRUE(client);
     EXPECT_TRUE(wire::server_identity_check(client.get()));
 
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::wstring file = std::wstring(temp) + L"zelkor-unit-not-a-pipe.txt";
-    unique_file plain(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    UniqueFile plain(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     ASSERT_TRUE(plain);
     EXPECT_FALSE(wire::server_identity_check(plain.get()));
     EXPECT_FALSE(wire::server_identity_check(INVALID_HANDLE_VALUE));

@@ -27,7 +27,7 @@ std::string hex_of(std::string_view bytes) {
     return out;
 }
 
-constexpr unsigned R = 0xFFFD;
+constexpr unsigned kR = 0xFFFD;
 
 TEST(TextEncoding, LenientBothWays) {
     const struct {
@@ -46,31 +46,31 @@ TEST(TextEncoding, LenientBothWays) {
         // Bytes that never start a sequence.
         {"a\xff"
          "b",
-         units({'a', R, 'b'}), false},
-        {"\xfe\xff", units({R, R}), false},
-        {"\xf5\x80\x80\x80", units({R, R, R, R}), false},
+         units({'a', kR, 'b'}), false},
+        {"\xfe\xff", units({kR, kR}), false},
+        {"\xf5\x80\x80\x80", units({kR, kR, kR, kR}), false},
         // Overlong forms: the lead is refused, so each byte counts alone.
-        {"\xc0\xaf", units({R, R}), false},
-        {"\xc1\xbf", units({R, R}), false},
-        {"\xe0\x80\xaf", units({R, R, R}), false},
-        {"\xf0\x8f\xbf\xbf", units({R, R, R, R}), false},
+        {"\xc0\xaf", units({kR, kR}), false},
+        {"\xc1\xbf", units({kR, kR}), false},
+        {"\xe0\x80\xaf", units({kR, kR, kR}), false},
+        {"\xf0\x8f\xbf\xbf", units({kR, kR, kR, kR}), false},
         // Surrogate halves and code points above U+10FFFF.
-        {"\xed\xa0\x80", units({R, R, R}), false},
-        {"\xed\xa0\x80\xed\xb0\x80", units({R, R, R, R, R, R}), false},
-        {"\xf4\x90\x80\x80", units({R, R, R, R}), false},
+        {"\xed\xa0\x80", units({kR, kR, kR}), false},
+        {"\xed\xa0\x80\xed\xb0\x80", units({kR, kR, kR, kR, kR, kR}), false},
+        {"\xf4\x90\x80\x80", units({kR, kR, kR, kR}), false},
         // Truncated sequences: the valid start is one U+FFFD, the breaking byte stays.
-        {"\xc3", units({R}), false},
-        {"x\xc3", units({'x', R}), false},
-        {"\xe4\xb8", units({R}), false},
-        {"\xe4\xb8x", units({R, 'x'}), false},
-        {"\xf0\x9f\x98", units({R}), false},
-        {"\xf0\x9f\x98x", units({R, 'x'}), false},
-        {"\xc3\xc3\xa9", units({R, 0xE9}), false},
-        {std::string("\xe4\x00", 2), units({R, 0}), false},
+        {"\xc3", units({kR}), false},
+        {"x\xc3", units({'x', kR}), false},
+        {"\xe4\xb8", units({kR}), false},
+        {"\xe4\xb8x", units({kR, 'x'}), false},
+        {"\xf0\x9f\x98", units({kR}), false},
+        {"\xf0\x9f\x98x", units({kR, 'x'}), false},
+        {"\xc3\xc3\xa9", units({kR, 0xE9}), false},
+        {std::string("\xe4\x00", 2), units({kR, 0}), false},
         // Lone continuation bytes.
-        {"\x80", units({R}), false},
-        {"\xbf\x80", units({R, R}), false},
-        {"\xc3\xa9\x80", units({0xE9, R}), false},
+        {"\x80", units({kR}), false},
+        {"\xbf\x80", units({kR, kR}), false},
+        {"\xc3\xa9\x80", units({0xE9, kR}), false},
     };
     for (const auto& c : cases) {
         const std::wstring wide = to_utf16(c.utf8);

@@ -22,7 +22,7 @@ std::string iid_text(const IID& iid) {
     return out;
 }
 
-struct iid_case {
+struct IidCase {
     const char* name;
     IID by_uuidof;
     IID by_constant;
@@ -32,7 +32,7 @@ struct iid_case {
 #define IID_CASE(type, text)                                                                       \
     { #type, __uuidof(type), IID_##type, text }
 
-const iid_case iid_cases[] = {
+const IidCase kIidCases[] = {
     IID_CASE(ICoreWebView2Environment, "b96d755e-0319-4e92-a296-23436f46a1fc"),
     IID_CASE(ICoreWebView2EnvironmentOptions, "2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5"),
     IID_CASE(ICoreWebView2Controller, "4d00c0d1-9434-4eb6-8078-8697a560334f"),
@@ -176,7 +176,7 @@ const iid_case iid_cases[] = {
 };
 
 TEST(Webview2Abi, InterfaceIdsMatchThePublishedValues) {
-    for (const auto& c : iid_cases) {
+    for (const auto& c : kIidCases) {
         EXPECT_EQ(iid_text(c.by_uuidof), c.expected) << c.name << " via __uuidof";
         EXPECT_EQ(iid_text(c.by_constant), c.expected) << c.name << " via IID_ constant";
     }
@@ -185,14 +185,14 @@ TEST(Webview2Abi, InterfaceIdsMatchThePublishedValues) {
 // An object whose vtable entry i records i when called. Every COM method here takes
 // `this` first and returns HRESULT; on x64 the callee may ignore the remaining
 // arguments, so one recording function per index serves every signature.
-struct slot_recorder {
+struct SlotRecorder {
     const void* const* vtable;
     int last = -1;
 };
 
-constexpr int recorded_slots = 128;
+constexpr int kRecordedSlots = 128;
 
-template <int N> HRESULT STDMETHODCALLTYPE record_slot(slot_recorder* self) {
+template <int N> HRESULT STDMETHODCALLTYPE record_slot(SlotRecorder* self) {
     self->last = N;
     return S_OK;
 }
@@ -201,10 +201,10 @@ template <int... N> constexpr auto make_recording_vtable(std::integer_sequence<i
     return std::array<const void*, sizeof...(N)>{reinterpret_cast<const void*>(&record_slot<N>)...};
 }
 
-const auto recording_vtable =
-    make_recording_vtable(std::make_integer_sequence<int, recorded_slots>{});
+const auto kRecordingVtable =
+    make_recording_vtable(std::make_integer_sequence<int, kRecordedSlots>{});
 
-struct slot_case {
+struct SlotCase {
     const char* method;
     int expected;
     void (*call)(void* object);
@@ -216,7 +216,7 @@ struct slot_case {
             [](void* object) { static_cast<void>(static_cast<type*>(object)->invocation); }        \
     }
 
-const slot_case slot_cases[] = {
+const SlotCase kSlotCases[] = {
     // Methods the host calls most, away from the interface edges.
     SLOT(ICoreWebView2Controller, put_Bounds({}), 6),
     SLOT(ICoreWebView2Controller, put_ZoomFactor({}), 8),
@@ -367,9 +367,9 @@ const slot_case slot_cases[] = {
 };
 
 TEST(Webview2Abi, MethodsSitAtThePublishedVtableIndices) {
-    for (const auto& c : slot_cases) {
-        ASSERT_LT(c.expected, recorded_slots) << c.method;
-        slot_recorder object{recording_vtable.data()};
+    for (const auto& c : kSlotCases) {
+        ASSERT_LT(c.expected, kRecordedSlots) << c.method;
+        SlotRecorder object{kRecordingVtable.data()};
         c.call(&object);
         EXPECT_EQ(object.last, c.expected) << c.method;
     }

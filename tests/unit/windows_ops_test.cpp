@@ -59,10 +59,10 @@ std::string describe(const std::optional<WindowOp>& op) {
     }
 }
 
-constexpr OpTarget M = OpTarget::main_window;
-constexpr OpTarget S = OpTarget::secondary_window;
-constexpr OpTarget N = OpTarget::no_window;
-constexpr OpTarget A = OpTarget::app;
+constexpr OpTarget kM = OpTarget::main_window;
+constexpr OpTarget kS = OpTarget::secondary_window;
+constexpr OpTarget kN = OpTarget::no_window;
+constexpr OpTarget kA = OpTarget::app;
 
 TEST(WindowOpGrammar, EveryRowForEveryKindOfTarget) {
     const struct {
@@ -70,112 +70,112 @@ TEST(WindowOpGrammar, EveryRowForEveryKindOfTarget) {
         OpTarget target;
         std::string_view expected;
     } cases[] = {
-        {"geom 1", M, "geom 1"},
-        {"geom 0", S, "geom 0"},
-        {"geom 1", N, "geom 1"},
-        {"geom 1", A, "geom 1"},
-        {"geom", M, "-"},
-        {"geom 2", M, "-"},
-        {"geom 1 ", M, "-"},
+        {"geom 1", kM, "geom 1"},
+        {"geom 0", kS, "geom 0"},
+        {"geom 1", kN, "geom 1"},
+        {"geom 1", kA, "geom 1"},
+        {"geom", kM, "-"},
+        {"geom 2", kM, "-"},
+        {"geom 1 ", kM, "-"},
 
-        {"hide", M, "hide"},
-        {"hide", S, "hide"},
-        {"hide", N, "-"},
-        {"hide", A, "app_hide"},
-        {"hide ", M, "-"},
-        {"hidewin", S, "hidewin"},
-        {"hidewin", A, "-"},
+        {"hide", kM, "hide"},
+        {"hide", kS, "hide"},
+        {"hide", kN, "-"},
+        {"hide", kA, "app_hide"},
+        {"hide ", kM, "-"},
+        {"hidewin", kS, "hidewin"},
+        {"hidewin", kA, "-"},
 
-        {"show", M, "show"},
-        {"show 0", S, "show quiet"},
-        {"show 1", M, "show"},
-        {"showx", M, "show"},
-        {"show 00", M, "show"},
-        {"show", N, "-"},
-        {"show 0", A, "app_show quiet"},
-        {"show", A, "app_show"},
+        {"show", kM, "show"},
+        {"show 0", kS, "show quiet"},
+        {"show 1", kM, "show"},
+        {"showx", kM, "show"},
+        {"show 00", kM, "show"},
+        {"show", kN, "-"},
+        {"show 0", kA, "app_show quiet"},
+        {"show", kA, "app_show"},
 
-        {"center", S, "center"},
-        {"minimize", M, "minimize"},
-        {"restore", S, "restore"},
-        {"zoom", M, "zoom"},
-        {"zoom ", M, "-"},
-        {"center", N, "-"},
-        {"minimize", A, "-"},
+        {"center", kS, "center"},
+        {"minimize", kM, "minimize"},
+        {"restore", kS, "restore"},
+        {"zoom", kM, "zoom"},
+        {"zoom ", kM, "-"},
+        {"center", kN, "-"},
+        {"minimize", kA, "-"},
 
-        {"minsize 300x200", M, "minsize 300x200"},
-        {"minsize 300x200", S, "minsize 300x200"},
-        {"minsize 0x0", M, "minsize 0x0"},
-        {"minsize 300", M, "-"},
-        {"minsize x", M, "-"},
-        {"minsize", M, "-"},
+        {"minsize 300x200", kM, "minsize 300x200"},
+        {"minsize 300x200", kS, "minsize 300x200"},
+        {"minsize 0x0", kM, "minsize 0x0"},
+        {"minsize 300", kM, "-"},
+        {"minsize x", kM, "-"},
+        {"minsize", kM, "-"},
 
-        {"zoomfactor 1.5", S, "zoomfactor 1.5"},
-        {"zoomfactor 0", M, "-"},
-        {"zoomfactor -2", M, "-"},
-        {"zoomfactor abc", M, "-"},
-        {"zoomfactor", M, "-"},
+        {"zoomfactor 1.5", kS, "zoomfactor 1.5"},
+        {"zoomfactor 0", kM, "-"},
+        {"zoomfactor -2", kM, "-"},
+        {"zoomfactor abc", kM, "-"},
+        {"zoomfactor", kM, "-"},
 
-        {"fullscreen", M, "fullscreen"},
-        {"fullscreen", S, "maximize"},
-        {"fullscreen 1", M, "fullscreen= 1"},
-        {"fullscreen 0", M, "fullscreen= 0"},
-        {"fullscreen yes", M, "fullscreen= 0"},
-        {"fullscreen 0", S, "maximize"},
-        {"fullscreen1", M, "maximize"},
-        {"fullscreen", N, "-"},
+        {"fullscreen", kM, "fullscreen"},
+        {"fullscreen", kS, "maximize"},
+        {"fullscreen 1", kM, "fullscreen= 1"},
+        {"fullscreen 0", kM, "fullscreen= 0"},
+        {"fullscreen yes", kM, "fullscreen= 0"},
+        {"fullscreen 0", kS, "maximize"},
+        {"fullscreen1", kM, "maximize"},
+        {"fullscreen", kN, "-"},
 
-        {"ontop 1", S, "ontop 1"},
-        {"ontop 0", M, "ontop 0"},
-        {"ontop", M, "-"},
-        {"resizable 1", S, "resizable 1"},
-        {"resizable true", M, "resizable 0"},
-        {"clickthrough 1", M, "clickthrough 1"},
-        {"clickthrough 1", S, "-"},
+        {"ontop 1", kS, "ontop 1"},
+        {"ontop 0", kM, "ontop 0"},
+        {"ontop", kM, "-"},
+        {"resizable 1", kS, "resizable 1"},
+        {"resizable true", kM, "resizable 0"},
+        {"clickthrough 1", kM, "clickthrough 1"},
+        {"clickthrough 1", kS, "-"},
 
-        {"level floating", S, "level 'floating'"},
-        {"level ", M, "level ''"},
-        {"level", M, "-"},
+        {"level floating", kS, "level 'floating'"},
+        {"level ", kM, "level ''"},
+        {"level", kM, "-"},
 
-        {"pos 10 20", M, "pos 10 20"},
-        {"pos -5 -6", S, "pos -5 -6"},
-        {"pos 10", M, "-"},
-        {"pos a b", M, "-"},
+        {"pos 10 20", kM, "pos 10 20"},
+        {"pos -5 -6", kS, "pos -5 -6"},
+        {"pos 10", kM, "-"},
+        {"pos a b", kM, "-"},
 
-        {"spos 1 10 20", M, "spos 1 10 20 pt"},
-        {"spos 0 10.5 2 px", S, "spos 0 10.5 2 px"},
-        {"spos 0 1 2px", M, "spos 0 1 2 px"},
-        {"spos 0 1 2 pxx", M, "spos 0 1 2 pt"},
-        {"spos 0 1 2 pt", M, "spos 0 1 2 pt"},
-        {"spos 0 1", M, "-"},
-        {"spos a 1 2", M, "-"},
-        {"spos 2 -3 -4.25", M, "spos 2 -3 -4.25 pt"},
+        {"spos 1 10 20", kM, "spos 1 10 20 pt"},
+        {"spos 0 10.5 2 px", kS, "spos 0 10.5 2 px"},
+        {"spos 0 1 2px", kM, "spos 0 1 2 px"},
+        {"spos 0 1 2 pxx", kM, "spos 0 1 2 pt"},
+        {"spos 0 1 2 pt", kM, "spos 0 1 2 pt"},
+        {"spos 0 1", kM, "-"},
+        {"spos a 1 2", kM, "-"},
+        {"spos 2 -3 -4.25", kM, "spos 2 -3 -4.25 pt"},
 
-        {"pxsize 800 600", S, "pxsize 800x600"},
-        {"pxsize 0 600", M, "-"},
-        {"pxsize 800", M, "-"},
-        {"pxsize -1 5", M, "-"},
+        {"pxsize 800 600", kS, "pxsize 800x600"},
+        {"pxsize 0 600", kM, "-"},
+        {"pxsize 800", kM, "-"},
+        {"pxsize -1 5", kM, "-"},
 
-        {"fsscreen 2", M, "fsscreen 2"},
-        {"fsscreen x", S, "fsscreen 0"},
-        {"onscreen", S, "onscreen"},
-        {"onscreen ", M, "-"},
+        {"fsscreen 2", kM, "fsscreen 2"},
+        {"fsscreen x", kS, "fsscreen 0"},
+        {"onscreen", kS, "onscreen"},
+        {"onscreen ", kM, "-"},
 
-        {"rescue 1", M, "rescue 1"},
-        {"rescue 0", S, "rescue 0"},
-        {"rescue 0", A, "rescue 0"},
-        {"rescue 1", N, "-"},
+        {"rescue 1", kM, "rescue 1"},
+        {"rescue 0", kS, "rescue 0"},
+        {"rescue 0", kA, "rescue 0"},
+        {"rescue 1", kN, "-"},
 
-        {"hideonclose 1", M, "hideonclose 1"},
-        {"hideonclose 1", S, "-"},
-        {"presence 0", M, "presence 0"},
-        {"presence 1", M, "presence 1"},
-        {"presence 1", S, "-"},
+        {"hideonclose 1", kM, "hideonclose 1"},
+        {"hideonclose 1", kS, "-"},
+        {"presence 0", kM, "presence 0"},
+        {"presence 1", kM, "presence 1"},
+        {"presence 1", kS, "-"},
 
-        {"wiggle", M, "-"},
-        {"", M, "-"},
-        {"HIDE", M, "-"},
-        {" hide", M, "-"},
+        {"wiggle", kM, "-"},
+        {"", kM, "-"},
+        {"HIDE", kM, "-"},
+        {" hide", kM, "-"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(describe(parse_window_op(c.op, c.target)), c.expected)
@@ -211,7 +211,7 @@ TEST(WindowOpGrammar, WholeLinesThroughTheCommandCut) {
         const wire::MenuBuilder builder;
         const auto args = wire::match_command(c.line, builder);
         std::string got = "-";
-        if (args && args->id == wire::command_id::winop) {
+        if (args && args->id == wire::CommandId::winop) {
             const OpTarget target =
                 op_target(args->window_id, c.has_main, registered.contains(args->window_id));
             const std::string id = is_main_id(args->window_id) ? "main" : args->window_id;

@@ -29,8 +29,8 @@ zelkor::host::Context& test_context() {
     return test_support::installed_areas();
 }
 
-struct with_context {
-    with_context() { test_context(); }
+struct WithContext {
+    WithContext() { test_context(); }
 } const g_with_context;
 
 TEST(ScreensWin, ListAndJsonFollowTheMonitors) {
@@ -54,10 +54,10 @@ TEST(ScreensWin, ListAndJsonFollowTheMonitors) {
 }
 
 // A window of the secondary procedure; registered windows get a record.
-struct test_window {
+struct TestWindow {
     HWND window = nullptr;
     std::string id;
-    explicit test_window(std::string record_id = {}) : id(std::move(record_id)) {
+    explicit TestWindow(std::string record_id = {}) : id(std::move(record_id)) {
         static const bool registered = [] {
             WNDCLASSW wc{};
             wc.lpfnWndProc = &secondary_window_proc;
@@ -75,7 +75,7 @@ struct test_window {
             registry().insert(id, std::move(record));
         }
     }
-    ~test_window() {
+    ~TestWindow() {
         if (!id.empty()) registry().extract(id); // no WINCLOSED for a test window
         DestroyWindow(window);
     }
@@ -98,7 +98,7 @@ TEST(SecondaryProc, DpiChangeKeepsTheLogicalClientSize) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.factor);
-        test_window t;
+        TestWindow t;
         const unsigned old_dpi = dpi_from_scale(window_scale(t.window));
         if (c.remembered) {
             SIZE proposed{};
@@ -124,7 +124,7 @@ TEST(SecondaryProc, DpiChangeKeepsTheLogicalClientSize) {
 }
 
 TEST(SecondaryProc, MinimumTrackSizeFollowsMinsize) {
-    test_window t("minsize-test");
+    TestWindow t("minsize-test");
     const double scale = window_scale(t.window);
     const auto track = [&] {
         MINMAXINFO info{};
@@ -196,7 +196,7 @@ TEST(SecondaryWindowsWin, IconOfTheSettingWithoutAMainWindowAndClose) {
     zelkor::host::Context& context = test_context();
     context.facts.settings.icon_path = zelkor::to_utf8(write_icon_file());
     context.facts.no_main_window = true;
-    const zelkor::services::icon_set expected = zelkor::services::load_icon_set(write_icon_file());
+    const zelkor::services::IconSet expected = zelkor::services::load_icon_set(write_icon_file());
     ASSERT_TRUE(expected);
     WinOpenRequest request;
     request.id = "icon-test";

@@ -19,11 +19,11 @@ TEST(WireUnescape, PairsAndLoneBackslash) {
 }
 
 TEST(SplitTabs, KeepsEmptyFieldsAndSpaces) {
-    using v = std::vector<std::string>;
-    EXPECT_EQ(split_tabs("a\t\tb\t"), (v{"a", "", "b", ""}));
-    EXPECT_EQ(split_tabs(""), (v{""}));
-    EXPECT_EQ(split_tabs("\t"), (v{"", ""}));
-    EXPECT_EQ(split_tabs(" a b "), (v{" a b "}));
+    using Strings = std::vector<std::string>;
+    EXPECT_EQ(split_tabs("a\t\tb\t"), (Strings{"a", "", "b", ""}));
+    EXPECT_EQ(split_tabs(""), (Strings{""}));
+    EXPECT_EQ(split_tabs("\t"), (Strings{"", ""}));
+    EXPECT_EQ(split_tabs(" a b "), (Strings{" a b "}));
     const auto fields = split_tabs("x\ty");
     EXPECT_EQ(field_or_empty(fields, 1), "y");
     EXPECT_EQ(field_or_empty(fields, 5), "");
@@ -75,7 +75,7 @@ TEST(GotLine, ReplyIdAndJsonAsGiven) {
 }
 
 std::vector<std::string> feed_all(const std::vector<std::string>& chunks, std::string* rest) {
-    line_assembler assembler;
+    LineAssembler assembler;
     std::vector<std::string> lines;
     for (const auto& chunk : chunks)
         assembler.feed(chunk, [&](std::string_view line) { lines.emplace_back(line); });
@@ -84,19 +84,19 @@ std::vector<std::string> feed_all(const std::vector<std::string>& chunks, std::s
 }
 
 TEST(LineAssembler, LinesAcrossAndWithinReads) {
-    using v = std::vector<std::string>;
+    using Strings = std::vector<std::string>;
     std::string rest;
-    EXPECT_EQ(feed_all({"A 1\nB 2\n"}, &rest), (v{"A 1", "B 2"}));
+    EXPECT_EQ(feed_all({"A 1\nB 2\n"}, &rest), (Strings{"A 1", "B 2"}));
     EXPECT_EQ(rest, "");
-    EXPECT_EQ(feed_all({"PI", "PE 1", "2\n"}, &rest), (v{"PIPE 12"}));
-    EXPECT_EQ(feed_all({"\n\nX\n\n"}, &rest), (v{"X"}));     // empty lines dropped
-    EXPECT_EQ(feed_all({"QUIT\r\n"}, &rest), (v{"QUIT\r"})); // CR kept
-    EXPECT_EQ(feed_all({"done\npartial"}, &rest), (v{"done"}));
+    EXPECT_EQ(feed_all({"PI", "PE 1", "2\n"}, &rest), (Strings{"PIPE 12"}));
+    EXPECT_EQ(feed_all({"\n\nX\n\n"}, &rest), (Strings{"X"}));     // empty lines dropped
+    EXPECT_EQ(feed_all({"QUIT\r\n"}, &rest), (Strings{"QUIT\r"})); // CR kept
+    EXPECT_EQ(feed_all({"done\npartial"}, &rest), (Strings{"done"}));
     EXPECT_EQ(rest, "partial");
     const std::string big(10000, 'x');
     EXPECT_EQ(
         feed_all({big.substr(0, 4096), big.substr(4096, 4096), big.substr(8192) + "\n"}, &rest),
-        (v{big}));
+        (Strings{big}));
 }
 
 } // namespace
