@@ -5,7 +5,7 @@ namespace {
 
 using enum EnvReading;
 using enum EnvAccepts;
-using Id = env_id;
+using Id = EnvId;
 
 constexpr EnvSetting kTable[] = {
     {Id::pipe_token, "ZELKOR_PIPE_TOKEN", ansi, 128, fits, true},
@@ -35,7 +35,7 @@ constexpr bool table_is_in_id_order() {
         if (static_cast<std::size_t>(kTable[i].id) != i) return false;
     return std::size(kTable) == static_cast<std::size_t>(Id::user_profile) + 1;
 }
-static_assert(table_is_in_id_order(), "one row per env_id, in env_id order");
+static_assert(table_is_in_id_order(), "one row per EnvId, in EnvId order");
 
 } // namespace
 
@@ -43,7 +43,7 @@ std::span<const EnvSetting> env_table() {
     return kTable;
 }
 
-const EnvSetting& setting_of(env_id which) {
+const EnvSetting& setting_of(EnvId which) {
     return kTable[static_cast<std::size_t>(which)];
 }
 

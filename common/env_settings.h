@@ -13,7 +13,7 @@
 
 namespace zelkor {
 
-enum class env_id : std::uint8_t {
+enum class EnvId : std::uint8_t {
     pipe_token,
     debug,
     browser_accel,
@@ -51,7 +51,7 @@ enum class EnvAccepts {
 };
 
 struct EnvSetting {
-    env_id id;
+    EnvId id;
     std::string_view name;
     EnvReading reading;
     std::uint32_t buffer; // 0 for exists and any_length
@@ -62,7 +62,7 @@ struct EnvSetting {
 };
 
 std::span<const EnvSetting> env_table();
-const EnvSetting& setting_of(env_id id);
+const EnvSetting& setting_of(EnvId id);
 
 // Whether a buffered read's result (the API's return value: the length when it
 // fits, the required size when it does not, 0 when unset or empty) counts.
@@ -93,7 +93,7 @@ struct StartSettings {
 };
 
 // The value of a setting when it counts and is accepted, else nothing.
-using EnvLookup = std::function<std::optional<std::string>(env_id)>;
+using EnvLookup = std::function<std::optional<std::string>(EnvId)>;
 
 StartSettings start_settings_from(const EnvLookup& lookup);
 

@@ -37,7 +37,7 @@ std::optional<std::string> read_any_length(const EnvSetting& s) {
 
 } // namespace
 
-std::optional<std::string> read_setting(env_id id) {
+std::optional<std::string> read_setting(EnvId id) {
     const EnvSetting& s = setting_of(id);
     if (s.secret) return std::nullopt;
     std::optional<std::string> value;
@@ -59,7 +59,7 @@ std::optional<std::string> read_setting(env_id id) {
     return value;
 }
 
-std::optional<std::wstring> read_setting_wide(env_id id) {
+std::optional<std::wstring> read_setting_wide(EnvId id) {
     const EnvSetting& s = setting_of(id);
     if (s.secret || s.reading != EnvReading::wide) return std::nullopt;
     return read_wide(s);

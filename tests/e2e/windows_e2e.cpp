@@ -4,6 +4,8 @@
 // Win32 (class, caption, styles, rectangles, owner, visibility).
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <functional>
 
 #include "app_with_standin.h"
@@ -16,15 +18,25 @@ using namespace peer::standin;
 
 namespace {
 
+// EnumWindows takes its list at once; walking with FindWindowExW can skip a
+// window whose place in the z-order changes during the walk.
 std::size_t count_secondary_windows(const Process& launcher) {
-    std::size_t n = 0;
-    HWND w = nullptr;
-    while ((w = FindWindowExW(nullptr, w, L"ZelkorSecondary", nullptr)) != nullptr) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        n += owner == launcher.pid();
-    }
-    return n;
+    struct Count {
+        DWORD pid;
+        std::size_t n = 0;
+    } count{launcher.pid()};
+    EnumWindows(
+        [](HWND w, LPARAM param) -> BOOL {
+            auto* c = reinterpret_cast<Count*>(param);
+            wchar_t name[32] = {};
+            GetClassNameW(w, name, 32);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            c->n += owner == c->pid && std::wstring_view(name) == L"ZelkorSecondary";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.n;
 }
 
 // A runtime with the stand-in registered, serving the wire and control pipes.

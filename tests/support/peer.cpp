@@ -295,14 +295,35 @@ Duration Process::age() const {
     return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - started_at_);
 }
 
+// EnumWindows takes its list at once; walking with FindWindowExW can skip a
+// window whose place in the z-order changes during the walk.
 HWND Process::find_window(const wchar_t* window_class, const wchar_t* caption) const {
-    HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, window_class, caption)) != nullptr) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == pid_) return window;
-    }
-    return nullptr;
+    struct Search {
+        const wchar_t* window_class;
+        const wchar_t* caption;
+        DWORD pid;
+        HWND found = nullptr;
+    } search{window_class, caption, pid_};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != s->pid) return TRUE;
+            wchar_t text[256] = {};
+            if (s->window_class &&
+                (!GetClassNameW(window, text, 256) || lstrcmpiW(text, s->window_class) != 0))
+                return TRUE;
+            if (s->caption) {
+                text[0] = L'\0';
+                GetWindowTextW(window, text, 256);
+                if (lstrcmpiW(text, s->caption) != 0) return TRUE;
+            }
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 HWND Process::wait_window(const wchar_t* window_class, const wchar_t* caption,

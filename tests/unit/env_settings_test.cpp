@@ -7,7 +7,7 @@
 namespace zelkor::launcher {
 namespace {
 
-using Id = env_id;
+using Id = EnvId;
 
 // What GetEnvironmentVariable returns for a value read into `buffer` units:
 // the length when it fits, else the size it needs (length + 1); 0 for empty.
@@ -19,7 +19,7 @@ std::uint32_t api_result(const EnvSetting& s, std::string_view value) {
 
 // The environment as the launcher sees it through the table's rules.
 EnvLookup lookup_in(const std::map<std::string, std::string>& env) {
-    return [env](env_id which) -> std::optional<std::string> {
+    return [env](EnvId which) -> std::optional<std::string> {
         const EnvSetting& s = setting_of(which);
         auto it = env.find(std::string(s.name));
         if (it == env.end()) return std::nullopt;
@@ -31,7 +31,7 @@ EnvLookup lookup_in(const std::map<std::string, std::string>& env) {
 
 TEST(EnvTable, BufferedReadsCountOnlyLengthsThatFit) {
     const struct {
-        env_id which;
+        EnvId which;
         std::uint32_t result;
         bool counts;
     } cases[] = {
@@ -66,7 +66,7 @@ TEST(EnvTable, BufferedReadsCountOnlyLengthsThatFit) {
 
 TEST(EnvTable, ValueRules) {
     const struct {
-        env_id which;
+        EnvId which;
         std::string value;
         bool accepted;
     } cases[] = {

@@ -7,7 +7,7 @@
 namespace zelkor::launcher {
 namespace {
 
-using Id = env_id;
+using Id = EnvId;
 
 // Sets one variable for the duration of a case and puts the old value back.
 class ScopedEnv {
@@ -33,7 +33,7 @@ class ScopedEnv {
 
 TEST(EnvReader, ReadsAsTheTableSaysAtTheBoundaries) {
     const struct {
-        env_id which;
+        EnvId which;
         std::optional<std::string> value; // nothing: unset
         std::optional<std::string> expected;
     } cases[] = {

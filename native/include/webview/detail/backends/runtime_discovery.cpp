@@ -163,8 +163,7 @@ zelkor_env_options::get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) {
 
 ICoreWebView2EnvironmentOptions* environment_options() {
     static zelkor_env_options* options = new zelkor_env_options();
-    const auto arguments =
-        zelkor::read_setting_wide(zelkor::env_id::browser_arguments);
+    const auto arguments = zelkor::read_setting_wide(zelkor::EnvId::browser_arguments);
     // 2047 units fill the read buffer: the value may have been cut.
     if (!arguments || arguments->size() >= 2047) return nullptr;
     options->additional_arguments = *arguments;
@@ -172,7 +171,7 @@ ICoreWebView2EnvironmentOptions* environment_options() {
 }
 
 std::optional<std::wstring> chosen_data_folder() {
-    auto folder = zelkor::read_setting_wide(zelkor::env_id::webview2_data);
+    auto folder = zelkor::read_setting_wide(zelkor::EnvId::webview2_data);
     if (!folder || folder->empty()) return std::nullopt;
     const int created = SHCreateDirectoryExW(nullptr, folder->c_str(), nullptr);
     if (created != ERROR_SUCCESS && created != ERROR_ALREADY_EXISTS && created != ERROR_FILE_EXISTS)

@@ -156,8 +156,8 @@ void shared_environment::serve_pending() {
 }
 
 shared_environment& secondary_environment() {
-    static shared_environment* environment = new shared_environment(
-        zelkor::read_setting(zelkor::env_id::no_main_window).has_value());
+    static shared_environment* environment =
+        new shared_environment(zelkor::read_setting(zelkor::EnvId::no_main_window).has_value());
     return *environment;
 }
 

@@ -11,12 +11,12 @@ using zelkor::com_object;
 using zelkor::com_ptr;
 using zelkor::make_com;
 
-using zelkor::env_id;
+using zelkor::EnvId;
 using zelkor::read_setting;
 
 const std::wstring& configured_user_agent() {
     static const std::wstring agent = [] {
-        const auto value = read_setting(env_id::user_agent);
+        const auto value = read_setting(EnvId::user_agent);
         return value ? zelkor::to_utf16(*value) : std::wstring();
     }();
     return agent;
@@ -49,13 +49,13 @@ void apply_webview_settings(ICoreWebView2* webview) {
     apply_user_agent(webview);
     const auto settings = settings_of(webview);
     if (!settings) return;
-    zelkor::check_hr(settings->put_AreDevToolsEnabled(read_setting(env_id::debug) ? TRUE : FALSE),
+    zelkor::check_hr(settings->put_AreDevToolsEnabled(read_setting(EnvId::debug) ? TRUE : FALSE),
                      "setting the developer tools");
     com_ptr<ICoreWebView2Settings3> settings3;
     if (zelkor::check_hr(settings.query(IID_ICoreWebView2Settings3, settings3),
                          "asking for the accelerator-key setting"))
         zelkor::check_hr(settings3->put_AreBrowserAcceleratorKeysEnabled(
-                             read_setting(env_id::browser_accel) ? TRUE : FALSE),
+                             read_setting(EnvId::browser_accel) ? TRUE : FALSE),
                          "setting the browser accelerator keys");
 }
 
