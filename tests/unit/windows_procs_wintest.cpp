@@ -13,6 +13,7 @@
 #include "host/context.h"
 #include "services/app_icon.h"
 #include "tests/support/icon_probe.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/installed_areas.h"
 #include "common/utf8.h"
 #include "windows/screens_win.h"
@@ -179,17 +180,6 @@ std::wstring write_icon_file() {
     return path;
 }
 
-// Generous: only a failing test waits this long.
-void pump_until(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    MSG msg;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
-}
-
 // Without a main window nothing else gives a new window the app's icon; the
 // window is torn down through WINCLOSE and its own WM_CLOSE.
 TEST(SecondaryWindowsWin, IconOfTheSettingWithoutAMainWindowAndClose) {
@@ -218,7 +208,7 @@ TEST(SecondaryWindowsWin, IconOfTheSettingWithoutAMainWindowAndClose) {
 
     close_window("main"); // never the main (here: host) window
     close_window("icon-test");
-    pump_until([] { return !registry().contains("icon-test"); });
+    peer::pump_until([] { return !registry().contains("icon-test"); });
     EXPECT_FALSE(registry().contains("icon-test"));
     EXPECT_FALSE(IsWindow(window));
     context.facts.no_main_window = false;
