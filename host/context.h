@@ -9,9 +9,9 @@
 #include <string>
 
 #include "common/com_ptr.h"
+#include "common/env_settings.h"
 #include "host/main_window_state.h"
 #include "host/seams.h"
-#include "common/env_settings.h"
 #include "webview/detail/backends/webview2_abi.h"
 #include "webview/detail/engine_base.h"
 
@@ -23,7 +23,6 @@ struct AppFacts {
     zelkor::StartSettings settings;
     bool no_main_window = false;
     bool accessory = false;
-    bool dark_theme = false; // as last announced
     bool tray_icon_shown = false;
     // The main window's engine host; none in no-main-window mode.
     webview::detail::engine_base* engine = nullptr;

@@ -32,10 +32,6 @@ constexpr wire::CommandId kNotBuilt[] = {
 
 } // namespace
 
-std::span<const host::Area> areas() {
-    return kAreas;
-}
-
 std::span<const wire::CommandId> rows_not_built() {
     return kNotBuilt;
 }

@@ -10,8 +10,6 @@
 
 namespace zelkor::launcher {
 
-std::span<const host::Area> areas();
-
 // Rows that no area handles yet; a row leaves this list when its area lands.
 std::span<const wire::CommandId> rows_not_built();
 

@@ -65,18 +65,6 @@ void apply_min_track(HWND window, LPARAM lparam, Size minimum) {
     if (track.height) info->ptMinTrackSize.y = *track.height;
 }
 
-void move_size(HWND window, UINT message) {
-    window_move_size_notice(window, message);
-}
-
-void report_geometry(HWND window) {
-    report_window_geometry(window);
-}
-
-void report_state(HWND window, FocusHint focus) {
-    report_window_state(window, focus);
-}
-
 void focus_browser(HWND window) {
     if (auto* controller = controller_of(window))
         controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
@@ -179,15 +167,15 @@ std::optional<LRESULT> main_message(HWND window, UINT message, WPARAM wparam, LP
     case WM_MOVE:
     case WM_ENTERSIZEMOVE:
     case WM_EXITSIZEMOVE:
-        if (is_main) move_size(window, message);
+        if (is_main) window_move_size_notice(window, message);
         break;
     case WM_SIZE:
-        report_state(window, FocusHint::from_foreground);
-        if (is_main) report_geometry(window);
+        report_window_state(window, FocusHint::from_foreground);
+        if (is_main) report_window_geometry(window);
         break;
     case WM_ACTIVATE:
-        report_state(window,
-                     LOWORD(wparam) != WA_INACTIVE ? FocusHint::focused : FocusHint::not_focused);
+        report_window_state(window, LOWORD(wparam) != WA_INACTIVE ? FocusHint::focused
+                                                                  : FocusHint::not_focused);
         break;
     case WM_SETFOCUS:
         if (is_main) focus_browser(window);
@@ -256,7 +244,7 @@ std::optional<LRESULT> secondary_message(HWND window, UINT message, WPARAM wpara
     case WM_MOVE:
     case WM_ENTERSIZEMOVE:
     case WM_EXITSIZEMOVE:
-        move_size(window, message);
+        window_move_size_notice(window, message);
         break;
     case WM_SIZE:
         if (controller) {
@@ -264,12 +252,12 @@ std::optional<LRESULT> secondary_message(HWND window, UINT message, WPARAM wpara
             GetClientRect(window, &client);
             controller->put_Bounds(client);
         }
-        report_state(window, FocusHint::from_foreground);
-        report_geometry(window);
+        report_window_state(window, FocusHint::from_foreground);
+        report_window_geometry(window);
         break;
     case WM_ACTIVATE:
-        report_state(window,
-                     LOWORD(wparam) != WA_INACTIVE ? FocusHint::focused : FocusHint::not_focused);
+        report_window_state(window, LOWORD(wparam) != WA_INACTIVE ? FocusHint::focused
+                                                                  : FocusHint::not_focused);
         break;
     case WM_SETFOCUS:
         if (controller) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);

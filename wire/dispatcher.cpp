@@ -55,7 +55,7 @@ void install_own_handlers() {
 
 void post_command(const UiHandler& handler, CommandArgs&& args) {
     auto record = std::make_shared<CommandArgs>(std::move(args));
-    post_to_ui(std::make_unique<UiTask>([&handler, record] { handler(*record); }));
+    post_to_ui(std::make_unique<UiTask>([handler, record] { handler(*record); }));
 }
 
 } // namespace
