@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "app_with_standin.h"
+#include "url_recorder.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
 
 using namespace peer;
 using namespace peer::standin;
@@ -31,6 +36,88 @@ std::string nav(const std::string& window, const std::string& kind, const std::s
         "NAV {\"window\":\"" + window + "\",\"kind\":\"" + kind + "\",\"url\":\"" + url + "\"";
     if (!error.empty()) line += ",\"error\":\"" + error + "\"";
     return line + "}";
+}
+
+// What the shell opens, made observable beyond http(s) for the test's run: a URI
+// scheme of our own and a document type, both opened by winebrowser, and
+// winebrowser's mail programs pointed at the URL recorder (it gives mailto: to
+// "Mailers", not to "Browsers"). Wine 8 reads shell associations from HKLM only.
+class ShellTargets {
+  public:
+    static constexpr wchar_t kScheme[] = L"zelkor-navtest";
+    static constexpr wchar_t kExtension[] = L".zelkornav";
+
+    ShellTargets() {
+        wchar_t system[MAX_PATH] = {};
+        GetSystemDirectoryW(system, MAX_PATH);
+        const std::wstring open = L"\"" + std::wstring(system) + L"\\winebrowser.exe\" \"%1\"";
+        const std::wstring browsers = read_value(HKEY_CURRENT_USER, kWineBrowser, L"Browsers");
+        const std::wstring& scheme = classes_[0];
+        const std::wstring& extension = classes_[1];
+        const std::wstring& document = classes_[2];
+        struct Value {
+            HKEY root;
+            std::wstring key;
+            const wchar_t* name;
+            std::wstring data;
+        };
+        const Value values[] = {
+            {HKEY_LOCAL_MACHINE, scheme, nullptr, L"URL:" + std::wstring(kScheme)},
+            {HKEY_LOCAL_MACHINE, scheme, L"URL Protocol", L""},
+            {HKEY_LOCAL_MACHINE, scheme + kOpenCommand, nullptr, open},
+            {HKEY_LOCAL_MACHINE, extension, nullptr, kDocumentClass},
+            {HKEY_LOCAL_MACHINE, document + kOpenCommand, nullptr, open},
+            {HKEY_CURRENT_USER, kWineBrowser, L"Mailers", browsers},
+        };
+        ok_ = !browsers.empty();
+        for (const auto& v : values)
+            ok_ = ok_ && RegSetKeyValueW(v.root, v.key.c_str(), v.name, REG_SZ, v.data.c_str(),
+                                         DWORD((v.data.size() + 1) * sizeof(wchar_t))) == 0;
+    }
+    ~ShellTargets() {
+        for (const auto& key : classes_)
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kWineBrowser, L"Mailers");
+    }
+    ShellTargets(const ShellTargets&) = delete;
+    ShellTargets& operator=(const ShellTargets&) = delete;
+    bool ready() const { return ok_; }
+
+  private:
+    static constexpr wchar_t kWineBrowser[] = L"Software\\Wine\\WineBrowser";
+    static constexpr wchar_t kDocumentClass[] = L"ZelkorNavTest.Document";
+    static constexpr wchar_t kOpenCommand[] = L"\\shell\\open\\command";
+
+    static std::wstring read_value(HKEY root, const wchar_t* key, const wchar_t* name) {
+        wchar_t buf[1024] = {};
+        DWORD size = sizeof buf;
+        return RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, buf, &size) == 0 ? buf : L"";
+    }
+
+    // Under HKLM: the scheme, the extension and the document class.
+    const std::wstring classes_[3] = {std::wstring(L"Software\\Classes\\") + kScheme,
+                                      std::wstring(L"Software\\Classes\\") + kExtension,
+                                      std::wstring(L"Software\\Classes\\") + kDocumentClass};
+    bool ok_ = false;
+};
+
+// A file of the test's document type, and its file: URL.
+struct ShellDocument {
+    std::wstring path;
+    std::string url;
+};
+std::optional<ShellDocument> make_document(const std::wstring& folder, const std::string& name) {
+    ShellDocument doc{folder + widen(name) + ShellTargets::kExtension, "file:///"};
+    if (!write_file(doc.path, "<p>document</p>")) return std::nullopt;
+    for (const char c : narrow(doc.path))
+        doc.url += c == '\\' ? std::string("/") : c == ' ' ? std::string("%20") : std::string(1, c);
+    return doc;
+}
+
+bool recorded_part(const UrlRecorder& rec, const std::string& part) {
+    const auto urls = rec.urls();
+    return std::any_of(urls.begin(), urls.end(),
+                       [&](const std::string& u) { return u.find(part) != std::string::npos; });
 }
 
 struct App : AppWithStandin {
@@ -61,6 +148,42 @@ struct App : AppWithStandin {
     std::size_t navigations(const std::string& w, const std::string& url) {
         return log.matching({w, "Navigate", url}).size();
     }
+
+    struct Asked {
+        std::string cancel; // "cancel=0/1" as the stand-in reported it
+        std::string question;
+    };
+    // Raises `fields` on the main webview (an event the stand-in reports as
+    // `event`), expects the question "NAVQ <id> main\t<url>\t<frame>" and answers
+    // `decision`. The launcher's thread is held from the event on until the
+    // answer is queued for it, so the answer arrives before 400 ms of silence
+    // could count instead.
+    void ask_and_answer(const std::vector<std::string>& fields, const std::string& event,
+                        const std::string& url, const std::string& frame,
+                        const std::string& decision, Asked& asked) {
+        const std::string token = "answer-" + std::to_string(++holds_);
+        const std::size_t from = log.size();
+        inject({"standin", "hold", token});
+        // Released on every way out, so a failed step leaves no thread held.
+        struct Release {
+            standin::ControlServer& control;
+            std::string token;
+            ~Release() { control.inject({"standin", "release", token}); }
+        } release{control, token};
+        inject(fields);
+        ASSERT_TRUE(log.wait_for({"standin", "held", token}, kPatience, from)) << log.text();
+        const auto raised = log.wait_for({"w1", "raised", event}, kPatience, from);
+        ASSERT_TRUE(raised && raised->size() > 4 && (*raised)[4]) << log.text();
+        asked.cancel = *(*raised)[4];
+        const std::string id = question_id(lines, "main", url, frame);
+        ASSERT_FALSE(id.empty()) << lines.text();
+        asked.question = "NAVQ " + id + " main\t" + url + "\t" + frame;
+        send("NAVR " + id + " " + decision);
+        reader_barrier(token);
+    }
+
+  private:
+    int holds_ = 0;
 };
 
 TEST(Navigation, QuestionsAnswersAndSilence) {
@@ -175,6 +298,72 @@ TEST(Navigation, SecondaryWindowAsksWithItsOwnId) {
     a.send("WINCLOSE s1");
     ASSERT_TRUE(a.lines.wait_for("WINCLOSED s1")) << a.lines.text();
     EXPECT_TRUE(a.log.wait_for({"w2", "remove_NavigationStarting", "*", "1"})) << a.log.text();
+    a.quit();
+}
+
+TEST(Navigation, ExternalAnswersReachTheShellAndNothingElseDoes) {
+    UrlRecorder rec("navigation-shell");
+    ASSERT_TRUE(rec.ready());
+    ShellTargets shell;
+    ASSERT_TRUE(shell.ready());
+    const std::wstring folder = scratch_folder("navigation-documents");
+    const auto probe = make_document(folder, "probe");
+    const auto page = make_document(folder, "page");
+    const auto launch = make_document(folder, "launch");
+    ASSERT_TRUE(probe && page && launch);
+    // The shell would hand these documents to the recorder, were it given them.
+    ASSERT_GT(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", widen(probe->url).c_str(),
+                                                      nullptr, nullptr, SW_SHOWNORMAL)),
+              32);
+    ASSERT_TRUE(wait_until([&] { return recorded_part(rec, "probe.zelkornav"); }))
+        << "the document type does not reach the recorder";
+
+    App a;
+    a.start();
+
+    // A file: page is neither asked about nor handed to the shell; nor is a file:
+    // launch, even when the runtime answers "external".
+    EXPECT_EQ(a.start_nav("w1", "11", page->url), false) << a.log.text();
+    EXPECT_TRUE(a.lines.wait_for(nav("main", "start", page->url))) << a.lines.text();
+    App::Asked asked;
+    ASSERT_NO_FATAL_FAILURE(a.ask_and_answer({"w1", "external-uri", launch->url},
+                                             "LaunchingExternalUriScheme", launch->url, "",
+                                             "external", asked));
+    EXPECT_EQ(asked.cancel, "cancel=1");
+
+    // An https navigation answered "external" opens in the browser; the window
+    // neither navigates nor reports a start.
+    const std::string web = "https://outside.test/page?q=1";
+    ASSERT_NO_FATAL_FAILURE(a.ask_and_answer({"w1", "navigation-starting", "21", web, "1"},
+                                             "NavigationStarting", web, "main", "external", asked));
+    EXPECT_EQ(asked.cancel, "cancel=1");
+    ASSERT_TRUE(rec.wait_for(web)) << a.lines.text();
+    a.raise({"w1", "navigation-completed", "21", "0", "14"}, "NavigationCompleted");
+    EXPECT_EQ(a.navigations("w1", web), 0u) << a.log.text();
+    EXPECT_EQ(a.lines.containing(web), std::vector<std::string>{asked.question}) << a.lines.text();
+    // Both file: URLs were handled before the https answer.
+    EXPECT_FALSE(recorded_part(rec, "page.zelkornav")) << "a file: page reached the shell";
+    EXPECT_FALSE(recorded_part(rec, "launch.zelkornav")) << "a file: launch reached the shell";
+
+    // External schemes: WebView2's own launch is always cancelled, the question
+    // has an empty frame, and only "external" opens the URI.
+    const std::string scheme = narrow(ShellTargets::kScheme);
+    for (const std::string& base :
+         {scheme + ":open?item=7&from=", std::string("mailto:someone@example.test?subject=")}) {
+        for (const char* decision : {"allow", "deny", "external"}) {
+            const std::string uri = base + decision;
+            ASSERT_NO_FATAL_FAILURE(a.ask_and_answer({"w1", "external-uri", uri},
+                                                     "LaunchingExternalUriScheme", uri, "",
+                                                     decision, asked));
+            EXPECT_EQ(asked.cancel, "cancel=1") << uri;
+            EXPECT_EQ(a.lines.containing(uri), std::vector<std::string>{asked.question})
+                << a.lines.text();
+        }
+        ASSERT_TRUE(rec.wait_for(base + "external")) << a.lines.text();
+        EXPECT_FALSE(rec.opened(base + "allow")) << base;
+        EXPECT_FALSE(rec.opened(base + "deny")) << base;
+    }
+    EXPECT_TRUE(a.lines.containing("\"start\",\"url\":\"" + scheme).empty()) << a.lines.text();
     a.quit();
 }
 
