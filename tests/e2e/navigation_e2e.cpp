@@ -123,9 +123,9 @@ bool recorded_part(const UrlRecorder& rec, const std::string& part) {
 struct App : AppWithStandin {
     App() : AppWithStandin("navigation") {}
 
-    void start() {
-        ASSERT_NO_FATAL_FAILURE(
-            AppWithStandin::start({.title = L"Navigation test", .size = L"700x500"}));
+    void start(std::map<std::string, std::string> env = {}) {
+        ASSERT_NO_FATAL_FAILURE(AppWithStandin::start(
+            {.title = L"Navigation test", .size = L"700x500", .env = std::move(env)}));
         collect_wire();
         ASSERT_NO_FATAL_FAILURE(wait_started_light());
     }
@@ -364,6 +364,29 @@ TEST(Navigation, ExternalAnswersReachTheShellAndNothingElseDoes) {
         EXPECT_FALSE(rec.opened(base + "deny")) << base;
     }
     EXPECT_TRUE(a.lines.containing("\"start\",\"url\":\"" + scheme).empty()) << a.lines.text();
+    a.quit();
+}
+
+// A runtime without ICoreWebView2_18 launches schemes itself: nothing is
+// subscribed there and nothing asked, while navigations are still put as questions.
+TEST(Navigation, OlderRuntimeLeavesSchemeLaunchesToItself) {
+    App a;
+    a.start({{"ZELKOR_STANDIN_WEBVIEW_VERSION", "17"}});
+    ASSERT_TRUE(a.log.wait_for({"w1", "QueryInterface", "ICoreWebView2_18", "0"})) << a.log.text();
+    EXPECT_EQ(a.start_nav("w1", "11", "https://older.test/"), true) << a.log.text();
+    EXPECT_FALSE(question_id(a.lines, "main", "https://older.test/").empty()) << a.lines.text();
+
+    const std::size_t from = a.log.size();
+    a.inject({"w1", "external-uri", "mailto:older@example.test"});
+    const auto raised =
+        a.log.wait_for({"w1", "raised", "LaunchingExternalUriScheme"}, kPatience, from);
+    ASSERT_TRUE(raised) << a.log.text();
+    EXPECT_EQ(field_texts({*raised}, 3), std::vector<std::string>{"0"}) << "handlers";
+    EXPECT_EQ(field_texts({*raised}, 4), std::vector<std::string>{"cancel=0"});
+    // Anything the launcher sent while the event ran is in before the barrier's reply.
+    a.reader_barrier("after-launch");
+    EXPECT_TRUE(a.lines.containing("older@example.test").empty()) << a.lines.text();
+    EXPECT_TRUE(a.log.matching({"w1", "add_LaunchingExternalUriScheme"}).empty()) << a.log.text();
     a.quit();
 }
 
