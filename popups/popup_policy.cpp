@@ -95,7 +95,20 @@ void PopupQueries::decide_now(const std::string& url) {
     resolve({std::string(kNoWindow), url, "external", 0}, "external");
 }
 
+void PopupQueries::browser_failed(const std::string& popup_id) {
+    for (const auto& [id, query] : pending_) {
+        if (query.popup_id == popup_id) {
+            take_and_resolve(std::string(id), "external");
+            return;
+        }
+    }
+}
+
 void PopupQueries::answer(const std::string& query_id, std::string_view decision) {
+    take_and_resolve(query_id, decision);
+}
+
+void PopupQueries::take_and_resolve(const std::string& query_id, std::string_view decision) {
     const auto found = pending_.find(query_id);
     if (found == pending_.end()) return;
     const Pending query = std::move(found->second);

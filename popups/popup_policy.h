@@ -98,6 +98,9 @@ class PopupQueries {
     // A request that got no window and no question: it goes to the default
     // browser (when it is a web URL) and is reported at once.
     void decide_now(const std::string& url);
+    // The popup window's browser never came: a question still open for it is
+    // decided "external" now (the window closes, a web URL goes to the browser).
+    void browser_failed(const std::string& popup_id);
     // POPUPR: ids that are not pending (answered, timed out, never asked) do nothing.
     void answer(const std::string& query_id, std::string_view decision);
     // A timer this object started has fired (the caller killed it already).
@@ -115,6 +118,7 @@ class PopupQueries {
     };
 
     void resolve(const Pending& query, std::string_view decision);
+    void take_and_resolve(const std::string& query_id, std::string_view decision);
 
     PopupEffects& fx_;
     std::map<std::string, Pending> pending_;

@@ -127,6 +127,7 @@ void open_popup_window(ICoreWebView2NewWindowRequestedEventArgs* args, const std
     windows::PopupRequest request;
     request.args = com_ptr<ICoreWebView2NewWindowRequestedEventArgs>::share(args);
     check_hr(args->GetDeferral(request.deferral.put()), "NewWindowRequested GetDeferral");
+    request.without_browser = [id] { queries().browser_failed(id); };
     auto handler = make_com<windows::SecCtrlHandler>(id, window, false, false, std::move(request));
     if (windows::request_controller(window, handler.get())) {
         queries().ask(id, opener, url, policy());

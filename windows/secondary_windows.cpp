@@ -99,10 +99,13 @@ struct DestroySteps {
 } // namespace
 
 void PopupRequest::settle() {
-    if (args) check_hr(args->put_Handled(TRUE), "NewWindowRequested put_Handled");
+    if (!args) return;
+    check_hr(args->put_Handled(TRUE), "NewWindowRequested put_Handled");
     if (deferral) check_hr(deferral->Complete(), "NewWindowRequested deferral Complete");
     deferral.reset();
     args.reset();
+    if (auto fallback = std::exchange(without_browser, nullptr); fallback && !handed_over)
+        fallback();
 }
 
 SecCtrlHandler::SecCtrlHandler(std::string window_id, HWND window, bool transparent, bool frameless,
@@ -179,7 +182,8 @@ void SecCtrlHandler::set_up(ICoreWebView2Controller* controller) {
     controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
     // A popup's page comes from the request that asked for it, once settled.
     if (popup_)
-        check_hr(popup_.args->put_NewWindow(webview.get()), "NewWindowRequested put_NewWindow");
+        popup_.handed_over =
+            check_hr(popup_.args->put_NewWindow(webview.get()), "NewWindowRequested put_NewWindow");
     else
         check_hr(webview->Navigate(to_utf16(start).c_str()), "Navigate");
     const std::string id = window_id_;

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "common/com_ptr.h"
@@ -22,6 +23,10 @@ inline constexpr wchar_t kSecondaryClass[] = L"ZelkorSecondary";
 struct PopupRequest {
     zelkor::com_ptr<ICoreWebView2NewWindowRequestedEventArgs> args;
     zelkor::com_ptr<ICoreWebView2Deferral> deferral;
+    // Runs when the request is settled without a browser handed to it (the
+    // controller failed, or its window was gone first).
+    std::function<void()> without_browser;
+    bool handed_over = false;
 
     explicit operator bool() const { return static_cast<bool>(args); }
     // Marks the request handled, completes the deferral and lets go of both;
