@@ -313,11 +313,12 @@ TEST(PopupsInBrowserMode, WindowOpenGivesAPopupWithItsRealPage) {
     ASSERT_TRUE(created && created->size() > 2) << a.log.text(from);
     const std::string view = text_of((*created)[2]);
 
-    // calls.html asks for app.info as it loads: the call carries the popup's id.
+    // calls.html asks for app.info as it loads (the shim makes calls of its own
+    // too): the call carries the popup's id.
     std::string call;
     ASSERT_TRUE(wait_until([&] {
         for (const auto& l : a.lines.starting_with("CALL popup1:"))
-            call = l;
+            if (call.empty() && l.find(R"(\"method\":\"app.info\")") != std::string::npos) call = l;
         return !call.empty();
     })) << a.lines.text();
     const std::string id = call.substr(5, call.find(' ', 5) - 5);
