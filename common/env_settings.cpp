@@ -92,7 +92,7 @@ StartSettings start_settings_from(const EnvLookup& lookup) {
         if (*downloads == "deny") s.downloads = DownloadPolicy::deny;
         if (*downloads == "ask") s.downloads = DownloadPolicy::ask;
     }
-    s.popups = lookup(Id::popups) == "window" ? PopupPolicy::window : PopupPolicy::external;
+    if (auto popups = lookup(Id::popups)) s.popup_policy = *popups;
     if (auto autodlg = lookup(Id::test_autodlg)) {
         s.autodlg_armed = true;
         s.autodlg_ok = *autodlg == "ok";

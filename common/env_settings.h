@@ -72,7 +72,6 @@ bool read_result_counts(const EnvSetting& setting, std::uint32_t result);
 bool value_accepted(const EnvSetting& setting, std::string_view value);
 
 enum class DownloadPolicy { automatic, ask, deny };
-enum class PopupPolicy { external, window };
 
 // The settings read once at start-up, as the normal mode uses them.
 struct StartSettings {
@@ -87,7 +86,9 @@ struct StartSettings {
     std::string icon_path;
     std::string inject_script;
     DownloadPolicy downloads = DownloadPolicy::automatic;
-    PopupPolicy popups = PopupPolicy::external;
+    // As given (1 to 15 bytes): only "window" means something here, but the
+    // runtime is told the text it set.
+    std::string popup_policy = "external";
     bool autodlg_armed = false;
     bool autodlg_ok = false; // the armed value is exactly "ok"
 };

@@ -2,6 +2,7 @@
 
 #include "bridge/page_bridge.h"
 #include "pages/navigation_win.h"
+#include "popups/popups.h"
 #include "services/services_area.h"
 #include "windows/window_commands.h"
 
@@ -14,10 +15,8 @@ using enum wire::CommandId;
 // background first, the bridge adds the page scripts and settings, the page
 // services then subscribe to the page's events.
 constexpr host::Area kAreas[] = {
-    {"windows", windows::install},
-    {"bridge", bridge::install},
-    {"pages", pages::install},
-    {"services", services::install},
+    {"windows", windows::install}, {"bridge", bridge::install},     {"pages", pages::install},
+    {"popups", popups::install},   {"services", services::install},
 };
 
 constexpr wire::CommandId kNotBuilt[] = {
@@ -27,7 +26,7 @@ constexpr wire::CommandId kNotBuilt[] = {
     resizewin,   clipwrite, clipwatch, keystroke, perm,       shell,    power,    sound,
     secret,      cookies,   attention, badge,     progress,   appicon,  voices,   saystop,
     say,         pdf,       pdf_at,    capture,   thumb,      dragout,  auth,     audiotap_stop,
-    audiotap,    popupr,    find,      stopfind,
+    audiotap,    find,      stopfind,
 };
 
 } // namespace

@@ -26,7 +26,9 @@ std::set<const void*>& live_handlers() {
     return handlers;
 }
 
-void register_class_once() {
+} // namespace
+
+void register_secondary_class() {
     static const bool registered = [] {
         WNDCLASSW wc{};
         wc.lpfnWndProc = &secondary_window_proc;
@@ -37,6 +39,8 @@ void register_class_once() {
     }();
     (void)registered;
 }
+
+namespace {
 
 void set_square_corners(HWND window) {
     using SetAttributeFn = HRESULT WINAPI(HWND, DWORD, LPCVOID, DWORD);
@@ -94,14 +98,32 @@ struct DestroySteps {
 
 } // namespace
 
-SecCtrlHandler::SecCtrlHandler(std::string window_id, HWND window, bool transparent, bool frameless)
+void PopupRequest::settle() {
+    if (!args) return;
+    check_hr(args->put_Handled(TRUE), "NewWindowRequested put_Handled");
+    if (deferral) check_hr(deferral->Complete(), "NewWindowRequested deferral Complete");
+    deferral.reset();
+    args.reset();
+    if (auto fallback = std::exchange(without_browser, nullptr); fallback && !handed_over)
+        fallback();
+}
+
+SecCtrlHandler::SecCtrlHandler(std::string window_id, HWND window, bool transparent, bool frameless,
+                               PopupRequest popup)
     : window_id_(std::move(window_id)), window_(window), transparent_(transparent),
-      frameless_(frameless) {
+      frameless_(frameless), popup_(std::move(popup)) {
     live_handlers().insert(this);
 }
 
+// A handler dropped unanswered (a queued request whose environment never came)
+// must not leave the page's request open.
 SecCtrlHandler::~SecCtrlHandler() {
     live_handlers().erase(this);
+    try {
+        popup_.settle();
+    } catch (...) {
+        log_exception("popup request");
+    }
 }
 
 const SecCtrlHandler* SecCtrlHandler::from(const void* handler) {
@@ -120,6 +142,11 @@ HRESULT STDMETHODCALLTYPE SecCtrlHandler::Invoke(HRESULT result,
         }
     } catch (...) {
         log_exception("secondary window set-up");
+    }
+    try {
+        popup_.settle();
+    } catch (...) {
+        log_exception("popup request");
     }
     return S_OK;
 }
@@ -153,7 +180,12 @@ void SecCtrlHandler::set_up(ICoreWebView2Controller* controller) {
     context().seams.webview_ready(ready);
 
     controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-    check_hr(webview->Navigate(to_utf16(start).c_str()), "Navigate");
+    // A popup's page comes from the request that asked for it, once settled.
+    if (popup_)
+        popup_.handed_over =
+            check_hr(popup_.args->put_NewWindow(webview.get()), "NewWindowRequested put_NewWindow");
+    else
+        check_hr(webview->Navigate(to_utf16(start).c_str()), "Navigate");
     const std::string id = window_id_;
     context().seams.page_started(id);
     // A queued script may have closed the window.
@@ -180,6 +212,13 @@ bool request_controller(HWND window, SecCtrlHandler* handler) {
     return webview::detail::request_secondary_controller(window, handler);
 }
 
+bool register_window(const std::string& id, SecRecord record) {
+    const HWND window = record.window;
+    if (!registry().insert(id, std::move(record))) return false;
+    context().seams.window_created(id, window);
+    return true;
+}
+
 void open_window(const WinOpenRequest& request) {
     if (is_main_id(request.id)) return;
     if (const SecRecord* open = registry().find(request.id)) {
@@ -187,7 +226,7 @@ void open_window(const WinOpenRequest& request) {
         SetForegroundWindow(open->window);
         return;
     }
-    register_class_once();
+    register_secondary_class();
     const WindowStyles styles = winopen_styles(request);
     const WinOpenPlacement placement =
         winopen_placement(request, window_scale(main_window()), enumerate_screens());

@@ -25,6 +25,8 @@ inline constexpr char kSysSleep[] = "SYS sleep";
 inline constexpr char kSysWake[] = "SYS wake";
 inline constexpr char kNavq[] = "NAVQ ";
 inline constexpr char kNav[] = "NAV ";
+inline constexpr char kPopupq[] = "POPUPQ ";
+inline constexpr char kPopup[] = "POPUP ";
 
 } // namespace zelkor::wire::events
 
@@ -44,6 +46,8 @@ inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kSysWake,
     events::kNavq,
     events::kNav,
+    events::kPopupq,
+    events::kPopup,
 });
 
 // The event's name as the document writes it: the lead without its space.

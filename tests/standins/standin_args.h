@@ -7,6 +7,7 @@
 #include "standin_host.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,33 +262,48 @@ class ExternalUriSchemeArgs final
     BOOL user_, cancel_ = FALSE;
 };
 
+// What window.open asked for; a position or size the test left out is absent.
+struct RequestedWindow {
+    std::optional<std::pair<UINT32, UINT32>> position; // left, top
+    std::optional<std::pair<UINT32, UINT32>> size;     // width, height
+};
+
 class WindowFeaturesImpl final : public com_object<ICoreWebView2WindowFeatures> {
   public:
-    WindowFeaturesImpl() : com_object({&IID_ICoreWebView2WindowFeatures}) {}
-    STANDIN_GET(get_HasPosition, BOOL, FALSE)
-    STANDIN_GET(get_HasSize, BOOL, FALSE)
-    STANDIN_GET(get_Left, UINT32, 0)
-    STANDIN_GET(get_Top, UINT32, 0)
-    STANDIN_GET(get_Height, UINT32, 0)
-    STANDIN_GET(get_Width, UINT32, 0)
+    explicit WindowFeaturesImpl(RequestedWindow wanted)
+        : com_object({&IID_ICoreWebView2WindowFeatures}), wanted_(wanted) {}
+    STANDIN_GET(get_HasPosition, BOOL, wanted_.position ? TRUE : FALSE)
+    STANDIN_GET(get_HasSize, BOOL, wanted_.size ? TRUE : FALSE)
+    STANDIN_GET(get_Left, UINT32, wanted_.position ? wanted_.position->first : 0)
+    STANDIN_GET(get_Top, UINT32, wanted_.position ? wanted_.position->second : 0)
+    STANDIN_GET(get_Height, UINT32, wanted_.size ? wanted_.size->second : 0)
+    STANDIN_GET(get_Width, UINT32, wanted_.size ? wanted_.size->first : 0)
     STANDIN_GET(get_ShouldDisplayMenuBar, BOOL, TRUE)
     STANDIN_GET(get_ShouldDisplayStatus, BOOL, TRUE)
     STANDIN_GET(get_ShouldDisplayToolbar, BOOL, TRUE)
     STANDIN_GET(get_ShouldDisplayScrollBars, BOOL, TRUE)
+
+  private:
+    RequestedWindow wanted_;
 };
 
+// put_Handled and put_NewWindow are reported under the opener's subject as
+// they happen; `name_of` gives the subject of the webview handed over.
 class NewWindowArgs final : public com_object<ICoreWebView2NewWindowRequestedEventArgs>,
                             public Deferrable {
   public:
-    NewWindowArgs(std::wstring uri, BOOL user)
-        : com_object({&IID_ICoreWebView2NewWindowRequestedEventArgs}), uri_(std::move(uri)),
-          user_(user) {}
+    NewWindowArgs(std::string subject, std::wstring uri, BOOL user, RequestedWindow wanted,
+                  std::function<std::string(ICoreWebView2*)> name_of)
+        : com_object({&IID_ICoreWebView2NewWindowRequestedEventArgs}), subject_(std::move(subject)),
+          uri_(std::move(uri)), user_(user), wanted_(wanted), name_of_(std::move(name_of)) {}
     BOOL handled() const { return handled_; }
-    bool has_new_window() const { return static_cast<bool>(new_window_); }
+    ICoreWebView2* new_window() const { return new_window_.get(); }
+    const std::wstring& uri() const { return uri_; }
 
     STANDIN_GET_TEXT(get_Uri, uri_)
     HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* value) override {
         new_window_ = value;
+        report({subject_, "put_NewWindow", value ? name_of_(value) : "-"});
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** value) override {
@@ -295,7 +311,11 @@ class NewWindowArgs final : public com_object<ICoreWebView2NewWindowRequestedEve
         *value = com_ptr<ICoreWebView2>(new_window_).detach();
         return S_OK;
     }
-    STANDIN_PUT(put_Handled, BOOL, handled_)
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+        handled_ = value;
+        report({subject_, "put_Handled", bool_field(value)});
+        return S_OK;
+    }
     STANDIN_GET(get_Handled, BOOL, handled_)
     STANDIN_GET(get_IsUserInitiated, BOOL, user_)
     HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) override {
@@ -303,13 +323,16 @@ class NewWindowArgs final : public com_object<ICoreWebView2NewWindowRequestedEve
     }
     HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** value) override {
         if (!value) return E_POINTER;
-        *value = make_com<WindowFeaturesImpl>().detach();
+        *value = make_com<WindowFeaturesImpl>(wanted_).detach();
         return S_OK;
     }
 
   private:
+    std::string subject_;
     std::wstring uri_;
     BOOL user_, handled_ = FALSE;
+    RequestedWindow wanted_;
+    std::function<std::string(ICoreWebView2*)> name_of_;
     com_ptr<ICoreWebView2> new_window_;
 };
 

@@ -159,6 +159,15 @@ void handle_injected(const std::string& raw) {
                 holds().release(*(*fields)[2]);
             return;
         }
+        // Changes a setting the stand-in reads as it goes (the failure budgets), so a
+        // scenario can start after the launcher's own first browsers.
+        if (verb == "set-env" && fields->size() > 2 && (*fields)[2] &&
+            (*fields)[2]->starts_with("ZELKOR_STANDIN_")) {
+            const auto value = fields->size() > 3 ? (*fields)[3] : std::nullopt;
+            SetEnvironmentVariableA((*fields)[2]->c_str(), value ? value->c_str() : nullptr);
+            report({"standin", "env-set", escape_field(*(*fields)[2])});
+            return;
+        }
         if (verb == "window-icons" && fields->size() > 2 && (*fields)[2]) {
             report_window_icons(*(*fields)[2]);
             return;

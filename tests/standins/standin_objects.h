@@ -114,6 +114,9 @@ class WebviewImpl final : public com_object<ICoreWebView2_18>, public Reporter {
     // Browser mode: the page in the browser host, with its widget in `parent`.
     void open_page(HWND parent, RECT bounds);
     BrowserPage* page() const { return page_.get(); }
+    // The host handed this webview to a page's new-window request: it loads the
+    // requested page as the real runtime does, without a Navigate call.
+    void start_requested_navigation(const std::wstring& uri);
 
     // ICoreWebView2
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
@@ -445,6 +448,8 @@ class WebviewImpl final : public com_object<ICoreWebView2_18>, public Reporter {
     HRESULT plain_call(const char* method);
     // Raises the event an injected line describes (runs on this object's thread).
     void inject(const std::vector<std::optional<std::string>>& line);
+    // "new-window": NewWindowRequested, then the handed-over webview's page.
+    void raise_new_window(const std::vector<std::optional<std::string>>& line);
 
     int id_;
     int version_;

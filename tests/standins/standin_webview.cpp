@@ -381,17 +381,7 @@ void WebviewImpl::inject(const Fields& line) {
             h->Invoke(this, args.get());
         summary("ContentLoading", hs.size());
     } else if (verb == "new-window") {
-        auto args =
-            make_com<NewWindowArgs>(arg_text(line, 2), arg_number(line, 3, 1) ? TRUE : FALSE);
-        const auto hs =
-            events_.handlers<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested");
-        for (auto& h : hs)
-            h->Invoke(this, args.get());
-        args->on_settled([this, keep, args, n = hs.size(), summary] {
-            summary("NewWindowRequested", n,
-                    {"handled=" + bool_field(args->handled()),
-                     "new-window=" + std::string(args->has_new_window() ? "1" : "0")});
-        });
+        raise_new_window(line);
     } else if (verb == "process-failed") {
         auto args = make_com<ProcessFailedArgs>(
             static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(arg_number(line, 2, 0)));

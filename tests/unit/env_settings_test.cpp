@@ -108,7 +108,7 @@ TEST(StartSettings, DerivedFromTheEnvironment) {
                  none.no_redirection_bitmap || none.accessory || none.defer_show ||
                  none.autodlg_armed);
     EXPECT_EQ(none.downloads, DownloadPolicy::automatic);
-    EXPECT_EQ(none.popups, PopupPolicy::external);
+    EXPECT_EQ(none.popup_policy, "external");
 
     auto open = start_settings_from(lookup_in(Env{{"ZELKOR_DEBUG", "open"}}));
     EXPECT_TRUE(open.debug && open.open_dev_tools);
@@ -144,10 +144,19 @@ TEST(StartSettings, DerivedFromTheEnvironment) {
         EXPECT_EQ(start_settings_from(lookup_in(Env{{"ZELKOR_DOWNLOADS", value}})).downloads,
                   policy)
             << value;
-    EXPECT_EQ(start_settings_from(lookup_in(Env{{"ZELKOR_POPUPS", "window"}})).popups,
-              PopupPolicy::window);
-    EXPECT_EQ(start_settings_from(lookup_in(Env{{"ZELKOR_POPUPS", "windows"}})).popups,
-              PopupPolicy::external);
+    // The popup policy is kept as written; what does not count reads as "external".
+    const std::pair<std::string, std::string> popups[] = {
+        {"window", "window"},
+        {"windows", "windows"},
+        {"popup", "popup"},
+        {std::string(15, 'p'), std::string(15, 'p')},
+        {std::string(16, 'p'), "external"},
+        {"", "external"},
+    };
+    for (const auto& [value, policy] : popups)
+        EXPECT_EQ(start_settings_from(lookup_in(Env{{"ZELKOR_POPUPS", value}})).popup_policy,
+                  policy)
+            << value;
 
     auto ok = start_settings_from(lookup_in(Env{{"ZELKOR_TEST_AUTODLG", "ok"}}));
     EXPECT_TRUE(ok.autodlg_armed && ok.autodlg_ok);

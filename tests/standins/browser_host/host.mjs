@@ -91,7 +91,8 @@ const bridgeScript = `(() => {
 })();`;
 
 const profile = mkdtempSync(join(tmpdir(), 'zelkor-browser-host-'));
-const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+// Popups are the launcher's to decide, so Chromium's own blocker stays out of the way.
+const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-popup-blocking',
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const context = await chromium.launchPersistentContext(profile, {
@@ -147,12 +148,20 @@ class PageState {
       this.send('navigation-completed', String(this.currentNavigation), '1', '0');
     });
     this.page.on('crash', () => this.send('process-failed', String(FAILED_RENDERER)));
-    this.page.on('popup', async (popup) => {
-      // A page cannot open windows of its own here: the host decides, as it does for new-window requests.
-      const url = popup.url();
-      await popup.close().catch(() => {});
-      this.send('new-window', url, '1');
+    // A page cannot open windows of its own here: the launcher decides, as it does for
+    // new-window requests. The request is reported as the page made it (the popup
+    // Chromium opens cannot load the app's sites and is closed at once).
+    this.cdp.on('Page.windowOpen', ({ url, windowFeatures, userGesture }) => {
+      const feature = (name) => {
+        const found = (windowFeatures ?? []).find((f) => f.startsWith(name + '='));
+        const value = found ? Number.parseInt(found.slice(name.length + 1), 10) : NaN;
+        return Number.isFinite(value) && value >= 0 ? String(value) : null;
+      };
+      const [left, top, width, height] = ['left', 'top', 'width', 'height'].map(feature);
+      const pair = (a, b) => (a !== null && b !== null ? [a, b] : ['-', '-']);
+      this.send('new-window', url, userGesture ? '1' : '0', ...pair(left, top), ...pair(width, height));
     });
+    this.page.on('popup', (popup) => { popup.close().catch(() => {}); });
     this.cdp.on('Page.screencastFrame', ({ data, sessionId }) => {
       this.cdp.send('Page.screencastFrameAck', { sessionId }).catch(() => {});
       if (this.visible) this.send('frame', data);

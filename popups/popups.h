@@ -1,0 +1,14 @@
+// Popups on Win32: NewWindowHandler on every browser (main, secondary, popup),
+// the hidden "ZelkorSecondary" popup windows it builds under the policy
+// "window", PopupTitleHandler on popup browsers, the 400 ms thread timers, the
+// shell launches and the POPUPR command. UI thread only.
+#pragma once
+
+#include "host/context.h"
+
+namespace zelkor::popups {
+
+// The popups area: subscribes the handlers to every browser and registers POPUPR.
+void install(host::Context& context);
+
+} // namespace zelkor::popups
