@@ -13,6 +13,7 @@
 
 #include "tests/support/installed_areas.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/mouse_input.h"
 #include "windows/window_procs.h"
 #include "windows/window_state.h"
 #include "wire/command_table.h"
@@ -207,7 +208,7 @@ TEST(ChromeCommand, MainWindowKeepsFramelessAndSquareCornerFlags) {
 // begin, then moves the cursor by `delta` and lets the button go.
 class LoopDriver {
   public:
-    LoopDriver(POINT delta) : thread_(GetCurrentThreadId()), delta_(delta) {
+    explicit LoopDriver(POINT delta) : thread_(GetCurrentThreadId()), delta_(delta) {
         worker_ = std::thread([this] { drive(); });
     }
     ~LoopDriver() { finish(); }
@@ -219,52 +220,24 @@ class LoopDriver {
     bool loop_seen() const { return loop_seen_; }
 
   private:
-    bool in_loop() const {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        return GetGUIThreadInfo(thread_, &info) && (info.flags & GUI_INMOVESIZE);
-    }
     void drive() {
-        if (!peer::wait_until([&] { return done_.load() || in_loop(); })) return;
+        if (!peer::wait_until([&] { return done_.load() || peer::in_move_size_loop(thread_); }))
+            return;
         if (done_) return;
         loop_seen_ = true;
         POINT at{};
         GetCursorPos(&at);
-        move_cursor({at.x + delta_.x, at.y + delta_.y});
-
+        peer::move_cursor({at.x + delta_.x, at.y + delta_.y});
         // The loop acts on the move before it sees the button go up.
-        button(false);
+        peer::left_button(false);
     }
 
-  public:
-    static void move_cursor(POINT to) {
-        const int width = GetSystemMetrics(SM_CXSCREEN);
-        const int height = GetSystemMetrics(SM_CYSCREEN);
-        INPUT input{};
-        input.type = INPUT_MOUSE;
-        input.mi.dx = (to.x * 65536 + width - 1) / width;
-        input.mi.dy = (to.y * 65536 + height - 1) / height;
-        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        SendInput(1, &input, sizeof input);
-    }
-    static void button(bool down) {
-        INPUT input{};
-        input.type = INPUT_MOUSE;
-        input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-        SendInput(1, &input, sizeof input);
-    }
-
-  private:
     DWORD thread_;
     POINT delta_;
     std::atomic<bool> done_{false};
     std::atomic<bool> loop_seen_{false};
     std::thread worker_;
 };
-
-bool left_button_down() {
-    return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
-}
 
 // Runs `line` from a message taken off this thread's queue after the press,
 // as the launcher runs every command: Wine's loop starts from the position of
@@ -311,13 +284,12 @@ TEST(ChromeDrag, SizeAndMoveStartOnlyWithTheButtonDownAndAResizableFrame) {
         const ChromeWindow& w = c.resizable ? resizable : fixed;
         w.place_again();
         const RECT before = w.rect();
-        LoopDriver::move_cursor({before.right - 20, before.bottom - 20});
-        ASSERT_TRUE(peer::wait_until([&] {
-            POINT at{};
-            return GetCursorPos(&at) && at.x == before.right - 20 && at.y == before.bottom - 20;
-        })) << "the cursor did not reach the window";
-        if (c.press) LoopDriver::button(true);
-        ASSERT_TRUE(peer::wait_until([&] { return left_button_down() == c.press; }));
+        const POINT start{before.right - 20, before.bottom - 20};
+        peer::move_cursor(start);
+        ASSERT_TRUE(peer::wait_until([&] { return peer::cursor_at(start); }))
+            << "the cursor did not reach the window";
+        if (c.press) peer::left_button(true);
+        ASSERT_TRUE(peer::wait_until([&] { return peer::left_button_down() == c.press; }));
 
         char line[64];
         std::snprintf(line, sizeof line, c.command, w.id.c_str());
@@ -327,8 +299,8 @@ TEST(ChromeDrag, SizeAndMoveStartOnlyWithTheButtonDownAndAResizableFrame) {
             driver.finish();
             EXPECT_EQ(driver.loop_seen(), c.loop);
         }
-        if (left_button_down()) LoopDriver::button(false);
-        ASSERT_TRUE(peer::wait_until([] { return !left_button_down(); }));
+        if (peer::left_button_down()) peer::left_button(false);
+        ASSERT_TRUE(peer::wait_until([] { return !peer::left_button_down(); }));
         drain_messages();
 
         const RECT after = w.rect();
