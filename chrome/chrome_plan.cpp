@@ -17,18 +17,6 @@ bool contains(std::string_view text, std::string_view word) {
     return text.find(word) != std::string_view::npos;
 }
 
-ChromeStep style(std::uint32_t bits, bool on) {
-    return {StepKind::style_bits, bits, on};
-}
-
-ChromeStep flag(StepKind kind, bool on) {
-    return {kind, 0, on};
-}
-
-ChromeStep valued(StepKind kind, int value) {
-    return {kind, 0, false, value};
-}
-
 } // namespace
 
 ChromeRequest read_chrome(std::span<const std::string> fields) {
@@ -63,30 +51,30 @@ std::vector<ChromeStep> chrome_steps(const ChromeRequest& request, bool main_win
     std::vector<ChromeStep> steps;
     if (request.frame) {
         const bool frame_off = *request.frame == "0";
-        if (main_window) steps.push_back(flag(StepKind::frameless_flag, frame_off));
-        steps.push_back(style(kWsCaption, !frame_off));
+        if (main_window) steps.push_back(flag_step(StepKind::frameless_flag, frame_off));
+        steps.push_back(style_step(kWsCaption, !frame_off));
     }
-    if (request.menu) steps.push_back(flag(StepKind::menu_bar_flag, *request.menu == "1"));
+    if (request.menu) steps.push_back(flag_step(StepKind::menu_bar_flag, *request.menu == "1"));
     if (request.window_controls) {
         const ControlButtons buttons = window_controls(*request.window_controls);
-        steps.push_back(style(windows::kWsSysMenu, buttons.system_menu));
-        steps.push_back(style(windows::kWsMinimizeBox, buttons.minimize));
-        steps.push_back(style(windows::kWsMaximizeBox, buttons.maximize));
+        steps.push_back(style_step(windows::kWsSysMenu, buttons.system_menu));
+        steps.push_back(style_step(windows::kWsMinimizeBox, buttons.minimize));
+        steps.push_back(style_step(windows::kWsMaximizeBox, buttons.maximize));
     }
     if (request.square_corners) {
         const bool square = *request.square_corners == "1";
-        if (square) steps.push_back(style(kWsCaption, false));
+        if (square) steps.push_back(style_step(kWsCaption, false));
         steps.push_back(
-            valued(StepKind::corner_preference, square ? kCornerDoNotRound : kCornerDefault));
+            value_step(StepKind::corner_preference, square ? kCornerDoNotRound : kCornerDefault));
         if (main_window) {
-            steps.push_back(flag(StepKind::square_flag, square));
-            if (square) steps.push_back(flag(StepKind::frameless_flag, true));
+            steps.push_back(flag_step(StepKind::square_flag, square));
+            if (square) steps.push_back(flag_step(StepKind::frameless_flag, true));
         }
     }
     if (request.transparent)
-        steps.push_back(flag(StepKind::transparent, *request.transparent == "1"));
+        steps.push_back(flag_step(StepKind::transparent, *request.transparent == "1"));
     if (request.backdrop)
-        steps.push_back(valued(StepKind::backdrop, backdrop_type(*request.backdrop)));
+        steps.push_back(value_step(StepKind::backdrop, backdrop_type(*request.backdrop)));
     if (request.frame || request.menu || request.square_corners || request.transparent)
         steps.push_back({StepKind::menu_bar_changed});
     return steps;

@@ -55,6 +55,16 @@ struct ChromeStep {
     friend bool operator==(const ChromeStep&, const ChromeStep&) = default;
 };
 
+inline ChromeStep style_step(std::uint32_t bits, bool on) {
+    return {StepKind::style_bits, bits, on};
+}
+inline ChromeStep flag_step(StepKind kind, bool on) {
+    return {kind, 0, on};
+}
+inline ChromeStep value_step(StepKind kind, int value) {
+    return {kind, 0, false, value};
+}
+
 inline constexpr int kCornerDefault = 0;    // DWMWCP_DEFAULT
 inline constexpr int kCornerDoNotRound = 1; // DWMWCP_DONOTROUND
 inline constexpr int kBackdropNone = 1;     // DWMSBT_NONE

@@ -306,6 +306,19 @@ struct FramelessPage : ChromeApp {
         std::smatch m;
         return !calls.empty() && std::regex_match(calls.front(), m, form) ? m[1].str() : "";
     }
+    // Whether the window comes to `expected`; the rectangle it has otherwise.
+    testing::AssertionResult wait_rect(const RECT& expected) {
+        RECT now{};
+        if (wait_until([&] {
+                now = window_rect(window);
+                return EqualRect(&now, &expected) != FALSE;
+            }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "window at " << now.left << "," << now.top << "-" << now.right << ","
+               << now.bottom << ", expected " << expected.left << "," << expected.top << "-"
+               << expected.right << "," << expected.bottom;
+    }
     // Presses at `at`, plays the runtime for `method` with `answer`, drags by
     // `delta` once the launcher's move or size loop runs, and lets go.
     void press_and_drag(POINT at, const std::string& method, const std::string& answer,
@@ -336,14 +349,9 @@ TEST(ChromeBrowser, TheTitleBarMovesTheWindowAndAGripSizesIt) {
     constexpr POINT kMove{70, 45};
     ASSERT_NO_FATAL_FAILURE(app.press_and_drag({before.left + 120, before.top + 20},
                                                "win.startDrag", "DRAGWIN@page", kMove));
-    RECT moved{};
-    EXPECT_TRUE(wait_until([&] {
-        moved = window_rect(app.window);
-        return moved.left == before.left + kMove.x && moved.top == before.top + kMove.y;
-    })) << moved.left
-        << "," << moved.top << " from " << before.left << "," << before.top;
-    EXPECT_EQ(moved.right - moved.left, before.right - before.left);
-    EXPECT_EQ(moved.bottom - moved.top, before.bottom - before.top);
+    const RECT moved{before.left + kMove.x, before.top + kMove.y, before.right + kMove.x,
+                     before.bottom + kMove.y};
+    EXPECT_TRUE(app.wait_rect(moved));
 
     // The grips need the runtime's word that the window has no frame.
     const std::size_t mark = app.lines.size();
@@ -359,14 +367,8 @@ TEST(ChromeBrowser, TheTitleBarMovesTheWindowAndAGripSizesIt) {
     constexpr POINT kGrow{50, 30};
     ASSERT_NO_FATAL_FAILURE(app.press_and_drag({moved.right - 2, moved.bottom - 2},
                                                "win.startResize", "RESIZEWIN@page se", kGrow));
-    RECT grown{};
-    EXPECT_TRUE(wait_until([&] {
-        grown = window_rect(app.window);
-        return grown.right == moved.right + kGrow.x && grown.bottom == moved.bottom + kGrow.y;
-    })) << grown.right
-        << "," << grown.bottom << " from " << moved.right << "," << moved.bottom;
-    EXPECT_EQ(grown.left, moved.left);
-    EXPECT_EQ(grown.top, moved.top);
+    EXPECT_TRUE(
+        app.wait_rect({moved.left, moved.top, moved.right + kGrow.x, moved.bottom + kGrow.y}));
 }
 
 } // namespace

@@ -71,15 +71,6 @@ TEST(ChromeFields, BackdropNamesAndEdgeNames) {
         EXPECT_EQ(edge_hit_test(e.edge), e.code) << "'" << e.edge << "'";
 }
 
-ChromeStep style(std::uint32_t bits, bool on) {
-    return {StepKind::style_bits, bits, on};
-}
-ChromeStep flag(StepKind kind, bool on) {
-    return {kind, 0, on};
-}
-ChromeStep valued(StepKind kind, int value) {
-    return {kind, 0, false, value};
-}
 const ChromeStep kMenuAgain{StepKind::menu_bar_changed};
 
 TEST(ChromeSteps, FollowTheFieldsInOrder) {
@@ -94,44 +85,53 @@ TEST(ChromeSteps, FollowTheFieldsInOrder) {
         {"frame off, main",
          {"0"},
          true,
-         {flag(frameless_flag, true), style(kWsCaption, false), kMenuAgain}},
-        {"frame back, secondary", {"1"}, false, {style(kWsCaption, true), kMenuAgain}},
+         {flag_step(frameless_flag, true), style_step(kWsCaption, false), kMenuAgain}},
+        {"frame back, secondary", {"1"}, false, {style_step(kWsCaption, true), kMenuAgain}},
         {"any other frame text gives the caption back",
          {"no"},
          true,
-         {flag(frameless_flag, false), style(kWsCaption, true), kMenuAgain}},
+         {flag_step(frameless_flag, false), style_step(kWsCaption, true), kMenuAgain}},
         {"only the menu off",
          {"", "", "", "", "", "", "0"},
          false,
-         {flag(menu_bar_flag, false), kMenuAgain}},
-        {"menu on", {"", "", "", "", "", "", "1"}, true, {flag(menu_bar_flag, true), kMenuAgain}},
+         {flag_step(menu_bar_flag, false), kMenuAgain}},
+        {"menu on",
+         {"", "", "", "", "", "", "1"},
+         true,
+         {flag_step(menu_bar_flag, true), kMenuAgain}},
         {"close only: no menu re-attach",
          {"", "close"},
          true,
-         {style(kWsSysMenu, true), style(kWsMinimizeBox, false), style(kWsMaximizeBox, false)}},
+         {style_step(kWsSysMenu, true), style_step(kWsMinimizeBox, false),
+          style_step(kWsMaximizeBox, false)}},
         {"square corners on the main window",
          {"", "", "", "", "1"},
          true,
-         {style(kWsCaption, false), valued(corner_preference, 1), flag(square_flag, true),
-          flag(frameless_flag, true), kMenuAgain}},
+         {style_step(kWsCaption, false), value_step(corner_preference, 1),
+          flag_step(square_flag, true), flag_step(frameless_flag, true), kMenuAgain}},
         {"square corners on a secondary window",
          {"", "", "", "", "1"},
          false,
-         {style(kWsCaption, false), valued(corner_preference, 1), kMenuAgain}},
+         {style_step(kWsCaption, false), value_step(corner_preference, 1), kMenuAgain}},
         {"default corners keep the caption",
          {"", "", "", "", "0"},
          true,
-         {valued(corner_preference, 0), flag(square_flag, false), kMenuAgain}},
-        {"transparent", {"", "", "1"}, false, {flag(transparent, true), kMenuAgain}},
-        {"opaque", {"", "", "0"}, true, {flag(transparent, false), kMenuAgain}},
-        {"backdrop alone: no menu re-attach", {"", "", "", "none"}, true, {valued(backdrop, 1)}},
+         {value_step(corner_preference, 0), flag_step(square_flag, false), kMenuAgain}},
+        {"transparent", {"", "", "1"}, false, {flag_step(transparent, true), kMenuAgain}},
+        {"opaque", {"", "", "0"}, true, {flag_step(transparent, false), kMenuAgain}},
+        {"backdrop alone: no menu re-attach",
+         {"", "", "", "none"},
+         true,
+         {value_step(backdrop, 1)}},
         {"everything, in step order",
          {"0", "none", "1", "popover", "1", "-", "1"},
          true,
-         {flag(frameless_flag, true), style(kWsCaption, false), flag(menu_bar_flag, true),
-          style(kWsSysMenu, false), style(kWsMinimizeBox, false), style(kWsMaximizeBox, false),
-          style(kWsCaption, false), valued(corner_preference, 1), flag(square_flag, true),
-          flag(frameless_flag, true), flag(transparent, true), valued(backdrop, 3), kMenuAgain}},
+         {flag_step(frameless_flag, true), style_step(kWsCaption, false),
+          flag_step(menu_bar_flag, true), style_step(kWsSysMenu, false),
+          style_step(kWsMinimizeBox, false), style_step(kWsMaximizeBox, false),
+          style_step(kWsCaption, false), value_step(corner_preference, 1),
+          flag_step(square_flag, true), flag_step(frameless_flag, true),
+          flag_step(transparent, true), value_step(backdrop, 3), kMenuAgain}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
