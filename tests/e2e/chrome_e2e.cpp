@@ -275,6 +275,15 @@ TEST(Chrome, FramelessWindowsLoseTheirNonClientArea) {
     EXPECT_GT(left_border, 0);
     EXPECT_EQ(main_outer.right - (main_origin.x + main_client.cx), left_border);
     EXPECT_EQ(main_outer.bottom - (main_origin.y + main_client.cy), left_border);
+
+    // Maximized, the top edge moves down by the frame the system puts off screen.
+    app.handled("WINOP zoom");
+    ASSERT_TRUE(IsZoomed(app.main));
+    const RECT zoomed = window_rect(app.main);
+    POINT zoomed_origin{0, 0};
+    ClientToScreen(app.main, &zoomed_origin);
+    EXPECT_EQ(zoomed_origin.y - zoomed.top,
+              GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER));
 }
 
 // Browser mode: the page's own title bar and grip, with the runtime's answers.
@@ -335,8 +344,12 @@ struct FramelessPage : ChromeApp {
         const bool looping = wait_until([&] { return in_move_size_loop(ui_thread); });
         if (looping) move_cursor({at.x + delta.x, at.y + delta.y});
         left_button(false);
-        ASSERT_TRUE(looping) << "the launcher never started the move or size loop\n"
-                             << launcher->stderr_text();
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(ui_thread, &info);
+        ASSERT_TRUE(looping) << "the launcher never started the move or size loop (capture "
+                             << hwnd_text(info.hwndCapture) << ", flags " << info.flags << ")\n"
+                             << lines.text() << launcher->stderr_text();
     }
 };
 
