@@ -31,6 +31,10 @@ void Seams::window_destroyed(const std::string& id, HWND window) const {
     raise(window_destroyed_, "window destroyed", id, window);
 }
 
+void Seams::menu_bar_changed(const std::string& id, HWND window) const {
+    raise(menu_bar_changed_, "menu bar changed", id, window);
+}
+
 void Seams::webview_ready(const WebviewReady& ready) const {
     raise(webview_ready_, "webview ready", ready);
 }

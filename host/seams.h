@@ -65,6 +65,11 @@ class Seams {
     void on_window_destroyed(WindowEvent handler) {
         window_destroyed_.push_back(std::move(handler));
     }
+    // A window's menu bar is to be attached again: its menu bar shown flag,
+    // caption or transparency changed.
+    void on_menu_bar_changed(WindowEvent handler) {
+        menu_bar_changed_.push_back(std::move(handler));
+    }
     void on_webview_ready(WebviewEvent handler) { webview_ready_.push_back(std::move(handler)); }
     // The webview has been sent to its first page.
     void on_page_started(IdEvent handler) { page_started_.push_back(std::move(handler)); }
@@ -86,6 +91,7 @@ class Seams {
     void owner_window(HWND window) const;
     void window_created(const std::string& id, HWND window) const;
     void window_destroyed(const std::string& id, HWND window) const;
+    void menu_bar_changed(const std::string& id, HWND window) const;
     void webview_ready(const WebviewReady& ready) const;
     void page_started(const std::string& id) const;
     void webview_gone(const std::string& id) const;
@@ -100,6 +106,7 @@ class Seams {
     std::vector<std::function<void(HWND)>> owner_window_;
     std::vector<WindowEvent> window_created_;
     std::vector<WindowEvent> window_destroyed_;
+    std::vector<WindowEvent> menu_bar_changed_;
     std::vector<WebviewEvent> webview_ready_;
     std::vector<IdEvent> page_started_;
     std::vector<IdEvent> webview_gone_;

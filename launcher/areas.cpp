@@ -1,6 +1,7 @@
 #include "launcher/areas.h"
 
 #include "bridge/page_bridge.h"
+#include "chrome/chrome_area.h"
 #include "pages/navigation_win.h"
 #include "popups/popups.h"
 #include "services/services_area.h"
@@ -18,6 +19,7 @@ using enum wire::CommandId;
 // clang-format off
 constexpr host::Area kAreas[] = {
     {"windows", windows::install},
+    {"chrome", chrome::install},
     {"bridge", bridge::install},
     {"pages", pages::install},
     {"popups", popups::install},
@@ -26,13 +28,12 @@ constexpr host::Area kAreas[] = {
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    dlg,         menubegin, menureset, menu_top,  item,       sep,      roleitem, sub,
-    subend,      menuend,   traybegin, trayend,   trayremove, ctxbegin, ctxend,   ctxclear,
-    ctxsuppress, hkreg,     hkunreg,   menuupd,   get,        notify,   chrome,   dragwin,
-    resizewin,   clipwrite, clipwatch, keystroke, perm,       shell,    power,    sound,
-    secret,      cookies,   attention, badge,     progress,   appicon,  voices,   saystop,
-    say,         pdf,       pdf_at,    capture,   thumb,      dragout,  auth,     audiotap_stop,
-    audiotap,    find,      stopfind,
+    dlg,         menubegin, menureset, menu_top, item,          sep,      roleitem,  sub,
+    subend,      menuend,   traybegin, trayend,  trayremove,    ctxbegin, ctxend,    ctxclear,
+    ctxsuppress, hkreg,     hkunreg,   menuupd,  get,           notify,   clipwrite, clipwatch,
+    keystroke,   perm,      shell,     power,    sound,         secret,   cookies,   attention,
+    badge,       progress,  appicon,   voices,   saystop,       say,      pdf,       pdf_at,
+    capture,     thumb,     dragout,   auth,     audiotap_stop, audiotap, find,      stopfind,
 };
 
 } // namespace

@@ -1,0 +1,12 @@
+// The chrome area: CHROME restyles a window's frame, caption buttons, corners,
+// backdrop and page background; DRAGWIN and RESIZEWIN start the system's move
+// or size loop at the cursor for a page's own title bar and grips. UI thread.
+#pragma once
+
+#include "host/context.h"
+
+namespace zelkor::chrome {
+
+void install(host::Context& context);
+
+} // namespace zelkor::chrome

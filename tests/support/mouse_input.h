@@ -1,0 +1,45 @@
+// The mouse as a user moves it: absolute moves and left-button presses through
+// SendInput, and whether a thread is inside the system's move or size loop.
+#pragma once
+
+#include <windows.h>
+
+namespace peer {
+
+// Moves the cursor to a pixel of the primary screen. SendInput scales 0..65535
+// over the screen by truncating, so the value is rounded up to land exactly.
+inline void move_cursor(POINT to) {
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = (to.x * 65536 + width - 1) / width;
+    input.mi.dy = (to.y * 65536 + height - 1) / height;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+}
+
+inline bool cursor_at(POINT where) {
+    POINT at{};
+    return GetCursorPos(&at) && at.x == where.x && at.y == where.y;
+}
+
+inline void left_button(bool down) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+}
+
+inline bool left_button_down() {
+    return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
+}
+
+// Whether `thread` runs a move or size loop now (any process).
+inline bool in_move_size_loop(DWORD thread) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMOVESIZE);
+}
+
+} // namespace peer
