@@ -1,7 +1,7 @@
 #include "launcher/areas.h"
 
 #include "bridge/page_bridge.h"
-#include "chrome/chrome_area.h"
+#include "chrome/chrome.h"
 #include "pages/navigation_win.h"
 #include "popups/popups.h"
 #include "services/services_area.h"
