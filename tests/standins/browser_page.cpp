@@ -275,6 +275,18 @@ LRESULT BrowserPage::on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSEMOVE:
         if (pressed_) send("mouse", {"move", x, y});
         return 0;
+    case WM_CAPTURECHANGED:
+        // The host took the press away (a move or size loop of its window
+        // starts with ReleaseCapture): the page sees the button go up, as a
+        // real browser does when it loses the capture.
+        if (pressed_) {
+            pressed_ = false;
+            POINT at{};
+            GetCursorPos(&at);
+            ScreenToClient(hwnd, &at);
+            send("mouse", {"up", std::to_string(at.x), std::to_string(at.y)});
+        }
+        return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
