@@ -5,6 +5,7 @@
 #include "browser_link.h"
 #include "line_protocol.h"
 #include "standin_args.h"
+#include "standin_web_resource.h"
 
 #include <cstdlib>
 
@@ -417,6 +418,11 @@ void WebviewImpl::inject(const Fields& line) {
             summary("PermissionRequested", n,
                     {"state=" + std::to_string(static_cast<int>(args->state()))});
         });
+    } else if (verb == "resource-request") {
+        raise_resource_request(
+            this,
+            events_.handlers<ICoreWebView2WebResourceRequestedEventHandler>("WebResourceRequested"),
+            line);
     } else if (verb == "title") {
         title_ = arg_text(line, 2);
         const auto hs =
