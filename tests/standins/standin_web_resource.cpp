@@ -151,7 +151,8 @@ std::vector<std::string> body_fields(IStream* stream) {
     HGLOBAL block = nullptr;
     const bool global = SUCCEEDED(GetHGlobalFromStream(stream, &block));
     std::vector<unsigned char> head, tail;
-    std::vector<unsigned char> chunk(1 << 20);
+    // One buffer per thread: a benchmark's figure should not pay for it each time.
+    thread_local std::vector<unsigned char> chunk(1 << 20);
     unsigned long long length = 0;
     for (;;) {
         ULONG got = 0;
