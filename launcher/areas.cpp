@@ -1,6 +1,7 @@
 #include "launcher/areas.h"
 
 #include "bridge/page_bridge.h"
+#include "file_serving/file_serving.h"
 #include "pages/navigation_win.h"
 #include "services/services_area.h"
 #include "windows/window_commands.h"
@@ -13,12 +14,16 @@ using enum wire::CommandId;
 // Order matters where areas meet one browser: the windows area sets the page
 // background first, the bridge adds the page scripts and settings, the page
 // services then subscribe to the page's events.
+// One area a line.
+// clang-format off
 constexpr host::Area kAreas[] = {
     {"windows", windows::install},
     {"bridge", bridge::install},
     {"pages", pages::install},
+    {"file_serving", file_serving::install},
     {"services", services::install},
 };
+// clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
     dlg,         menubegin, menureset, menu_top,  item,       sep,      roleitem, sub,

@@ -5,6 +5,7 @@
 #include "browser_link.h"
 #include "line_protocol.h"
 #include "standin_args.h"
+#include "standin_web_resource.h"
 
 #include <cstdlib>
 #include <iterator>
@@ -438,6 +439,11 @@ void WebviewImpl::inject(const Fields& line) {
         args->on_settled([this, keep, args, n = hs.size(), summary] {
             summary("LaunchingExternalUriScheme", n, {"cancel=" + bool_field(args->cancelled())});
         });
+    } else if (verb == "resource-request") {
+        raise_resource_request(
+            this,
+            events_.handlers<ICoreWebView2WebResourceRequestedEventHandler>("WebResourceRequested"),
+            line);
     } else if (verb == "title") {
         title_ = arg_text(line, 2);
         const auto hs =
