@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -101,6 +102,7 @@ class standin_session : public ::testing::Test {
         unregister_runtime(Hive::current_user);
         SetEnvironmentVariableA("ZELKOR_STANDIN_CONTROL", nullptr);
         SetEnvironmentVariableA("ZELKOR_STANDIN_FAIL_ENVIRONMENT", nullptr);
+        SetEnvironmentVariableA("ZELKOR_STANDIN_WEBVIEW_VERSION", nullptr);
     }
 
     // Starts environment creation; the result must not arrive inside the call.
@@ -124,6 +126,32 @@ class standin_session : public ::testing::Test {
         return hr;
     }
 
+    // A further controller of the environment on the test's window.
+    void make_controller(ICoreWebView2Controller** out) {
+        bool done = false;
+        auto* h = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+            std::function<HRESULT(HRESULT, ICoreWebView2Controller*)>(
+                [&](HRESULT hr, ICoreWebView2Controller* c) {
+                    EXPECT_EQ(hr, S_OK);
+                    if (c) (*out = c)->AddRef();
+                    done = true;
+                    return S_OK;
+                }));
+        ASSERT_EQ(environment->CreateCoreWebView2Controller(window, h), S_OK);
+        h->Release();
+        EXPECT_FALSE(done) << "controller completion ran inside the call";
+        ASSERT_TRUE(pump_until([&] { return done; })) << "no controller completion";
+        ASSERT_NE(*out, nullptr);
+    }
+
+    // Waits for a report while running this thread's messages, on which injected
+    // events reach the handlers.
+    std::optional<Fields> expect_pumping(const std::vector<std::string>& prefix) {
+        std::optional<Fields> line;
+        pump_until([&] { return (line = control.expect(prefix, 10ms)).has_value(); });
+        return line;
+    }
+
     void make_webview() {
         HRESULT env_hr = E_PENDING;
         bool arrived = false;
@@ -134,20 +162,7 @@ class standin_session : public ::testing::Test {
         ASSERT_EQ(env_hr, S_OK);
         ASSERT_NE(environment, nullptr);
 
-        bool done = false;
-        auto* h = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-            std::function<HRESULT(HRESULT, ICoreWebView2Controller*)>(
-                [&](HRESULT hr, ICoreWebView2Controller* c) {
-                    EXPECT_EQ(hr, S_OK);
-                    if (c) (controller = c)->AddRef();
-                    done = true;
-                    return S_OK;
-                }));
-        ASSERT_EQ(environment->CreateCoreWebView2Controller(window, h), S_OK);
-        h->Release();
-        EXPECT_FALSE(done) << "controller completion ran inside the call";
-        ASSERT_TRUE(pump_until([&] { return done; })) << "no controller completion";
-        ASSERT_NE(controller, nullptr);
+        ASSERT_NO_FATAL_FAILURE(make_controller(&controller));
         const auto started = control.expect({"env", "CreateWebViewEnvironmentWithOptionsInternal"});
         ASSERT_TRUE(started) << control.history_text();
         environment_line = *started;
@@ -316,16 +331,128 @@ TEST_F(standin_session, ScriptResultsAndMissingInterfacesAsTheTestChooses) {
     EXPECT_EQ(webview->ExecuteScript(L"fireAndForget()", nullptr), S_OK);
     ASSERT_TRUE(control.expect({subject, "ExecuteScript", "fireAndForget()"}));
 
-    const std::pair<const IID*, HRESULT> lookups[] = {
-        {&IID_ICoreWebView2_2, S_OK},           {&IID_ICoreWebView2_4, S_OK},
-        {&IID_ICoreWebView2_7, E_NOINTERFACE},  {&IID_ICoreWebView2_11, E_NOINTERFACE},
-        {&IID_ICoreWebView2_18, E_NOINTERFACE},
+    // By default the whole chain answers; a chosen version hides what lies above it.
+    SetEnvironmentVariableA("ZELKOR_STANDIN_WEBVIEW_VERSION", "4");
+    ICoreWebView2Controller* older_controller = nullptr;
+    ASSERT_NO_FATAL_FAILURE(make_controller(&older_controller));
+    SetEnvironmentVariableA("ZELKOR_STANDIN_WEBVIEW_VERSION", nullptr);
+    ICoreWebView2* older = nullptr;
+    ASSERT_EQ(older_controller->get_CoreWebView2(&older), S_OK);
+    struct Lookup {
+        const char* name;
+        const IID* iid;
+        HRESULT current, version4;
     };
-    for (const auto& [iid, expected] : lookups) {
-        IUnknown* p = nullptr;
-        EXPECT_EQ(webview->QueryInterface(*iid, reinterpret_cast<void**>(&p)), expected);
-        if (p) p->Release();
+    const Lookup lookups[] = {
+        {"_2", &IID_ICoreWebView2_2, S_OK, S_OK},
+        {"_4", &IID_ICoreWebView2_4, S_OK, S_OK},
+        {"_5", &IID_ICoreWebView2_5, S_OK, E_NOINTERFACE},
+        {"_7", &IID_ICoreWebView2_7, S_OK, E_NOINTERFACE},
+        {"_11", &IID_ICoreWebView2_11, S_OK, E_NOINTERFACE},
+        {"_18", &IID_ICoreWebView2_18, S_OK, E_NOINTERFACE},
+    };
+    for (const auto& [name, iid, current, version4] : lookups) {
+        for (const auto& [view, expected] : {std::pair{webview, current}, {older, version4}}) {
+            IUnknown* p = nullptr;
+            EXPECT_EQ(view->QueryInterface(*iid, reinterpret_cast<void**>(&p)), expected)
+                << name << (view == older ? " of version 4" : "");
+            if (p) p->Release();
+        }
     }
+    older->Release();
+    older_controller->Close();
+    older_controller->Release();
+
+    // Newer methods the stand-in does not model say so.
+    ICoreWebView2_18* latest = nullptr;
+    ASSERT_EQ(webview->QueryInterface(IID_PPV_ARGS(&latest)), S_OK);
+    EXPECT_EQ(latest->OpenTaskManagerWindow(), E_NOTIMPL);
+    BOOL muted = FALSE;
+    EXPECT_EQ(latest->get_IsMuted(&muted), E_NOTIMPL);
+    latest->Release();
+    EXPECT_TRUE(control.expect({subject, "OpenTaskManagerWindow", "unsupported"}))
+        << control.history_text();
+    EXPECT_TRUE(control.expect({subject, "get_IsMuted", "unsupported"})) << control.history_text();
+}
+
+TEST_F(standin_session, ExternalSchemeLaunchesReachTheHandlerAndReportItsAnswer) {
+    ASSERT_NO_FATAL_FAILURE(make_webview());
+    ICoreWebView2_18* latest = nullptr;
+    ASSERT_EQ(webview->QueryInterface(IID_PPV_ARGS(&latest)), S_OK);
+    struct Seen {
+        std::wstring uri, origin;
+        BOOL user = -1;
+    } seen;
+    ICoreWebView2Deferral* deferral = nullptr;
+    bool defer = false;
+    auto* on_launch = make_handler<ICoreWebView2LaunchingExternalUriSchemeEventHandler>(
+        std::function<HRESULT(ICoreWebView2*, ICoreWebView2LaunchingExternalUriSchemeEventArgs*)>(
+            [&](ICoreWebView2*, ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) {
+                LPWSTR v = nullptr;
+                EXPECT_EQ(args->get_Uri(&v), S_OK);
+                seen.uri = take(v);
+                EXPECT_EQ(args->get_InitiatingOrigin(&v), S_OK);
+                seen.origin = take(v);
+                EXPECT_EQ(args->get_IsUserInitiated(&seen.user), S_OK);
+                if (defer) {
+                    EXPECT_EQ(args->GetDeferral(&deferral), S_OK);
+                }
+                return args->put_Cancel(seen.uri.starts_with(L"mailto:"));
+            }));
+    EventRegistrationToken token{};
+    ASSERT_EQ(latest->add_LaunchingExternalUriScheme(on_launch, &token), S_OK);
+    on_launch->Release();
+    ASSERT_TRUE(control.expect({subject, "add_LaunchingExternalUriScheme"}));
+
+    struct Case {
+        std::vector<std::string> line;
+        std::wstring uri, origin;
+        BOOL user;
+        const char* cancel;
+    };
+    const Case cases[] = {
+        {{"mailto:a@b.test", "https://page.test", "0"},
+         L"mailto:a@b.test",
+         L"https://page.test",
+         FALSE,
+         "cancel=1"},
+        {{"zoom:call"}, L"zoom:call", L"about:blank", TRUE, "cancel=0"},
+    };
+    for (const auto& c : cases) {
+        seen = {};
+        std::vector<std::string> line = {subject, "external-uri"};
+        line.insert(line.end(), c.line.begin(), c.line.end());
+        ASSERT_TRUE(control.inject(line));
+        ASSERT_TRUE(
+            expect_pumping({subject, "raised", "LaunchingExternalUriScheme", "1", c.cancel}))
+            << control.history_text();
+        EXPECT_EQ(seen.uri, c.uri);
+        EXPECT_EQ(seen.origin, c.origin);
+        EXPECT_EQ(seen.user, c.user);
+    }
+
+    // A deferred answer is reported only once the deferral completes.
+    defer = true;
+    ASSERT_TRUE(control.inject({subject, "external-uri", "mailto:later@b.test"}));
+    ASSERT_TRUE(pump_until([&] { return deferral != nullptr; })) << control.history_text();
+    ASSERT_TRUE(control.inject({subject, "ping", "deferred"}));
+    ASSERT_TRUE(expect_pumping({subject, "pong", "deferred"})) << control.history_text();
+    const auto raised_so_far = [&] {
+        const std::string raised = subject + " raised LaunchingExternalUriScheme ";
+        return std::count_if(control.history().begin(), control.history().end(),
+                             [&](const std::string& l) { return l.starts_with(raised); });
+    };
+    EXPECT_EQ(raised_so_far(), 2) << control.history_text();
+    EXPECT_EQ(deferral->Complete(), S_OK);
+    deferral->Release();
+    ASSERT_TRUE(expect_pumping({subject, "raised", "LaunchingExternalUriScheme", "1", "cancel=1"}))
+        << control.history_text();
+
+    ASSERT_EQ(latest->remove_LaunchingExternalUriScheme(token), S_OK);
+    const auto removed = control.expect({subject, "remove_LaunchingExternalUriScheme"});
+    ASSERT_TRUE(removed && removed->size() == 4) << control.history_text();
+    EXPECT_EQ((*removed)[3], "1") << control.history_text();
+    latest->Release();
 }
 
 TEST_F(standin_session, EnvironmentCreationFailsTheChosenNumberOfTimes) {

@@ -237,6 +237,30 @@ class PermissionRequestedArgs final : public com_object<ICoreWebView2PermissionR
     COREWEBVIEW2_PERMISSION_STATE state_ = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
 };
 
+// The host's answer (put_Cancel) is reported once every deferral it took completed.
+class ExternalUriSchemeArgs final
+    : public com_object<ICoreWebView2LaunchingExternalUriSchemeEventArgs>,
+      public Deferrable {
+  public:
+    ExternalUriSchemeArgs(std::wstring uri, std::wstring origin, BOOL user)
+        : com_object({&IID_ICoreWebView2LaunchingExternalUriSchemeEventArgs}), uri_(std::move(uri)),
+          origin_(std::move(origin)), user_(user) {}
+    BOOL cancelled() const { return cancel_; }
+
+    STANDIN_GET_TEXT(get_Uri, uri_)
+    STANDIN_GET_TEXT(get_InitiatingOrigin, origin_)
+    STANDIN_GET(get_IsUserInitiated, BOOL, user_)
+    STANDIN_GET(get_Cancel, BOOL, cancel_)
+    STANDIN_PUT(put_Cancel, BOOL, cancel_)
+    HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) override {
+        return make_deferral(this, value);
+    }
+
+  private:
+    std::wstring uri_, origin_;
+    BOOL user_, cancel_ = FALSE;
+};
+
 class WindowFeaturesImpl final : public com_object<ICoreWebView2WindowFeatures> {
   public:
     WindowFeaturesImpl() : com_object({&IID_ICoreWebView2WindowFeatures}) {}

@@ -96,7 +96,13 @@ class SettingsImpl final : public com_object<ICoreWebView2Settings3>, public Rep
     int version_;
 };
 
-class WebviewImpl final : public com_object<ICoreWebView2_4>, public Reporter {
+// Methods the stand-in does not model: reported as "<method> unsupported", E_NOTIMPL.
+#define STANDIN_UNSUPPORTED(method, ...)                                                           \
+    HRESULT STDMETHODCALLTYPE method(__VA_ARGS__) override {                                       \
+        return unsupported(#method);                                                               \
+    }
+
+class WebviewImpl final : public com_object<ICoreWebView2_18>, public Reporter {
   public:
     WebviewImpl(int id, EnvironmentImpl* environment);
     ~WebviewImpl() override;
@@ -343,6 +349,91 @@ class WebviewImpl final : public com_object<ICoreWebView2_4>, public Reporter {
     HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken token) override {
         return unsubscribe("DownloadStarting", token);
     }
+    // ICoreWebView2_5
+    STANDIN_UNSUPPORTED(add_ClientCertificateRequested,
+                        ICoreWebView2ClientCertificateRequestedEventHandler*,
+                        EventRegistrationToken*)
+    STANDIN_UNSUPPORTED(remove_ClientCertificateRequested, EventRegistrationToken)
+    // ICoreWebView2_6
+    STANDIN_UNSUPPORTED(OpenTaskManagerWindow)
+    // ICoreWebView2_7
+    STANDIN_UNSUPPORTED(PrintToPdf, LPCWSTR, ICoreWebView2PrintSettings*,
+                        ICoreWebView2PrintToPdfCompletedHandler*)
+    // ICoreWebView2_8
+    STANDIN_UNSUPPORTED(add_IsMutedChanged, ICoreWebView2IsMutedChangedEventHandler*,
+                        EventRegistrationToken*)
+    STANDIN_UNSUPPORTED(remove_IsMutedChanged, EventRegistrationToken)
+    STANDIN_UNSUPPORTED(get_IsMuted, BOOL*)
+    STANDIN_UNSUPPORTED(put_IsMuted, BOOL)
+    STANDIN_UNSUPPORTED(add_IsDocumentPlayingAudioChanged,
+                        ICoreWebView2IsDocumentPlayingAudioChangedEventHandler*,
+                        EventRegistrationToken*)
+    STANDIN_UNSUPPORTED(remove_IsDocumentPlayingAudioChanged, EventRegistrationToken)
+    STANDIN_UNSUPPORTED(get_IsDocumentPlayingAudio, BOOL*)
+    // ICoreWebView2_9
+    STANDIN_UNSUPPORTED(add_IsDefaultDownloadDialogOpenChanged,
+                        ICoreWebView2IsDefaultDownloadDialogOpenChangedEventHandler*,
+                        EventRegistrationToken*)
+    STANDIN_UNSUPPORTED(remove_IsDefaultDownloadDialogOpenChanged, EventRegistrationToken)
+    STANDIN_UNSUPPORTED(get_IsDefaultDownloadDialogOpen, BOOL*)
+    STANDIN_UNSUPPORTED(OpenDefaultDownloadDialog)
+    STANDIN_UNSUPPORTED(CloseDefaultDownloadDialog)
+    STANDIN_UNSUPPORTED(get_DefaultDownloadDialogCornerAlignment,
+                        COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT*)
+    STANDIN_UNSUPPORTED(put_DefaultDownloadDialogCornerAlignment,
+                        COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT)
+    STANDIN_UNSUPPORTED(get_DefaultDownloadDialogMargin, POINT*)
+    STANDIN_UNSUPPORTED(put_DefaultDownloadDialogMargin, POINT)
+    // ICoreWebView2_10
+    STANDIN_UNSUPPORTED(add_BasicAuthenticationRequested,
+                        ICoreWebView2BasicAuthenticationRequestedEventHandler*,
+                        EventRegistrationToken*)
+    STANDIN_UNSUPPORTED(remove_BasicAuthenticationRequested, EventRegistrationToken)
+    // ICoreWebView2_11
+    STANDIN_UNSUPPORTED(CallDevToolsProtocolMethodForSession, LPCWSTR, LPCWSTR, LPCWSTR,
+                        ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*)
+    STANDIN_UNSUPPORTED(add_ContextMenuRequested, ICoreWebView2ContextMenuRequestedEventHandler*,
+                        EventRegistrationToken*)
+    STANDIN_UNSUPPORTED(remove_ContextMenuRequested, EventRegistrationToken)
+    // ICoreWebView2_12
+    STANDIN_UNSUPPORTED(add_StatusBarTextChanged, ICoreWebView2StatusBarTextChangedEventHandler*,
+                        EventRegistrationToken*)
+    STANDIN_UNSUPPORTED(remove_StatusBarTextChanged, EventRegistrationToken)
+    STANDIN_UNSUPPORTED(get_StatusBarText, LPWSTR*)
+    // ICoreWebView2_13
+    STANDIN_UNSUPPORTED(get_Profile, ICoreWebView2Profile**)
+    // ICoreWebView2_14
+    STANDIN_UNSUPPORTED(add_ServerCertificateErrorDetected,
+                        ICoreWebView2ServerCertificateErrorDetectedEventHandler*,
+                        EventRegistrationToken*)
+    STANDIN_UNSUPPORTED(remove_ServerCertificateErrorDetected, EventRegistrationToken)
+    STANDIN_UNSUPPORTED(ClearServerCertificateErrorActions,
+                        ICoreWebView2ClearServerCertificateErrorActionsCompletedHandler*)
+    // ICoreWebView2_15
+    STANDIN_UNSUPPORTED(add_FaviconChanged, ICoreWebView2FaviconChangedEventHandler*,
+                        EventRegistrationToken*)
+    STANDIN_UNSUPPORTED(remove_FaviconChanged, EventRegistrationToken)
+    STANDIN_UNSUPPORTED(get_FaviconUri, LPWSTR*)
+    STANDIN_UNSUPPORTED(GetFavicon, COREWEBVIEW2_FAVICON_IMAGE_FORMAT,
+                        ICoreWebView2GetFaviconCompletedHandler*)
+    // ICoreWebView2_16
+    STANDIN_UNSUPPORTED(Print, ICoreWebView2PrintSettings*, ICoreWebView2PrintCompletedHandler*)
+    STANDIN_UNSUPPORTED(ShowPrintUI, COREWEBVIEW2_PRINT_DIALOG_KIND)
+    STANDIN_UNSUPPORTED(PrintToPdfStream, ICoreWebView2PrintSettings*,
+                        ICoreWebView2PrintToPdfStreamCompletedHandler*)
+    // ICoreWebView2_17
+    STANDIN_UNSUPPORTED(PostSharedBufferToScript, ICoreWebView2SharedBuffer*,
+                        COREWEBVIEW2_SHARED_BUFFER_ACCESS, LPCWSTR)
+    // ICoreWebView2_18
+    HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(
+        ICoreWebView2LaunchingExternalUriSchemeEventHandler* eventHandler,
+        EventRegistrationToken* token) override {
+        return subscribe("LaunchingExternalUriScheme", eventHandler, token);
+    }
+    HRESULT STDMETHODCALLTYPE
+    remove_LaunchingExternalUriScheme(EventRegistrationToken token) override {
+        return unsubscribe("LaunchingExternalUriScheme", token);
+    }
 
   protected:
     bool answers(REFIID iid) override;
@@ -369,6 +460,8 @@ class WebviewImpl final : public com_object<ICoreWebView2_4>, public Reporter {
     std::wstring pending_uri_;
     std::unique_ptr<BrowserPage> page_;
 };
+
+#undef STANDIN_UNSUPPORTED
 
 class ControllerImpl final : public com_object<ICoreWebView2Controller3>, public Reporter {
   public:

@@ -7,6 +7,7 @@
 #include "standin_args.h"
 
 #include <cstdlib>
+#include <iterator>
 
 namespace standin {
 namespace {
@@ -56,6 +57,9 @@ std::wstring arg_text(const Fields& line, std::size_t i) {
 long long arg_number(const Fields& line, std::size_t i, long long fallback) {
     return i < line.size() && line[i] ? std::strtoll(line[i]->c_str(), nullptr, 0) : fallback;
 }
+
+// ICoreWebView2 up to ICoreWebView2_18.
+constexpr int kWebviewVersions = 18;
 
 bool auto_navigation() {
     return env_text("ZELKOR_STANDIN_AUTO_NAVIGATE") == "1";
@@ -110,8 +114,8 @@ HRESULT SettingsImpl::put_UserAgent(LPCWSTR value) {
 
 WebviewImpl::WebviewImpl(int id, EnvironmentImpl* environment)
     : com_object({}), Reporter(webview_subject(id)), id_(id),
-      version_(interface_version("ZELKOR_STANDIN_WEBVIEW_VERSION", 4)), environment_(environment),
-      settings_(make_com<SettingsImpl>(id)) {
+      version_(interface_version("ZELKOR_STANDIN_WEBVIEW_VERSION", kWebviewVersions)),
+      environment_(environment), settings_(make_com<SettingsImpl>(id)) {
     register_webview(id_, thread_dispatcher(), [this](const Fields& line) { inject(line); });
 }
 
@@ -124,10 +128,15 @@ void WebviewImpl::open_page(HWND parent, RECT bounds) {
 }
 
 bool WebviewImpl::answers(REFIID iid) {
-    const IID* chain[] = {&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3,
-                          &IID_ICoreWebView2_4};
+    const IID* chain[] = {&IID_ICoreWebView2,    &IID_ICoreWebView2_2,  &IID_ICoreWebView2_3,
+                          &IID_ICoreWebView2_4,  &IID_ICoreWebView2_5,  &IID_ICoreWebView2_6,
+                          &IID_ICoreWebView2_7,  &IID_ICoreWebView2_8,  &IID_ICoreWebView2_9,
+                          &IID_ICoreWebView2_10, &IID_ICoreWebView2_11, &IID_ICoreWebView2_12,
+                          &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15,
+                          &IID_ICoreWebView2_16, &IID_ICoreWebView2_17, &IID_ICoreWebView2_18};
+    static_assert(std::size(chain) == kWebviewVersions);
     bool yes = false;
-    for (int v = 0; v < 4; ++v)
+    for (int v = 0; v < kWebviewVersions; ++v)
         if (IsEqualIID(iid, *chain[v])) yes = v < version_;
     say("QueryInterface", {iid_field(iid), yes ? "1" : "0"});
     return yes;
@@ -416,6 +425,18 @@ void WebviewImpl::inject(const Fields& line) {
         args->on_settled([this, keep, args, n = hs.size(), summary] {
             summary("PermissionRequested", n,
                     {"state=" + std::to_string(static_cast<int>(args->state()))});
+        });
+    } else if (verb == "external-uri") {
+        // Without an injected origin the launch comes from the current document.
+        const std::wstring origin = line.size() > 3 && line[3] ? arg_text(line, 3) : source_;
+        auto args = make_com<ExternalUriSchemeArgs>(arg_text(line, 2), origin,
+                                                    arg_number(line, 4, 1) ? TRUE : FALSE);
+        const auto hs = events_.handlers<ICoreWebView2LaunchingExternalUriSchemeEventHandler>(
+            "LaunchingExternalUriScheme");
+        for (auto& h : hs)
+            h->Invoke(this, args.get());
+        args->on_settled([this, keep, args, n = hs.size(), summary] {
+            summary("LaunchingExternalUriScheme", n, {"cancel=" + bool_field(args->cancelled())});
         });
     } else if (verb == "title") {
         title_ = arg_text(line, 2);
