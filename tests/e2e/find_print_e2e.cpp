@@ -34,6 +34,24 @@ std::string resolve_script(int sequence, const std::string& json) {
            zelkor::json_string(json) + ")";
 }
 
+// The path as the wire carries it: backslashes escaped.
+std::string wire_path(const std::wstring& path) {
+    std::string out;
+    for (const char c : peer::narrow(path)) {
+        if (c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string pdf_saved(const std::wstring& path) {
+    return R"({"ok":true,"path":)" + zelkor::json_string(peer::narrow(path)) + "}";
+}
+
+const std::string kPdfFailed = R"({"ok":false,"error":"pdf failed"})";
+const std::string kPdfFailedToStart = R"({"ok":false,"error":"pdf failed to start"})";
+const std::string kPdfTooOld = R"({"ok":false,"error":"WebView2 runtime too old for PrintToPdf"})";
+
 struct FindPrintApp : peer::AppWithStandin {
     FindPrintApp() : AppWithStandin("find-print") {}
 
@@ -189,11 +207,13 @@ TEST(FindInPage, WithoutAMainWindowNothingIsSearched) {
     a.send("STOPFIND nowhere:2");
     a.send("PRINT");
     a.send("PRINT@*");
+    a.send("PDF r8 C:\\\\nothing.pdf");
     a.send("STOPFIND q7");
     EXPECT_TRUE(a.lines.wait_for("GOT 5 " + kNotFound)) << a.lines.text();
     EXPECT_TRUE(a.lines.wait_for("GOT 6 true")) << a.lines.text();
+    EXPECT_TRUE(a.lines.wait_for("GOT r8 " + kPdfTooOld)) << a.lines.text();
     EXPECT_TRUE(a.lines.wait_for("GOT 7 true")) << a.lines.text();
-    EXPECT_EQ(a.lines.starting_with("GOT ").size(), 3u) << a.lines.text();
+    EXPECT_EQ(a.lines.starting_with("GOT ").size(), 4u) << a.lines.text();
 }
 
 TEST(Print, EveryWindowInIdOrder) {
@@ -217,6 +237,79 @@ TEST(Print, EveryWindowInIdOrder) {
         (std::vector<std::string>{"w1" + print, a10 + print, a9 + print, b + print, a9 + print,
                                   "w1" + print, "w1 getSelection().removeAllRanges()"}))
         << a.log.text(mark);
+}
+
+TEST(Pdf, PagesAreSavedWhereTheRuntimeSays) {
+    FindPrintApp a;
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    const std::string side = a.open_window("side");
+    ASSERT_FALSE(side.empty()) << a.log.text();
+    const std::wstring folder = peer::scratch_folder("find-print-pdf");
+    const std::wstring main_pdf = folder + L"main page \u00e9.pdf";
+    const std::wstring side_pdf = folder + L"side.pdf";
+    const std::wstring empty_id_pdf = folder + L"empty id.pdf";
+    const std::wstring missing = folder + L"missing\\lost.pdf";
+    const std::size_t mark = a.log.settled_size();
+
+    struct Row {
+        std::string line;
+        std::string reply;
+    };
+    const Row rows[] = {
+        {"PDF r1 " + wire_path(main_pdf), "GOT r1 " + pdf_saved(main_pdf)},
+        {"PDF@side r2 " + wire_path(side_pdf), "GOT r2 " + pdf_saved(side_pdf)},
+        {"PDF@ r3 " + wire_path(empty_id_pdf), "GOT r3 " + pdf_saved(empty_id_pdf)},
+        {"PDF@main r4 " + wire_path(missing), "GOT r4 " + kPdfFailed},
+        {"PDF@nobody r5 " + wire_path(folder + L"nobody.pdf"), "GOT r5 " + kPdfTooOld},
+    };
+    // All outstanding at once: each completion answers its own reply id.
+    for (const Row& r : rows)
+        a.send(r.line);
+    for (const Row& r : rows)
+        EXPECT_TRUE(a.lines.wait_for(r.reply)) << r.line << "\n" << a.lines.text();
+
+    for (const auto& path : {main_pdf, side_pdf, empty_id_pdf})
+        EXPECT_TRUE(peer::read_file(path).starts_with("%PDF-")) << peer::narrow(path);
+    EXPECT_FALSE(peer::file_exists(missing));
+    EXPECT_FALSE(peer::file_exists(folder + L"nobody.pdf"));
+    // The unescaped path, and no print settings.
+    EXPECT_EQ(a.log.matching({"w1", "PrintToPdf"}, mark),
+              (std::vector<Fields>{{"w1", "PrintToPdf", peer::narrow(main_pdf), "0"},
+                                   {"w1", "PrintToPdf", peer::narrow(empty_id_pdf), "0"},
+                                   {"w1", "PrintToPdf", peer::narrow(missing), "0"}}))
+        << a.log.text(mark);
+    EXPECT_EQ(a.log.matching({side, "PrintToPdf"}, mark),
+              (std::vector<Fields>{{side, "PrintToPdf", peer::narrow(side_pdf), "0"}}))
+        << a.log.text(mark);
+}
+
+// Runtimes without PrintToPdf, and one that refuses the call.
+TEST(Pdf, RuntimesThatCannotPrintSayWhy) {
+    struct Row {
+        const char* variable;
+        const char* value;
+        std::string first_reply;
+        bool printed_after; // a second PDF succeeds
+    };
+    const Row rows[] = {
+        {"ZELKOR_STANDIN_WEBVIEW_VERSION", "6", kPdfTooOld, false},
+        {"ZELKOR_STANDIN_FAIL_PRINT_TO_PDF", "1:0x80070005", kPdfFailedToStart, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.variable) + "=" + r.value);
+        FindPrintApp a;
+        ASSERT_NO_FATAL_FAILURE(a.start({{r.variable, r.value}}));
+        const std::wstring folder = peer::scratch_folder("find-print-old");
+        const std::wstring first = folder + L"first.pdf", second = folder + L"second.pdf";
+        a.send("PDF r1 " + wire_path(first));
+        a.send("PDF r2 " + wire_path(second));
+        EXPECT_TRUE(a.lines.wait_for("GOT r1 " + r.first_reply)) << a.lines.text();
+        EXPECT_TRUE(
+            a.lines.wait_for("GOT r2 " + (r.printed_after ? pdf_saved(second) : r.first_reply)))
+            << a.lines.text();
+        EXPECT_FALSE(peer::file_exists(first));
+        EXPECT_EQ(peer::file_exists(second), r.printed_after);
+    }
 }
 
 } // namespace
