@@ -116,7 +116,7 @@ TEST(FindInPage, TheRuntimeGetsWhatTheFindScriptReturns) {
     const std::string one = R"({"found":true,"matches":1,"activeMatch":1})";
     ASSERT_NO_FATAL_FAILURE(a.queue_result("w1", three));
     ASSERT_NO_FATAL_FAILURE(a.queue_result("w1", one));
-    // Both run before either answers: each completion carries its own call id.
+    // Each completion answers the call id it was made for.
     a.send("FIND q42 t");
     a.send("FIND q43 Q \"x\"\t0\t1");
     EXPECT_TRUE(a.lines.wait_for("GOT 42 " + three)) << a.lines.text();
@@ -150,7 +150,7 @@ TEST(FindInPage, NoTermOrNoValueIsNotFound) {
     EXPECT_EQ(a.all_scripts_settled(mark).size(), 3u) << a.log.text(mark);
 }
 
-TEST(FindInPage, WindowCallIdsResolveThatWindowsPageCall) {
+TEST(FindInPage, EachCallIdFormGetsItsAnswerWhereItWaits) {
     FindPrintApp a;
     ASSERT_NO_FATAL_FAILURE(a.start());
     const std::string side = a.open_window("side");
@@ -158,10 +158,14 @@ TEST(FindInPage, WindowCallIdsResolveThatWindowsPageCall) {
     const std::size_t mark = a.log.settled_size();
     const std::string main_result = R"({"found":true,"matches":2,"activeMatch":2})";
     const std::string side_result = R"({"found":true,"matches":5,"activeMatch":4})";
+    const std::string engine_result = R"({"found":true,"matches":1,"activeMatch":0})";
+    const std::string engine_call = std::string(32, 'e');
     ASSERT_NO_FATAL_FAILURE(a.queue_result("w1", main_result));
+    ASSERT_NO_FATAL_FAILURE(a.queue_result("w1", engine_result));
     ASSERT_NO_FATAL_FAILURE(a.queue_result(side, side_result));
 
     a.send("FIND main:7 t");
+    a.send("FIND " + engine_call + " u\t1\t1");
     a.send("FIND side:3 t\t0");
     a.send("STOPFIND side:4");
     a.send("STOPFIND q9");
@@ -169,9 +173,12 @@ TEST(FindInPage, WindowCallIdsResolveThatWindowsPageCall) {
     EXPECT_TRUE(a.lines.wait_for("GOT 9 true")) << a.lines.text();
     // A find's answer comes with its completion, which may run after the later
     // commands: only the set of scripts is fixed.
-    EXPECT_EQ(sorted(a.scripts("w1", mark, 4)),
-              sorted({find_call(R"("t",false,true))"), "getSelection().removeAllRanges()",
-                      resolve_script(8, R"({"a":1})"), resolve_script(7, main_result)}))
+    EXPECT_EQ(sorted(a.scripts("w1", mark, 6)),
+              sorted({find_call(R"("t",false,true))"), find_call(R"("u",true,true))"),
+                      "getSelection().removeAllRanges()", resolve_script(8, R"({"a":1})"),
+                      resolve_script(7, main_result),
+                      "window.__webview__.onReply(\"" + engine_call + "\", 0, " +
+                          zelkor::json_quote(engine_result) + ")"}))
         << a.log.text(mark);
     EXPECT_EQ(sorted(a.scripts(side, mark, 4)),
               sorted({find_call(R"("t",false,false))"), "getSelection().removeAllRanges()",
