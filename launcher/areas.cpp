@@ -2,6 +2,7 @@
 
 #include "bridge/page_bridge.h"
 #include "file_serving/file_serving.h"
+#include "find_print/find_print.h"
 #include "pages/navigation_win.h"
 #include "services/services_area.h"
 #include "windows/window_commands.h"
@@ -21,18 +22,18 @@ constexpr host::Area kAreas[] = {
     {"bridge", bridge::install},
     {"pages", pages::install},
     {"file_serving", file_serving::install},
+    {"find_print", find_print::install},
     {"services", services::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    dlg,         menubegin, menureset, menu_top,  item,       sep,      roleitem, sub,
-    subend,      menuend,   traybegin, trayend,   trayremove, ctxbegin, ctxend,   ctxclear,
-    ctxsuppress, hkreg,     hkunreg,   menuupd,   get,        notify,   chrome,   dragwin,
-    resizewin,   clipwrite, clipwatch, keystroke, perm,       shell,    power,    sound,
-    secret,      cookies,   attention, badge,     progress,   appicon,  voices,   saystop,
-    say,         pdf,       pdf_at,    capture,   thumb,      dragout,  auth,     audiotap_stop,
-    audiotap,    popupr,    find,      stopfind,
+    dlg,         menubegin, menureset, menu_top,  item,       sep,           roleitem, sub,
+    subend,      menuend,   traybegin, trayend,   trayremove, ctxbegin,      ctxend,   ctxclear,
+    ctxsuppress, hkreg,     hkunreg,   menuupd,   get,        notify,        chrome,   dragwin,
+    resizewin,   clipwrite, clipwatch, keystroke, perm,       shell,         power,    sound,
+    secret,      cookies,   attention, badge,     progress,   appicon,       voices,   saystop,
+    say,         capture,   thumb,     dragout,   auth,       audiotap_stop, audiotap, popupr,
 };
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "standin_args.h"
 #include "standin_web_resource.h"
 
+#include "common/win_handles.h"
+
 #include <cstdlib>
 #include <iterator>
 
@@ -64,6 +66,23 @@ constexpr int kWebviewVersions = 18;
 
 bool auto_navigation() {
     return env_text("ZELKOR_STANDIN_AUTO_NAVIGATE") == "1";
+}
+
+FailureBudget& pdf_call_failures() {
+    static FailureBudget budget("ZELKOR_STANDIN_FAIL_PRINT_TO_PDF");
+    return budget;
+}
+
+// Enough of a PDF file for a reader to recognise it; the stand-in lays out no page.
+bool write_pdf(const std::wstring& path) {
+    static constexpr char kPdf[] = "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n"
+                                   "trailer << /Root 1 0 R >>\n%%EOF\n";
+    const zelkor::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    DWORD written = 0;
+    return WriteFile(file.get(), kPdf, sizeof kPdf - 1, &written, nullptr) &&
+           written == sizeof kPdf - 1;
 }
 
 } // namespace
@@ -236,6 +255,24 @@ HRESULT WebviewImpl::ExecuteScript(LPCWSTR javaScript,
         post_here([h = com_ptr<ICoreWebView2ExecuteScriptCompletedHandler>(handler),
                    json = to_utf16(r.json), hr = r.hr] { h->Invoke(hr, json.c_str()); });
     }
+    return S_OK;
+}
+
+HRESULT WebviewImpl::PrintToPdf(LPCWSTR resultFilePath, ICoreWebView2PrintSettings* printSettings,
+                                ICoreWebView2PrintToPdfCompletedHandler* handler) {
+    say("PrintToPdf", {field(resultFilePath), printSettings ? "1" : "0"});
+    if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    if (!resultFilePath) return E_INVALIDARG;
+    if (const auto refused = pdf_call_failures().take()) return *refused;
+    // As the runtime does, the file is written later and a folder that does not
+    // exist is reported as an unsuccessful print, not as an error.
+    post_here([self = com_ptr<WebviewImpl>(this),
+               h = com_ptr<ICoreWebView2PrintToPdfCompletedHandler>(handler),
+               path = std::wstring(resultFilePath)] {
+        const bool written = write_pdf(path);
+        self->say("pdf-completed", {hresult_field(S_OK), bool_field(written)});
+        if (h) h->Invoke(S_OK, written ? TRUE : FALSE);
+    });
     return S_OK;
 }
 
