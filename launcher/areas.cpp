@@ -1,7 +1,9 @@
 #include "launcher/areas.h"
 
 #include "bridge/page_bridge.h"
+#include "cookies/cookies_area.h"
 #include "pages/navigation_win.h"
+#include "permissions/permissions_area.h"
 #include "services/services_area.h"
 #include "windows/window_commands.h"
 
@@ -14,20 +16,19 @@ using enum wire::CommandId;
 // background first, the bridge adds the page scripts and settings, the page
 // services then subscribe to the page's events.
 constexpr host::Area kAreas[] = {
-    {"windows", windows::install},
-    {"bridge", bridge::install},
-    {"pages", pages::install},
-    {"services", services::install},
+    {"windows", windows::install}, {"bridge", bridge::install},
+    {"pages", pages::install},     {"services", services::install},
+    {"cookies", cookies::install}, {"permissions", permissions::install},
 };
 
 constexpr wire::CommandId kNotBuilt[] = {
-    dlg,         menubegin, menureset, menu_top,  item,       sep,      roleitem, sub,
-    subend,      menuend,   traybegin, trayend,   trayremove, ctxbegin, ctxend,   ctxclear,
-    ctxsuppress, hkreg,     hkunreg,   menuupd,   get,        notify,   chrome,   dragwin,
-    resizewin,   clipwrite, clipwatch, keystroke, perm,       shell,    power,    sound,
-    secret,      cookies,   attention, badge,     progress,   appicon,  voices,   saystop,
-    say,         pdf,       pdf_at,    capture,   thumb,      dragout,  auth,     audiotap_stop,
-    audiotap,    popupr,    find,      stopfind,
+    dlg,         menubegin, menureset, menu_top,  item,       sep,           roleitem, sub,
+    subend,      menuend,   traybegin, trayend,   trayremove, ctxbegin,      ctxend,   ctxclear,
+    ctxsuppress, hkreg,     hkunreg,   menuupd,   get,        notify,        chrome,   dragwin,
+    resizewin,   clipwrite, clipwatch, keystroke, shell,      power,         sound,    secret,
+    attention,   badge,     progress,  appicon,   voices,     saystop,       say,      pdf,
+    pdf_at,      capture,   thumb,     dragout,   auth,       audiotap_stop, audiotap, popupr,
+    find,        stopfind,
 };
 
 } // namespace
