@@ -69,23 +69,19 @@ std::optional<std::vector<ListedCookie>> read_list(HRESULT result, ICoreWebView2
     return cookies;
 }
 
-class CookiesGetHandler final
-    : public com_object<CookiesGetHandler, ICoreWebView2GetCookiesCompletedHandler> {
+// Both completions read the list alike and answer once; a list that cannot be
+// read answers "GetCookies failed".
+template <typename Handler>
+class CookieListCompletion : public com_object<Handler, ICoreWebView2GetCookiesCompletedHandler> {
   public:
-    explicit CookiesGetHandler(std::string reply_id) : reply_id_(std::move(reply_id)) {}
+    explicit CookieListCompletion(std::string reply_id) : reply_id_(std::move(reply_id)) {}
     HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, ICoreWebView2CookieList* list) override {
         try {
             const auto cookies = read_list(result, list);
-            if (!cookies) {
-                wire::send_got(reply_id_, kGetFailed);
-                return S_OK;
-            }
-            std::vector<CookieFacts> facts;
-            for (const ListedCookie& c : *cookies)
-                facts.push_back(c.facts);
-            wire::send_got(reply_id_, cookies_reply(facts));
+            wire::send_got(reply_id_, cookies ? static_cast<Handler*>(this)->reply(*cookies)
+                                              : std::string(kGetFailed));
         } catch (...) {
-            log_exception("reading cookies");
+            log_exception("completing a cookies request");
         }
         return S_OK;
     }
@@ -94,35 +90,35 @@ class CookiesGetHandler final
     std::string reply_id_;
 };
 
-class CookiesDeleteHandler final
-    : public com_object<CookiesDeleteHandler, ICoreWebView2GetCookiesCompletedHandler> {
+class CookiesGetHandler final : public CookieListCompletion<CookiesGetHandler> {
   public:
+    using CookieListCompletion::CookieListCompletion;
+    std::string reply(const std::vector<ListedCookie>& cookies) const {
+        std::vector<CookieFacts> facts;
+        for (const ListedCookie& c : cookies)
+            facts.push_back(c.facts);
+        return cookies_reply(facts);
+    }
+};
+
+class CookiesDeleteHandler final : public CookieListCompletion<CookiesDeleteHandler> {
+  public:
+    // The manager stays alive until the list arrives.
     CookiesDeleteHandler(com_ptr<ICoreWebView2CookieManager> manager, std::string reply_id,
                          DeleteRequest request)
-        : manager_(std::move(manager)), reply_id_(std::move(reply_id)),
+        : CookieListCompletion(std::move(reply_id)), manager_(std::move(manager)),
           request_(std::move(request)) {}
-    HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, ICoreWebView2CookieList* list) override {
-        try {
-            const auto cookies = read_list(result, list);
-            if (!cookies) {
-                wire::send_got(reply_id_, kGetFailed);
-                return S_OK;
-            }
-            std::size_t removed = 0;
-            for (const ListedCookie& c : *cookies)
-                if (request_.matches(c.facts) &&
-                    check_hr(manager_->DeleteCookie(c.object.get()), "DeleteCookie"))
-                    ++removed;
-            wire::send_got(reply_id_, removed_reply(removed));
-        } catch (...) {
-            log_exception("deleting cookies");
-        }
-        return S_OK;
+    std::string reply(const std::vector<ListedCookie>& cookies) const {
+        std::size_t removed = 0;
+        for (const ListedCookie& c : cookies)
+            if (request_.matches(c.facts) &&
+                check_hr(manager_->DeleteCookie(c.object.get()), "DeleteCookie"))
+                ++removed;
+        return removed_reply(removed);
     }
 
   private:
     com_ptr<ICoreWebView2CookieManager> manager_;
-    std::string reply_id_;
     DeleteRequest request_;
 };
 

@@ -23,6 +23,16 @@ bool starts_with_file_scheme(std::string_view url) {
     return url.size() >= 7 && lower_text(url.substr(0, 7)) == "file://";
 }
 
+// A letter, then letters, digits, "+", "-" or ".".
+bool valid_scheme(std::string_view scheme) {
+    auto letter = [](char ch) { return ch >= 'a' && ch <= 'z'; };
+    auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    if (scheme.empty() || !letter(scheme.front())) return false;
+    return std::all_of(scheme.begin(), scheme.end(), [&](char ch) {
+        return letter(ch) || digit(ch) || ch == '+' || ch == '-' || ch == '.';
+    });
+}
+
 std::string_view without_query_or_fragment(std::string_view url) {
     return url.substr(0, url.find_first_of("?#"));
 }
@@ -55,7 +65,12 @@ std::optional<std::string> url_origin(std::string_view url) {
         host = authority.substr(0, colon);
         port = authority.substr(colon + 1);
     }
-    if (host.empty()) return std::nullopt;
+    // Malformed pieces give no origin, so such a page is never taken for the start page.
+    const bool bracketed = host.starts_with('[') && host.ends_with(']');
+    if (host.empty() || !valid_scheme(scheme) ||
+        (!bracketed && host.find_first_of(":[]") != host.npos) ||
+        port.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
     if ((scheme == "http" && port == "80") || (scheme == "https" && port == "443")) port = {};
     std::string origin = scheme + "://" + lower_text(host);
     if (!port.empty()) origin += ":" + std::string(port);

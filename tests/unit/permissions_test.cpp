@@ -47,6 +47,14 @@ TEST(Permissions, UrlOrigin) {
         {"https://", std::nullopt},
         {"about:blank", std::nullopt},
         {"://app.test/", std::nullopt},
+        {"1http://app.test/", std::nullopt},
+        {"ht tp://app.test/", std::nullopt},
+        {"web+app://app.test/", "web+app://app.test"},
+        {"https://app.test:44x/", std::nullopt},
+        {"https://app.test:/", "https://app.test"},
+        {"https://a:b:443/", std::nullopt},
+        {"https://[::1/", std::nullopt},
+        {"https://a]b/", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& r : rows)
