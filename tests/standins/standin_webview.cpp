@@ -4,6 +4,7 @@
 
 #include "browser_link.h"
 #include "line_protocol.h"
+#include "standin_cookies.h"
 #include "standin_args.h"
 #include "standin_web_resource.h"
 
@@ -347,8 +348,10 @@ HRESULT WebviewImpl::RemoveWebResourceRequestedFilter(LPCWSTR uri,
 }
 
 HRESULT WebviewImpl::get_CookieManager(ICoreWebView2CookieManager** cookieManager) {
+    say("get_CookieManager");
     if (cookieManager) *cookieManager = nullptr;
-    return unsupported("get_CookieManager");
+    if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    return make_cookie_manager(subject(), environment_->user_data_folder(), cookieManager);
 }
 
 HRESULT WebviewImpl::get_Environment(ICoreWebView2Environment** environment) {
