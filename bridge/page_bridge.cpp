@@ -125,9 +125,16 @@ void answer_call(engine_base* engine, std::string_view call_id, int status, std:
     case CallTarget::runtime:
         wire::send_got(route.reply_id, json);
         break;
-    case CallTarget::window:
-        eval_in_window(route.window_id, window_resolve_script(route.sequence, status, json));
+    case CallTarget::window: {
+        const std::string script = window_resolve_script(route.sequence, status, json);
+        // The main window is no registry entry: its page is reached through the engine.
+        if (route.window_id.empty() || route.window_id == wire::kMainWindowId) {
+            if (engine) webview::eval(engine, script);
+        } else {
+            eval_in_window(route.window_id, script);
+        }
         break;
+    }
     case CallTarget::engine:
         if (engine && !call_id.empty())
             webview::resolve(engine, std::string(call_id), status == 0 ? 0 : 1, std::string(json));

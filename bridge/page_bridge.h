@@ -19,8 +19,9 @@ void on_invoke(const std::string& id, const std::string& params, void* arg);
 void install(host::Context& context);
 
 // Delivers an answer to a call id of any form: "q" + digits to the runtime as
-// GOT, window ":" seq to that window's page, anything else to the main
-// window's engine (nothing without one).
+// GOT, window ":" seq to that window's page ("main" or "" the main page's,
+// through the engine), anything else to the main window's engine (nothing
+// without one).
 void answer_call(webview::detail::engine_base* engine, std::string_view call_id, int status,
                  std::string_view json);
 

@@ -1,11 +1,12 @@
 # Fails when a C++ file of the tree is not formatted as .clang-format says.
-#   cmake -DCLANG_FORMAT=<program> -DSOURCE_DIR=<repo> -P check_format.cmake
+#   cmake -DCLANG_FORMAT=<program> -DSOURCE_DIR=<repo> "-DFEATURE_AREAS=<folder>;..."
+#         -P check_format.cmake
+# FEATURE_AREAS names the feature-area folders, so a new area is checked too.
 if(NOT CLANG_FORMAT)
   message(FATAL_ERROR "clang-format is not installed; ./dev test installs it")
 endif()
 set(files)
-foreach(folder common wire native host scripts tools bridge windows pages services launcher
-               tests bench examples)
+foreach(folder common wire native host scripts tools ${FEATURE_AREAS} launcher tests bench examples)
   file(GLOB_RECURSE found ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
   list(FILTER found EXCLUDE REGEX "/node_modules/")
   list(APPEND files ${found})

@@ -21,6 +21,11 @@ struct LocalMemoryTraits {
     static HLOCAL invalid() noexcept { return nullptr; }
     static void close(HLOCAL p) noexcept { LocalFree(p); }
 };
+// GlobalAlloc blocks, for the APIs that take them (memory streams, the clipboard).
+struct GlobalMemoryTraits {
+    static HGLOBAL invalid() noexcept { return nullptr; }
+    static void close(HGLOBAL p) noexcept { GlobalFree(p); }
+};
 struct IconTraits {
     static HICON invalid() noexcept { return nullptr; }
     static void close(HICON icon) noexcept { DestroyIcon(icon); }
@@ -68,6 +73,7 @@ struct WindowDcTraits {
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using UniqueFile = UniqueResource<FileHandleTraits>;
 using UniqueLocal = UniqueResource<LocalMemoryTraits>;
+using UniqueGlobal = UniqueResource<GlobalMemoryTraits>;
 using UniqueIcon = UniqueResource<IconTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
 using UniqueRegKey = UniqueResource<RegistryKeyTraits>;

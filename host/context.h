@@ -20,6 +20,8 @@ namespace zelkor::host {
 struct AppFacts {
     std::string app_name = "zelkor";
     bool target_is_url = false;
+    // The URL the main window is first sent to: the target, or its file URL.
+    std::string start_url;
     zelkor::StartSettings settings;
     bool no_main_window = false;
     bool accessory = false;

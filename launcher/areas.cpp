@@ -2,7 +2,11 @@
 
 #include "bridge/page_bridge.h"
 #include "chrome/chrome.h"
+#include "cookies/cookies_area.h"
+#include "file_serving/file_serving.h"
+#include "find_print/find_print.h"
 #include "pages/navigation_win.h"
+#include "permissions/permissions_area.h"
 #include "popups/popups.h"
 #include "services/services_area.h"
 #include "windows/window_commands.h"
@@ -23,17 +27,21 @@ constexpr host::Area kAreas[] = {
     {"bridge", bridge::install},
     {"pages", pages::install},
     {"popups", popups::install},
+    {"file_serving", file_serving::install},
+    {"find_print", find_print::install},
     {"services", services::install},
+    {"cookies", cookies::install},
+    {"permissions", permissions::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    dlg,         menubegin, menureset, menu_top, item,          sep,      roleitem,  sub,
-    subend,      menuend,   traybegin, trayend,  trayremove,    ctxbegin, ctxend,    ctxclear,
-    ctxsuppress, hkreg,     hkunreg,   menuupd,  get,           notify,   clipwrite, clipwatch,
-    keystroke,   perm,      shell,     power,    sound,         secret,   cookies,   attention,
-    badge,       progress,  appicon,   voices,   saystop,       say,      pdf,       pdf_at,
-    capture,     thumb,     dragout,   auth,     audiotap_stop, audiotap, find,      stopfind,
+    dlg,    menubegin, menureset,   menu_top,  item,    sep,           roleitem,
+    sub,    subend,    menuend,     traybegin, trayend, trayremove,    ctxbegin,
+    ctxend, ctxclear,  ctxsuppress, hkreg,     hkunreg, menuupd,       get,
+    notify, clipwrite, clipwatch,   keystroke, shell,   power,         sound,
+    secret, attention, badge,       progress,  appicon, voices,        saystop,
+    say,    capture,   thumb,       dragout,   auth,    audiotap_stop, audiotap,
 };
 
 } // namespace

@@ -155,7 +155,7 @@ int run_with_main_window(const NormalOperands& operands, const StartSettings& s)
     apply_initial_size(engine, window, operands.width, operands.height);
     ctx.seams.window_created(std::string(wire::kMainWindowId), window);
 
-    const std::string url = navigation_url(operands.target);
+    const std::string& url = ctx.facts.start_url;
     if (debug_enabled()) write_stderr("launcher: navigate " + url + "\n");
     webview::navigate(engine, url);
     ctx.seams.page_started(std::string(wire::kMainWindowId));
@@ -226,6 +226,7 @@ int run_normal_mode(const NormalOperands& operands) {
     host::AppFacts& facts = context().facts;
     facts.app_name = operands.title;
     facts.target_is_url = is_url_target(operands.target);
+    facts.start_url = navigation_url(operands.target);
     facts.settings = read_start_settings();
     install_areas(context());
     return facts.settings.no_main_window ? run_without_main_window(operands, facts.settings)

@@ -437,6 +437,7 @@ class WebResourceResponseImpl final : public com_object<ICoreWebView2WebResource
     WebResourceResponseImpl(IStream* content, int status, std::wstring reason, std::wstring headers)
         : com_object({&IID_ICoreWebView2WebResourceResponse}), content_(content), status_(status),
           reason_(std::move(reason)), headers_(std::move(headers)) {}
+    const std::wstring& headers() const { return headers_; }
     HRESULT STDMETHODCALLTYPE get_Content(IStream** value) override {
         if (!value) return E_POINTER;
         *value = com_ptr<IStream>(content_).detach();

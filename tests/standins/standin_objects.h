@@ -360,8 +360,9 @@ class WebviewImpl final : public com_object<ICoreWebView2_18>, public Reporter {
     // ICoreWebView2_6
     STANDIN_UNSUPPORTED(OpenTaskManagerWindow)
     // ICoreWebView2_7
-    STANDIN_UNSUPPORTED(PrintToPdf, LPCWSTR, ICoreWebView2PrintSettings*,
-                        ICoreWebView2PrintToPdfCompletedHandler*)
+    HRESULT STDMETHODCALLTYPE PrintToPdf(LPCWSTR resultFilePath,
+                                         ICoreWebView2PrintSettings* printSettings,
+                                         ICoreWebView2PrintToPdfCompletedHandler* handler) override;
     // ICoreWebView2_8
     STANDIN_UNSUPPORTED(add_IsMutedChanged, ICoreWebView2IsMutedChangedEventHandler*,
                         EventRegistrationToken*)

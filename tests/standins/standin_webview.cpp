@@ -4,7 +4,11 @@
 
 #include "browser_link.h"
 #include "line_protocol.h"
+#include "standin_cookies.h"
 #include "standin_args.h"
+#include "standin_web_resource.h"
+
+#include "common/win_handles.h"
 
 #include <cstdlib>
 #include <iterator>
@@ -63,6 +67,23 @@ constexpr int kWebviewVersions = 18;
 
 bool auto_navigation() {
     return env_text("ZELKOR_STANDIN_AUTO_NAVIGATE") == "1";
+}
+
+FailureBudget& pdf_call_failures() {
+    static FailureBudget budget("ZELKOR_STANDIN_FAIL_PRINT_TO_PDF");
+    return budget;
+}
+
+// Enough of a PDF file for a reader to recognise it; the stand-in lays out no page.
+bool write_pdf(const std::wstring& path) {
+    static constexpr char kPdf[] = "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n"
+                                   "trailer << /Root 1 0 R >>\n%%EOF\n";
+    const zelkor::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    DWORD written = 0;
+    return WriteFile(file.get(), kPdf, sizeof kPdf - 1, &written, nullptr) &&
+           written == sizeof kPdf - 1;
 }
 
 } // namespace
@@ -238,6 +259,24 @@ HRESULT WebviewImpl::ExecuteScript(LPCWSTR javaScript,
     return S_OK;
 }
 
+HRESULT WebviewImpl::PrintToPdf(LPCWSTR resultFilePath, ICoreWebView2PrintSettings* printSettings,
+                                ICoreWebView2PrintToPdfCompletedHandler* handler) {
+    say("PrintToPdf", {field(resultFilePath), printSettings ? "1" : "0"});
+    if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    if (!resultFilePath) return E_INVALIDARG;
+    if (const auto refused = pdf_call_failures().take()) return *refused;
+    // As the runtime does, the file is written later and a folder that does not
+    // exist is reported as an unsuccessful print, not as an error.
+    post_here([self = com_ptr<WebviewImpl>(this),
+               h = com_ptr<ICoreWebView2PrintToPdfCompletedHandler>(handler),
+               path = std::wstring(resultFilePath)] {
+        const bool written = write_pdf(path);
+        self->say("pdf-completed", {hresult_field(S_OK), bool_field(written)});
+        if (h) h->Invoke(S_OK, written ? TRUE : FALSE);
+    });
+    return S_OK;
+}
+
 HRESULT WebviewImpl::Reload() {
     const HRESULT hr = plain_call("Reload");
     if (SUCCEEDED(hr) && page_) page_->send("reload");
@@ -309,8 +348,10 @@ HRESULT WebviewImpl::RemoveWebResourceRequestedFilter(LPCWSTR uri,
 }
 
 HRESULT WebviewImpl::get_CookieManager(ICoreWebView2CookieManager** cookieManager) {
+    say("get_CookieManager");
     if (cookieManager) *cookieManager = nullptr;
-    return unsupported("get_CookieManager");
+    if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    return make_cookie_manager(subject(), environment_->user_data_folder(), cookieManager);
 }
 
 HRESULT WebviewImpl::get_Environment(ICoreWebView2Environment** environment) {
@@ -428,6 +469,11 @@ void WebviewImpl::inject(const Fields& line) {
         args->on_settled([this, keep, args, n = hs.size(), summary] {
             summary("LaunchingExternalUriScheme", n, {"cancel=" + bool_field(args->cancelled())});
         });
+    } else if (verb == "resource-request") {
+        raise_resource_request(
+            this,
+            events_.handlers<ICoreWebView2WebResourceRequestedEventHandler>("WebResourceRequested"),
+            line);
     } else if (verb == "title") {
         title_ = arg_text(line, 2);
         const auto hs =

@@ -1,5 +1,5 @@
 // The engine's COM callback object on its own, fed with event arguments made
-// here: permission answers, page message intake and the attempt loop's stops.
+// here: page message intake and the attempt loop's stops.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,37 +15,6 @@ HRESULT copy_out(const std::wstring& text, LPWSTR* out) {
     CopyMemory(*out, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
     return S_OK;
 }
-
-class PermissionArgs final
-    : public com_object<PermissionArgs, ICoreWebView2PermissionRequestedEventArgs> {
-  public:
-    explicit PermissionArgs(COREWEBVIEW2_PERMISSION_KIND kind) : kind_(kind) {}
-    int puts = 0;
-    COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
-
-    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_out(L"https://a/", uri); }
-    HRESULT STDMETHODCALLTYPE get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* kind) override {
-        *kind = kind_;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
-        *value = TRUE;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_PERMISSION_STATE* value) override {
-        *value = state;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE put_State(COREWEBVIEW2_PERMISSION_STATE value) override {
-        ++puts;
-        state = value;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
-
-  private:
-    COREWEBVIEW2_PERMISSION_KIND kind_;
-};
 
 class MessageArgs final : public com_object<MessageArgs, ICoreWebView2WebMessageReceivedEventArgs> {
   public:
@@ -67,28 +36,6 @@ class MessageArgs final : public com_object<MessageArgs, ICoreWebView2WebMessage
   private:
     std::optional<std::wstring> text_, source_;
 };
-
-TEST(EngineHandlers, AllowsOnlyClipboardRead) {
-    struct Row {
-        COREWEBVIEW2_PERMISSION_KIND kind;
-        COREWEBVIEW2_PERMISSION_STATE want;
-        int puts;
-    };
-    const Row rows[] = {
-        {COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ, COREWEBVIEW2_PERMISSION_STATE_ALLOW, 1},
-        {COREWEBVIEW2_PERMISSION_KIND_CAMERA, COREWEBVIEW2_PERMISSION_STATE_DEFAULT, 0},
-        {COREWEBVIEW2_PERMISSION_KIND_MICROPHONE, COREWEBVIEW2_PERMISSION_STATE_DEFAULT, 0},
-        {COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, COREWEBVIEW2_PERMISSION_STATE_DEFAULT, 0},
-        {COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION, COREWEBVIEW2_PERMISSION_STATE_DEFAULT, 0},
-    };
-    auto handler = make_com<webview2_com_handler>(nullptr, nullptr, nullptr, nullptr);
-    for (const auto& r : rows) {
-        auto args = make_com<PermissionArgs>(r.kind);
-        EXPECT_EQ(handler->Invoke(static_cast<ICoreWebView2*>(nullptr), args.get()), S_OK);
-        EXPECT_EQ(args->state, r.want) << r.kind;
-        EXPECT_EQ(args->puts, r.puts) << r.kind;
-    }
-}
 
 TEST(EngineHandlers, PageMessagesAreQueuedThenHandedOn) {
     struct Row {
@@ -163,14 +110,13 @@ TEST(EngineHandlers, AttemptLoopStopsOnStartOrCreationUnderWay) {
     }
 }
 
-TEST(EngineHandlers, AnswersItsFourInterfacesOnly) {
+TEST(EngineHandlers, AnswersItsThreeInterfacesOnly) {
     auto handler = make_com<webview2_com_handler>(nullptr, nullptr, nullptr, nullptr);
     const IID* answered[] = {
         &IID_IUnknown,
         &IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
         &IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
         &IID_ICoreWebView2WebMessageReceivedEventHandler,
-        &IID_ICoreWebView2PermissionRequestedEventHandler,
     };
     for (const IID* iid : answered) {
         IUnknown* out = nullptr;
@@ -178,17 +124,19 @@ TEST(EngineHandlers, AnswersItsFourInterfacesOnly) {
         ASSERT_NE(out, nullptr);
         out->Release();
     }
-    IUnknown* out = reinterpret_cast<IUnknown*>(1);
-    EXPECT_EQ(handler->QueryInterface(IID_ICoreWebView2NavigationStartingEventHandler,
-                                      reinterpret_cast<void**>(&out)),
-              E_NOINTERFACE);
-    EXPECT_EQ(out, nullptr);
+    // Permission requests are the permissions area's, on the main webview alone.
+    for (const IID* iid : {&IID_ICoreWebView2NavigationStartingEventHandler,
+                           &IID_ICoreWebView2PermissionRequestedEventHandler}) {
+        IUnknown* out = reinterpret_cast<IUnknown*>(1);
+        EXPECT_EQ(handler->QueryInterface(*iid, reinterpret_cast<void**>(&out)), E_NOINTERFACE);
+        EXPECT_EQ(out, nullptr);
+    }
     EXPECT_EQ(handler->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
     // Every interface pointer reaches the same object.
     IUnknown* a = nullptr;
     IUnknown* b = nullptr;
     handler->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a));
-    static_cast<ICoreWebView2PermissionRequestedEventHandler*>(handler.get())
+    static_cast<ICoreWebView2WebMessageReceivedEventHandler*>(handler.get())
         ->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b));
     EXPECT_EQ(a, b);
     a->Release();

@@ -39,7 +39,6 @@ void webview2_com_handler::try_create_environment() {
 
 void webview2_com_handler::detach() noexcept {
     message_subscription_.reset();
-    permission_subscription_.reset();
     on_message_ = nullptr;
     on_complete_ = nullptr;
     attempt_ = nullptr;
@@ -77,15 +76,10 @@ HRESULT STDMETHODCALLTYPE webview2_com_handler::Invoke(HRESULT result,
         }
         com_ptr<ICoreWebView2> webview;
         zelkor::check_hr(controller->get_CoreWebView2(webview.put()), "getting the main webview");
-        if (webview) {
+        if (webview)
             message_subscription_ = zelkor::subscribe(
                 webview.get(), &ICoreWebView2::add_WebMessageReceived,
                 &ICoreWebView2::remove_WebMessageReceived, this, "subscribing to page messages");
-            permission_subscription_ =
-                zelkor::subscribe(webview.get(), &ICoreWebView2::add_PermissionRequested,
-                                  &ICoreWebView2::remove_PermissionRequested, this,
-                                  "subscribing to permission requests");
-        }
         complete(controller, webview.get());
     } catch (...) {
         zelkor::log_exception("completing the main browser control");
@@ -116,17 +110,6 @@ webview2_com_handler::Invoke(ICoreWebView2*, ICoreWebView2WebMessageReceivedEven
     } catch (...) {
         zelkor::log_exception("handling a page message");
     }
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE
-webview2_com_handler::Invoke(ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
-    if (args == nullptr) return S_OK;
-    COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
-    if (zelkor::check_hr(args->get_PermissionKind(&kind), "reading a permission request") &&
-        kind == COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ)
-        zelkor::check_hr(args->put_State(COREWEBVIEW2_PERMISSION_STATE_ALLOW),
-                         "allowing clipboard reading");
     return S_OK;
 }
 

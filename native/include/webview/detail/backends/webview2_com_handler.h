@@ -1,6 +1,6 @@
 // COM callbacks of the main window's browser control: environment and
-// controller creation (with the bounded retry loop), page messages and
-// permission requests; and the completion of a document-script registration.
+// controller creation (with the bounded retry loop) and page messages; and the
+// completion of a document-script registration.
 // All of them are invoked on the UI thread.
 #pragma once
 
@@ -22,8 +22,7 @@ class webview2_com_handler final
     : public com_object<webview2_com_handler,
                         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                         ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                        ICoreWebView2WebMessageReceivedEventHandler,
-                        ICoreWebView2PermissionRequestedEventHandler> {
+                        ICoreWebView2WebMessageReceivedEventHandler> {
   public:
     static constexpr int max_attempts = 60;
     static constexpr DWORD retry_delay_ms = 200;
@@ -46,8 +45,6 @@ class webview2_com_handler final
     HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, ICoreWebView2Controller* controller) override;
     HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                      ICoreWebView2WebMessageReceivedEventArgs* args) override;
-    HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
-                                     ICoreWebView2PermissionRequestedEventArgs* args) override;
 
   private:
     void complete(ICoreWebView2Controller* controller, ICoreWebView2* webview);
@@ -59,7 +56,6 @@ class webview2_com_handler final
     int attempts_ = 0;
     using webview_subscription = zelkor::EventSubscription<ICoreWebView2, EventRegistrationToken>;
     webview_subscription message_subscription_;
-    webview_subscription permission_subscription_;
 };
 
 class webview2_user_script_added_handler final

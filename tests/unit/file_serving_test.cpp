@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "file_serving/byte_ranges.h"
+#include "file_serving/unc_paths.h"
+
+namespace zelkor::file_serving {
+namespace {
+
+TEST(FileServingPaths, UrlToSharePath) {
+    struct Row {
+        std::string uri;
+        std::optional<std::string> path;
+    };
+    const std::vector<Row> rows = {
+        {"file://nas/music/a%20b.mp3", "\\\\nas\\music\\a b.mp3"},
+        {"file://NAS-2.lan/Music/x.flac", "\\\\NAS-2.lan\\Music\\x.flac"},
+        {"file://nas/music/dir/song.mp3?t=5#frag", "\\\\nas\\music\\dir\\song.mp3?t=5#frag"},
+        {"file://nas/music%2Fsub/a.mp3", "\\\\nas\\music\\sub\\a.mp3"},
+        {"file://nas/m%C3%BCsik/%e2%82%ac.mp3", "\\\\nas\\m\xC3\xBCsik\\\xE2\x82\xAC.mp3"},
+        {"file://nas/music/100%", "\\\\nas\\music\\100%"},
+        {"file://nas/music/a%4", "\\\\nas\\music\\a%4"},
+        {"file://nas/music/a%4z.mp3", "\\\\nas\\music\\a\x04.mp3"},
+        {"file://nas/music", "\\\\nas\\music"},
+        // No host: left to WebView2.
+        {"file:///C:/x.mp3", std::nullopt},
+        {"file:///", std::nullopt},
+        {"file://", std::nullopt},
+        {"file:/nas/music/a.mp3", std::nullopt},
+        {"https://nas/music/a.mp3", std::nullopt},
+        {"FILE://nas/music/a.mp3", std::nullopt},
+        // Device and drive paths are not shares, encoded or not.
+        {"file://?/C:/Users/u/a.txt", std::nullopt},
+        {"file://./C:/Users/u/a.txt", std::nullopt},
+        {"file://./pipe/x", std::nullopt},
+        {"file://%3F/C:/Users/u/a.txt", std::nullopt},
+        {"file://%2E/PhysicalDrive0", std::nullopt},
+        {"file://../music/a.mp3", std::nullopt},
+        {"file://C:/Users/u/a.txt", std::nullopt},
+        {"file://nas:445/music/a.mp3", std::nullopt},
+        {"file://nas%5C/music/a.mp3", std::nullopt},
+        {"file://nas%5Cmusic/a.mp3", "\\\\nas\\music\\a.mp3"},
+        {"file://user@nas/music/a.mp3", std::nullopt},
+        // A server and a share are both needed.
+        {"file://nas", std::nullopt},
+        {"file://nas/", std::nullopt},
+        {"file://nas//music/a.mp3", std::nullopt},
+        {"file://%20/music/a.mp3", std::nullopt},
+        // A NUL would end the Windows path early and name another file.
+        {"file://nas/music/secret.txt%00.mp3", std::nullopt},
+        {"file://nas/music/a%zz.mp3", std::nullopt},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(unc_path_of(row.uri), row.path) << row.uri;
+}
+
+TEST(FileServingPaths, PercentDecoding) {
+    struct Row {
+        std::string text, decoded;
+    };
+    const std::vector<Row> rows = {
+        {"", ""},
+        {"plain", "plain"},
+        {"a%20b", "a b"},
+        {"%41%42", "AB"},
+        {"%4a%4A", "JJ"},
+        {"%%41", std::string("\0"
+                             "1",
+                             2)},
+        {"%", "%"},
+        {"%4", "%4"},
+        {"x%41", "xA"},
+        {"%7g", "\x07"},
+        {"%g7", std::string("\0", 1)},
+        {"%ff", "\xff"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(percent_decoded(row.text), row.decoded) << row.text;
+}
+
+struct RangeRow {
+    std::string header;
+    std::uint64_t size;
+    int status;
+    std::uint64_t start, length;
+    std::string headers;
+};
+
+void expect_ranges(const std::vector<RangeRow>& rows) {
+    for (const RangeRow& row : rows) {
+        const ByteRange range = byte_range(row.header, row.size);
+        const std::string what = "'" + row.header + "' on " + std::to_string(row.size);
+        EXPECT_EQ(range.status, row.status) << what;
+        EXPECT_EQ(range.start, row.start) << what;
+        EXPECT_EQ(range.length, row.length) << what;
+        EXPECT_EQ(range.total, row.size) << what;
+        EXPECT_EQ(response_headers(range), row.headers) << what;
+        EXPECT_EQ(reason_phrase(range), row.status == 206 ? "Partial Content" : "OK") << what;
+    }
+}
+
+constexpr const char* kHead = "Access-Control-Allow-Origin: *\nAccept-Ranges: bytes\n";
+
+std::string whole(std::uint64_t size) {
+    return kHead + std::string("Content-Length: ") + std::to_string(size);
+}
+std::string part(std::uint64_t length, const std::string& content_range) {
+    return kHead + std::string("Content-Length: ") + std::to_string(length) +
+           "\nContent-Range: bytes " + content_range;
+}
+
+TEST(FileServingRanges, StatusLengthAndHeaders) {
+    expect_ranges({
+        {"", 1000, 200, 0, 1000, whole(1000)},
+        {"bytes=100-199", 1000, 206, 100, 100, part(100, "100-199/1000")},
+        {"bytes=900-", 1000, 206, 900, 100, part(100, "900-999/1000")},
+        {"bytes=0-", 1000, 206, 0, 1000, part(1000, "0-999/1000")},
+        {"bytes=0-0", 1000, 206, 0, 1, part(1, "0-0/1000")},
+        {"bytes=999-999", 1000, 206, 999, 1, part(1, "999-999/1000")},
+        {"bytes=50-500", 100, 206, 50, 50, part(50, "50-99/100")},
+        {"bytes=50-99", 100, 206, 50, 50, part(50, "50-99/100")},
+        {"bytes=50-98", 100, 206, 50, 49, part(49, "50-98/100")},
+        {"bytes=60-40", 100, 206, 60, 40, part(40, "60-99/100")},
+        {"bytes=60-abc", 100, 206, 60, 40, part(40, "60-99/100")},
+        {"bytes=60--5", 100, 206, 60, 40, part(40, "60-99/100")},
+        {"bytes=10-20,30-40", 100, 206, 10, 11, part(11, "10-20/100")},
+        {"bytes= 10 - 20", 100, 206, 10, 11, part(11, "10-20/100")},
+        {"bytes=+10-20", 100, 206, 10, 11, part(11, "10-20/100")},
+        {"bytes=abc", 100, 206, 0, 100, part(100, "0-99/100")},
+        {"bytes=", 100, 206, 0, 100, part(100, "0-99/100")},
+        // Outside the file, suffix ranges and other units: the whole file.
+        {"bytes=500-600", 100, 200, 0, 100, whole(100)},
+        {"bytes=100-", 100, 200, 0, 100, whole(100)},
+        {"bytes=-50", 100, 200, 0, 100, whole(100)},
+        {"bytes=99999999999999999999999-", 100, 200, 0, 100, whole(100)},
+        {"bytes=-99999999999999999999999", 100, 200, 0, 100, whole(100)},
+        {"Bytes=10-20", 100, 200, 0, 100, whole(100)},
+        {"items=10-20", 100, 200, 0, 100, whole(100)},
+        {" bytes=10-20", 100, 200, 0, 100, whole(100)},
+        {"bytes=0-", 0, 200, 0, 0, whole(0)},
+        {"", 0, 200, 0, 0, whole(0)},
+        {"bytes=10-20000000000000000000000", 100, 206, 10, 90, part(90, "10-99/100")},
+    });
+}
+
+TEST(FileServingRanges, ClosedPartsAndTheFourGibLimit) {
+    constexpr std::uint64_t kGib = 1ull << 30;
+    const std::uint64_t size = 6 * kGib;
+    struct Row {
+        std::string header;
+        bool closed;
+        std::uint64_t start, length;
+    };
+    const std::vector<Row> rows = {
+        {"bytes=100-199", true, 100, 100},
+        {"bytes=0-4294967294", true, 0, kLongestCopiedRange},
+        // One byte more than a 32-bit read count: served open from its start.
+        {"bytes=0-4294967295", false, 0, size},
+        {"bytes=1024-6442450000", false, 1024, size - 1024},
+        {"bytes=5368709120-", false, 5 * kGib, kGib},
+        {"bytes=5368709120-6442450942", true, 5 * kGib, kGib - 1},
+        {"bytes=5368709120-6442450943", false, 5 * kGib, kGib},
+    };
+    for (const Row& row : rows) {
+        const ByteRange range = byte_range(row.header, size);
+        EXPECT_EQ(range.status, 206) << row.header;
+        EXPECT_EQ(range.closed(), row.closed) << row.header;
+        EXPECT_EQ(range.start, row.start) << row.header;
+        EXPECT_EQ(range.length, row.length) << row.header;
+        EXPECT_EQ(range.end(), row.start + row.length - 1) << row.header;
+    }
+    EXPECT_EQ(byte_range("bytes=0-4294967295", size).content_range(),
+              "bytes 0-6442450943/6442450944");
+    EXPECT_FALSE(byte_range("", 100).closed());
+    EXPECT_FALSE(byte_range("bytes=90-", 100).closed());
+    EXPECT_TRUE(byte_range("bytes=90-98", 100).closed());
+}
+
+TEST(FileServingRanges, OpenFromStartKeepsTheStart) {
+    const ByteRange open = open_from_start(byte_range("bytes=100-199", 1000));
+    EXPECT_EQ(open.status, 206);
+    EXPECT_EQ(open.start, 100u);
+    EXPECT_EQ(open.length, 900u);
+    EXPECT_FALSE(open.closed());
+    EXPECT_EQ(response_headers(open), part(900, "100-999/1000"));
+    const ByteRange all = open_from_start(byte_range("", 1000));
+    EXPECT_EQ(all.status, 200);
+    EXPECT_EQ(all.length, 1000u);
+}
+
+} // namespace
+} // namespace zelkor::file_serving
