@@ -96,12 +96,20 @@ bool save_screenshot(const std::wstring& path) {
 bool run_app_session(WireIo& io, const AppOptions& options) {
     int info_calls = 0;
     bool second_opened = false, second_rendered = false, main_rendered = false;
+    bool popup_rendered = false;
     bool shot = options.screenshot.empty();
     std::vector<std::string> windows{"main"};
+    // The main page lists the windows open now.
+    const auto announce_windows = [&] {
+        std::string list = "[";
+        for (const auto& id : windows)
+            list += (list.size() > 1 ? "," : "") + json_quote(id);
+        io.send("EVAL window.__emit({event: 'windows', data: " + list + "]})");
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string line;
     for (;;) {
-        const bool done = main_rendered && second_rendered && shot;
+        const bool done = main_rendered && second_rendered && popup_rendered && shot;
         if (done && !options.keep_running) return true;
         if (!options.keep_running && std::chrono::steady_clock::now() > deadline) {
             io.say("demo", "the page never answered in time");
@@ -116,6 +124,19 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
         CallLine call;
         if (line.rfind("WINCLOSED ", 0) == 0) {
             std::erase(windows, line.substr(10));
+            announce_windows();
+            continue;
+        }
+        // "POPUPQ <query> <popup id>\t<opener>\t<url>\t<policy>": the demo lets
+        // every page popup open as a window of its own.
+        if (line.rfind("POPUPQ ", 0) == 0) {
+            const auto space = line.find(' ', 7);
+            const auto tab = line.find('\t', space);
+            if (space != std::string::npos && tab != std::string::npos) {
+                io.send("POPUPR " + line.substr(7, space - 7) + " window");
+                windows.push_back(line.substr(space + 1, tab - space - 1));
+                announce_windows();
+            }
             continue;
         }
         if (!parse_call(line, call)) continue;
@@ -129,23 +150,26 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
                     ",\"call\":" + std::to_string(info_calls) + "}");
         } else if (call.method == "demo.rendered") {
             io.send("RET " + call.id + " 0 true");
-            if (string_field(call.rest, "page") == "/second.html") {
+            const std::string page = string_field(call.rest, "page");
+            if (page == "/popup.html") {
+                popup_rendered = true;
+            } else if (page == "/second.html") {
                 second_rendered = true;
+                // The second page opens a popup the way any page does.
+                io.send("EVAL@about window.open('https://demo.zelkor/popup.html', '',"
+                        " 'left=840,top=390,width=420,height=230')");
             } else if (!second_opened) {
                 main_rendered = true;
                 io.send("WINOPEN about\thttps://demo.zelkor/second.html\tAbout this demo\t420x260"
                         "\t\t\t\t\t\t\t840\t60");
                 second_opened = true;
                 windows.push_back("about");
-                std::string list = "[";
-                for (const auto& id : windows)
-                    list += (list.size() > 1 ? "," : "") + json_quote(id);
-                io.send("EVAL window.__emit({event: 'windows', data: " + list + "]})");
+                announce_windows();
                 // The page's handlers exist now: tell it the app theme reported at start-up.
                 io.send(std::string("EVAL window.__emit({event: 'theme', data: {dark: ") +
                         (options.theme == "dark" ? "true" : "false") + "}})");
             }
-            if (main_rendered && second_rendered && !shot) {
+            if (main_rendered && second_rendered && popup_rendered && !shot) {
                 // The pages' frames reach the widget windows through the browser host;
                 // give the last ones a moment to be painted.
                 Sleep(2500);

@@ -360,9 +360,12 @@ int wmain(int argc, wchar_t** argv) {
     WireEnd wire(wire_name);
     if (!wire.valid()) return 1;
     const std::string token = random_token();
-    HANDLE host = start(
-        L"\"" + launcher + L"\" \"" + page + L"\" " + wire_name + L" \"Zelkor demo\" 800x600 0.1.0",
-        {{L"ZELKOR_PIPE_TOKEN", widen(token)}, {L"ZELKOR_STANDIN_CONTROL", control_name}});
+    HANDLE host = start(L"\"" + launcher + L"\" \"" + page + L"\" " + wire_name +
+                            L" \"Zelkor demo\" 800x600 0.1.0",
+                        {{L"ZELKOR_PIPE_TOKEN", widen(token)},
+                         {L"ZELKOR_STANDIN_CONTROL", control_name},
+                         // Pages' window.open becomes a popup window the runtime is asked about.
+                         {L"ZELKOR_POPUPS", L"window"}});
     if (!host || !wire.accept(20000)) {
         say("demo", "the launcher did not connect");
         return 1;
