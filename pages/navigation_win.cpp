@@ -1,12 +1,11 @@
 #include "pages/navigation_win.h"
 
-#include <shellapi.h>
-
 #include <map>
 #include <optional>
 
 #include "pages/navigation_policy.h"
 #include "common/diagnostics.h"
+#include "common/shell_open.h"
 #include "common/event_subscription.h"
 #include "wire/wire_text.h"
 #include "common/com_ptr.h"
@@ -44,9 +43,7 @@ class WinEffects final : public NavEffects {
     TimerId start_timer(unsigned ms) override { return SetTimer(nullptr, 0, ms, timer_fired); }
     void kill_timer(TimerId id) override { KillTimer(nullptr, id); }
     void send(const std::string& line) override { wire::send_line(line); }
-    void open_external(const std::string& url) override {
-        ShellExecuteW(nullptr, L"open", to_utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    }
+    void open_external(const std::string& url) override { open_with_shell(url); }
     bool has_webview(const std::string& window) override {
         return static_cast<bool>(webview_of(window));
     }

@@ -1,11 +1,10 @@
 #include "popups/popups.h"
 
-#include <shellapi.h>
-
 #include <map>
 
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
+#include "common/shell_open.h"
 #include "common/event_subscription.h"
 #include "common/utf8.h"
 #include "popups/popup_policy.h"
@@ -32,9 +31,7 @@ class WinEffects final : public PopupEffects {
     TimerId start_timer(unsigned ms) override { return SetTimer(nullptr, 0, ms, answer_wait_over); }
     void kill_timer(TimerId id) override { KillTimer(nullptr, id); }
     void send(const std::string& line) override { wire::send_line(line); }
-    void open_external(const std::string& url) override {
-        ShellExecuteW(nullptr, L"open", to_utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    }
+    void open_external(const std::string& url) override { open_with_shell(url); }
     void show_window(const std::string& popup_id) override {
         if (const windows::SecRecord* record = windows::registry().find(popup_id)) {
             ShowWindow(record->window, SW_SHOW);

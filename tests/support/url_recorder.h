@@ -49,8 +49,10 @@ class UrlRecorder {
         const auto all = urls();
         return std::find(all.begin(), all.end(), url) != all.end();
     }
-    // Waits until `url` was opened.
-    bool wait_for(const std::string& url, Duration limit = kPatience) const {
+    // Waits until `url` was opened. Each URL starts two Wine processes
+    // (winebrowser, then the recorder) on a machine that may be busy, so the
+    // wait is twice the usual patience.
+    bool wait_for(const std::string& url, Duration limit = 2 * kPatience) const {
         return wait_until([&] { return opened(url); }, limit);
     }
 

@@ -1,0 +1,24 @@
+#include "common/shell_open.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "common/diagnostics.h"
+#include "common/utf8.h"
+
+namespace zelkor {
+
+bool open_with_shell(std::string_view url) {
+    const HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", to_utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // Values above 32 mean success; the others are the shell's own error codes.
+    const auto code = reinterpret_cast<INT_PTR>(result);
+    if (code > 32) return true;
+    // The address itself stays out of the log: it may carry a token.
+    debug_log("failed: opening an address with the shell (code " + std::to_string(code) + ")");
+    return false;
+}
+
+} // namespace zelkor
