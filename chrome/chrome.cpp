@@ -7,7 +7,7 @@
 #include "chrome/chrome_plan.h"
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
-#include "common/system_library.h"
+#include "common/dwm_attribute.h"
 #include "webview/detail/backends/webview2_abi.h"
 #include "windows/window_ops_win.h"
 #include "windows/window_state.h"
@@ -27,14 +27,6 @@ bool g_drag_in_progress = false;
 
 constexpr DWORD kCornerPreferenceAttribute = 33; // DWMWA_WINDOW_CORNER_PREFERENCE
 constexpr DWORD kBackdropAttribute = 38;         // DWMWA_SYSTEMBACKDROP_TYPE
-
-// Older systems do not know every attribute, so the result is not acted on.
-void set_dwm_attribute(HWND window, DWORD attribute, int value) {
-    using SetAttributeFn = HRESULT WINAPI(HWND, DWORD, LPCVOID, DWORD);
-    static auto* const set_attribute =
-        system_export<SetAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
-    if (set_attribute) set_attribute(window, attribute, &value, sizeof value);
-}
 
 struct Target {
     std::string id;
@@ -78,6 +70,7 @@ void run_step(const Target& target, const ChromeRequest& request, const ChromeSt
             target.record->menu_bar_shown = step.on;
         break;
     case StepKind::corner_preference:
+        // Older systems do not know these attributes: the result is not acted on.
         set_dwm_attribute(target.window, kCornerPreferenceAttribute, step.value);
         break;
     case StepKind::square_flag:

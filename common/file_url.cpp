@@ -2,8 +2,12 @@
 
 namespace zelkor {
 
+bool is_web_url(std::string_view url) {
+    return url.starts_with("http://") || url.starts_with("https://");
+}
+
 bool is_url_target(std::string_view target) {
-    return target.starts_with("http://") || target.starts_with("https://");
+    return is_web_url(target);
 }
 
 std::string file_url_of_path(std::string_view path) {

@@ -6,6 +6,9 @@
 
 namespace zelkor {
 
+// An http:// or https:// address (the schemes as WebView2 reports them, lower case).
+bool is_web_url(std::string_view url);
+
 // An http:// or https:// target; anything else is a file path.
 bool is_url_target(std::string_view target);
 

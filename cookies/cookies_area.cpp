@@ -1,5 +1,6 @@
 #include "cookies/cookies_area.h"
 
+#include "common/co_string.h"
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
 #include "common/utf8.h"
@@ -12,24 +13,12 @@ namespace {
 
 host::Context* g_context = nullptr;
 
-// The texts of a cookie come as task-memory strings; a failed read is reported
-// as none.
-std::optional<std::string> read_text(HRESULT (STDMETHODCALLTYPE ICoreWebView2Cookie::*get)(LPWSTR*),
-                                     ICoreWebView2Cookie* cookie) {
-    LPWSTR raw = nullptr;
-    const HRESULT hr = (cookie->*get)(&raw);
-    std::optional<std::string> text;
-    if (SUCCEEDED(hr)) text = raw ? to_utf8(raw) : std::string();
-    if (raw) CoTaskMemFree(raw);
-    return text;
-}
-
 CookieFacts read_cookie(ICoreWebView2Cookie* cookie) {
     CookieFacts facts;
-    const auto name = read_text(&ICoreWebView2Cookie::get_Name, cookie);
-    const auto value = read_text(&ICoreWebView2Cookie::get_Value, cookie);
-    const auto domain = read_text(&ICoreWebView2Cookie::get_Domain, cookie);
-    const auto path = read_text(&ICoreWebView2Cookie::get_Path, cookie);
+    const auto name = read_co_string(cookie, &ICoreWebView2Cookie::get_Name);
+    const auto value = read_co_string(cookie, &ICoreWebView2Cookie::get_Value);
+    const auto domain = read_co_string(cookie, &ICoreWebView2Cookie::get_Domain);
+    const auto path = read_co_string(cookie, &ICoreWebView2Cookie::get_Path);
     facts.texts_read = name && value && domain && path;
     facts.name = name.value_or("");
     facts.value = value.value_or("");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/co_string.h"
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
 #include "common/event_subscription.h"
@@ -17,24 +18,16 @@
 namespace zelkor::file_serving {
 namespace {
 
-std::string take_string(HRESULT hr, LPWSTR text) {
-    std::string copy = SUCCEEDED(hr) && text ? to_utf8(text) : std::string();
-    if (text) CoTaskMemFree(text);
-    return copy;
-}
-
 std::string request_uri(ICoreWebView2WebResourceRequest* request) {
-    LPWSTR raw = nullptr;
-    const HRESULT hr = request->get_Uri(&raw);
-    return take_string(hr, raw);
+    return read_co_string(request, &ICoreWebView2WebResourceRequest::get_Uri).value_or("");
 }
 
 std::string range_header(ICoreWebView2WebResourceRequest* request) {
     com_ptr<ICoreWebView2HttpRequestHeaders> headers;
     if (FAILED(request->get_Headers(headers.put())) || !headers) return {};
-    LPWSTR raw = nullptr;
-    const HRESULT hr = headers->GetHeader(L"Range", &raw);
-    return take_string(hr, raw);
+    const auto range =
+        take_co_wstring([&](LPWSTR* out) { return headers->GetHeader(L"Range", out); });
+    return range ? to_utf8(*range) : std::string();
 }
 
 // A GlobalLock held for the life of the object.

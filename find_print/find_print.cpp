@@ -15,14 +15,7 @@ namespace {
 
 host::Context* g_context = nullptr;
 
-// The window's webview: none without a main window, for an id that is not
-// registered, or while the window's browser is still being created.
-com_ptr<ICoreWebView2> webview_of_window(std::string_view id) {
-    if (windows::is_main_id(id)) return g_context->main.extra.webview;
-    if (const windows::SecRecord* record = windows::registry().find(id))
-        return record->extra.webview;
-    return {};
-}
+using windows::webview_of_id;
 
 void answer(std::string_view call_id, std::string_view json) {
     bridge::answer_call(g_context->facts.engine, call_id, 0, json);
@@ -30,7 +23,7 @@ void answer(std::string_view call_id, std::string_view json) {
 
 void find_handler(wire::CommandArgs& args) {
     const FindRequest request = parse_find_fields(args.fields);
-    const com_ptr<ICoreWebView2> webview = webview_of_window(window_of_call(args.reply_id));
+    const com_ptr<ICoreWebView2> webview = webview_of_id(window_of_call(args.reply_id));
     if (!webview || request.term.empty()) {
         answer(args.reply_id, kNotFound);
         return;
@@ -43,14 +36,14 @@ void find_handler(wire::CommandArgs& args) {
 }
 
 void stopfind_handler(wire::CommandArgs& args) {
-    if (const com_ptr<ICoreWebView2> webview = webview_of_window(window_of_call(args.reply_id)))
+    if (const com_ptr<ICoreWebView2> webview = webview_of_id(window_of_call(args.reply_id)))
         check_hr(webview->ExecuteScript(to_utf16(kStopFindScript).c_str(), nullptr),
                  "ExecuteScript");
     answer(args.reply_id, kStopFindAnswer);
 }
 
 void print_to_pdf(const PdfRequest& request) {
-    const com_ptr<ICoreWebView2> webview = webview_of_window(request.window_id);
+    const com_ptr<ICoreWebView2> webview = webview_of_id(request.window_id);
     const auto webview7 =
         webview ? webview.query<ICoreWebView2_7>(IID_ICoreWebView2_7) : com_ptr<ICoreWebView2_7>();
     if (!webview7) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "wire/events.h"
+#include "common/file_url.h"
 #include "common/json_text.h"
 
 namespace zelkor::pages {
@@ -11,10 +12,6 @@ namespace {
 
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-bool is_web_url(std::string_view url) {
-    return starts_with(url, "http://") || starts_with(url, "https://");
 }
 
 std::string lower(std::string_view text) {

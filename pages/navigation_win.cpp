@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "pages/navigation_policy.h"
+#include "common/co_string.h"
 #include "common/diagnostics.h"
 #include "common/shell_open.h"
 #include "common/event_subscription.h"
@@ -20,17 +21,9 @@ using zelkor::com_object;
 using zelkor::com_ptr;
 using zelkor::make_com;
 
-std::string take_string(HRESULT hr, LPWSTR text) {
-    std::string copy = SUCCEEDED(hr) && text ? to_utf8(text) : std::string();
-    if (text) CoTaskMemFree(text);
-    return copy;
-}
-
 std::string source_of(ICoreWebView2* webview) {
     if (!webview) return {};
-    LPWSTR raw = nullptr;
-    const HRESULT hr = webview->get_Source(&raw);
-    return take_string(hr, raw);
+    return read_co_string(webview, &ICoreWebView2::get_Source).value_or("");
 }
 
 com_ptr<ICoreWebView2> webview_of(const std::string& window);
@@ -80,13 +73,9 @@ class NavStartingHandler final
                                      ICoreWebView2NavigationStartingEventArgs* args) override {
         try {
             if (!args) return S_OK;
-            LPWSTR raw = nullptr;
-            const HRESULT hr = args->get_Uri(&raw);
-            if (FAILED(hr) || !raw) {
-                if (raw) CoTaskMemFree(raw);
-                return S_OK;
-            }
-            const std::string url = take_string(hr, raw);
+            const std::optional<std::string> url =
+                read_co_string(args, &ICoreWebView2NavigationStartingEventArgs::get_Uri);
+            if (!url) return S_OK;
             UINT64 nav_id = 0;
             args->get_NavigationId(&nav_id);
             NavKind kind = NavKind::new_document;
@@ -99,7 +88,7 @@ class NavStartingHandler final
                 if (raw_kind == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD)
                     kind = NavKind::back_or_forward;
             }
-            if (policy().on_starting(id_, url, nav_id, kind)) args->put_Cancel(TRUE);
+            if (policy().on_starting(id_, *url, nav_id, kind)) args->put_Cancel(TRUE);
         } catch (...) {
             log_exception("navigation event");
         }
@@ -120,13 +109,9 @@ class ExternalSchemeHandler final
         try {
             if (!args) return S_OK;
             args->put_Cancel(TRUE);
-            LPWSTR raw = nullptr;
-            const HRESULT hr = args->get_Uri(&raw);
-            if (FAILED(hr) || !raw) {
-                if (raw) CoTaskMemFree(raw);
-                return S_OK;
-            }
-            policy().on_external_scheme(id_, take_string(hr, raw));
+            if (const std::optional<std::string> url = read_co_string(
+                    args, &ICoreWebView2LaunchingExternalUriSchemeEventArgs::get_Uri))
+                policy().on_external_scheme(id_, *url);
         } catch (...) {
             log_exception("navigation event");
         }

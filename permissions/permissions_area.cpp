@@ -1,5 +1,6 @@
 #include "permissions/permissions_area.h"
 
+#include "common/co_string.h"
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
 #include "common/event_subscription.h"
@@ -24,11 +25,9 @@ class PermissionRequestedHandler final
             if (!check_hr(args->get_PermissionKind(&kind), "reading a permission request") ||
                 kind != COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ)
                 return S_OK;
-            LPWSTR raw = nullptr;
-            const HRESULT hr = args->get_Uri(&raw);
-            const std::string uri = SUCCEEDED(hr) && raw ? to_utf8(raw) : std::string();
-            if (raw) CoTaskMemFree(raw);
-            if (SUCCEEDED(hr) && is_start_page_origin(start_url_, uri))
+            const std::optional<std::string> uri =
+                read_co_string(args, &ICoreWebView2PermissionRequestedEventArgs::get_Uri);
+            if (uri && is_start_page_origin(start_url_, *uri))
                 check_hr(args->put_State(COREWEBVIEW2_PERMISSION_STATE_ALLOW),
                          "allowing clipboard reading");
         } catch (...) {

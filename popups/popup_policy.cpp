@@ -28,10 +28,6 @@ std::string_view action_text(PopupAction action) {
     return "external";
 }
 
-bool is_web_url(std::string_view url) {
-    return url.starts_with("http://") || url.starts_with("https://");
-}
-
 windows::Size popup_size(const RequestedFeatures& features) {
     windows::Size size = kDefaultPopupSize;
     if (!features.has_size) return size;
@@ -136,6 +132,7 @@ void PopupQueries::on_timer(TimerId id) {
 void PopupQueries::resolve(const Pending& query, std::string_view decision) {
     const bool has_window = query.popup_id != kNoWindow;
     const PopupAction action = final_action(decision, query.policy, has_window);
+    // Only http and https addresses are handed to the shell.
     const bool web = is_web_url(query.url);
     if (action == PopupAction::external && web) fx_.open_external(query.url);
     if (has_window) {

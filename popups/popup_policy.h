@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_url.h"
 #include "windows/screens.h"
 #include "windows/window_geometry.h"
 
@@ -25,9 +26,6 @@ inline constexpr std::string_view kWindowPolicy = "window";
 
 enum class PopupAction { window, external, deny };
 std::string_view action_text(PopupAction action);
-
-// Only http and https URLs are handed to the shell.
-bool is_web_url(std::string_view url);
 
 // The window features a page asked for, as the runtime reports them.
 struct RequestedFeatures {

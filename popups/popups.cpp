@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "common/co_string.h"
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
 #include "common/shell_open.h"
@@ -64,11 +65,7 @@ const std::string& policy() {
 }
 
 std::string request_url(ICoreWebView2NewWindowRequestedEventArgs* args) {
-    LPWSTR raw = nullptr;
-    const HRESULT hr = args->get_Uri(&raw);
-    std::string url = SUCCEEDED(hr) && raw ? to_utf8(raw) : std::string();
-    if (raw) CoTaskMemFree(raw);
-    return url;
+    return read_co_string(args, &ICoreWebView2NewWindowRequestedEventArgs::get_Uri).value_or("");
 }
 
 RequestedFeatures requested_features(ICoreWebView2NewWindowRequestedEventArgs* args) {
@@ -167,11 +164,10 @@ class PopupTitleHandler final
     HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown*) override {
         try {
             if (!sender) return S_OK;
-            LPWSTR title = nullptr;
-            const HRESULT hr = sender->get_DocumentTitle(&title);
+            const std::optional<std::wstring> title =
+                read_co_wstring(sender, &ICoreWebView2::get_DocumentTitle);
             const windows::SecRecord* record = windows::registry().find(id_);
-            if (SUCCEEDED(hr) && title && *title && record) SetWindowTextW(record->window, title);
-            if (title) CoTaskMemFree(title);
+            if (title && !title->empty() && record) SetWindowTextW(record->window, title->c_str());
         } catch (...) {
             log_exception("popup title");
         }

@@ -1,7 +1,7 @@
 #include "windows/desktop.h"
 
 #include "common/diagnostics.h"
-#include "common/system_library.h"
+#include "common/dwm_attribute.h"
 
 namespace zelkor::windows {
 
@@ -22,12 +22,9 @@ HWND taskbar_owner_window() {
 }
 
 bool set_cloaked(HWND window, bool cloaked) {
-    using SetAttributeFn = HRESULT WINAPI(HWND, DWORD, LPCVOID, DWORD);
-    static auto* const set_attribute =
-        system_export<SetAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
     constexpr DWORD kCloak = 13;
     const BOOL value = cloaked ? TRUE : FALSE;
-    return set_attribute && SUCCEEDED(set_attribute(window, kCloak, &value, sizeof value));
+    return SUCCEEDED(set_dwm_attribute(window, kCloak, value));
 }
 
 } // namespace zelkor::windows

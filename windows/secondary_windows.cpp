@@ -3,7 +3,7 @@
 #include <set>
 
 #include "common/diagnostics.h"
-#include "common/system_library.h"
+#include "common/dwm_attribute.h"
 #include "webview/detail/backends/shared_environment.h"
 #include "webview/detail/win32_support.h"
 #include "windows/controller_queue.h"
@@ -43,14 +43,9 @@ void register_secondary_class() {
 namespace {
 
 void set_square_corners(HWND window) {
-    using SetAttributeFn = HRESULT WINAPI(HWND, DWORD, LPCVOID, DWORD);
-    static auto* set_attribute =
-        system_export<SetAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
     constexpr DWORD kCornerPreference = 33;
     constexpr int kDoNotRound = 1;
-    if (set_attribute)
-        check_hr(set_attribute(window, kCornerPreference, &kDoNotRound, sizeof kDoNotRound),
-                 "DwmSetWindowAttribute");
+    check_hr(set_dwm_attribute(window, kCornerPreference, kDoNotRound), "DwmSetWindowAttribute");
 }
 
 VirtualScreen virtual_screen() {

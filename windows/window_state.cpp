@@ -58,4 +58,10 @@ ICoreWebView2Controller* controller_of(HWND window) {
     return record ? record->extra.controller.get() : nullptr;
 }
 
+zelkor::com_ptr<ICoreWebView2> webview_of_id(std::string_view id) {
+    if (is_main_id(id)) return main_state().extra.webview;
+    const SecRecord* record = registry().find(id);
+    return record ? record->extra.webview : zelkor::com_ptr<ICoreWebView2>();
+}
+
 } // namespace zelkor::windows

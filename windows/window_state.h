@@ -57,5 +57,9 @@ std::string id_of_window(HWND window);
 // The controller of any window (the main one through the engine); none when it
 // has not arrived.
 ICoreWebView2Controller* controller_of(HWND window);
+// The webview of a window by id (main ids the main window's); none without a
+// main window, for an id that is not registered, or while its browser is
+// still being created.
+zelkor::com_ptr<ICoreWebView2> webview_of_id(std::string_view id);
 
 } // namespace zelkor::windows

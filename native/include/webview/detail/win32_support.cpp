@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/app_theme.h"
+#include "common/dwm_attribute.h"
 
 namespace webview::detail {
 
@@ -21,7 +22,6 @@ using set_awareness_context_fn = BOOL WINAPI(DPI_AWARENESS_CONTEXT);
 using set_process_dpi_aware_fn = BOOL WINAPI();
 using shcore_set_awareness_fn = HRESULT WINAPI(int);
 using rtl_get_version_fn = LONG WINAPI(OSVERSIONINFOW*);
-using dwm_set_attribute_fn = HRESULT WINAPI(HWND, DWORD, LPCVOID, DWORD);
 
 bool before_creators_update() {
     auto get_version = system_export<rtl_get_version_fn>(L"ntdll.dll", "RtlGetVersion");
@@ -84,13 +84,10 @@ void enable_non_client_dpi_scaling(HWND window) {
 }
 
 void apply_title_bar_theme(HWND window) {
-    static auto set_attribute =
-        system_export<dwm_set_attribute_fn>(L"dwmapi.dll", "DwmSetWindowAttribute");
-    if (!set_attribute) return;
     const BOOL dark = zelkor::read_app_theme_dark() ? TRUE : FALSE;
     // 20 is the attribute's number since Windows 10 20H1; older builds used 19.
-    if (FAILED(set_attribute(window, 20, &dark, sizeof(dark))))
-        set_attribute(window, 19, &dark, sizeof(dark));
+    if (FAILED(zelkor::set_dwm_attribute(window, 20, dark)))
+        zelkor::set_dwm_attribute(window, 19, dark);
 }
 
 bool environment_has(const wchar_t* name) {

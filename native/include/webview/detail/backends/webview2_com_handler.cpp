@@ -1,5 +1,6 @@
 #include "webview/detail/backends/webview2_com_handler.h"
 
+#include "common/co_string.h"
 #include "common/diagnostics.h"
 #include "webview/detail/backends/runtime_discovery.h"
 #include "webview/detail/page_messages.h"
@@ -11,12 +12,6 @@ namespace {
 
 // HRESULT_FROM_WIN32(ERROR_INVALID_STATE): creation is already under way.
 constexpr HRESULT invalid_state = static_cast<HRESULT>(0x8007139F);
-
-std::wstring take_task_string(LPWSTR text) {
-    std::wstring copy = text ? text : L"";
-    if (text) CoTaskMemFree(text);
-    return copy;
-}
 
 } // namespace
 
@@ -92,19 +87,18 @@ HRESULT STDMETHODCALLTYPE
 webview2_com_handler::Invoke(ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
     try {
         if (!on_message_ || args == nullptr) return S_OK;
-        LPWSTR raw = nullptr;
-        if (!zelkor::check_hr(args->TryGetWebMessageAsString(&raw), "reading a page message")) {
-            if (raw) CoTaskMemFree(raw);
-            return S_OK;
-        }
-        std::string text = zelkor::to_utf8(take_task_string(raw));
-        LPWSTR raw_source = nullptr;
-        std::wstring source;
-        if (zelkor::check_hr(args->get_Source(&raw_source), "reading a page message's source")) {
-            source = take_task_string(raw_source);
-        } else if (raw_source) {
-            CoTaskMemFree(raw_source);
-        }
+        const auto message = zelkor::take_co_wstring([&](LPWSTR* out) {
+            const HRESULT hr = args->TryGetWebMessageAsString(out);
+            zelkor::check_hr(hr, "reading a page message");
+            return hr;
+        });
+        if (!message) return S_OK;
+        std::string text = zelkor::to_utf8(*message);
+        std::wstring source = zelkor::take_co_wstring([&](LPWSTR* out) {
+                                  const HRESULT hr = args->get_Source(out);
+                                  zelkor::check_hr(hr, "reading a page message's source");
+                                  return hr;
+                              }).value_or(L"");
         page_messages().push(text, std::move(source));
         on_message_(text);
     } catch (...) {
