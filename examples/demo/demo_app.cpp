@@ -64,6 +64,48 @@ bool encoder_clsid(const wchar_t* mime, CLSID* clsid) {
     return false;
 }
 
+// The runtime's menus, context menu, tray icon and taskbar state, sent once at the start.
+void send_app_furniture(WireIo& io) {
+    for (const char* line : {
+             "SIZE 820 730",
+             "MENUBEGIN",
+             "MENU File",
+             "ITEM new\tNew window\tCmd+N",
+             "ITEM open\tOpen...\tCmd+O",
+             "SEP",
+             "ITEM quit\tQuit\tCmd+Q",
+             "MENUROLE edit",
+             "ROLEITEM standard",
+             "MENU View",
+             "ITEM dark\tDark theme\t\tc",
+             "SUB zoom\tZoom",
+             "ITEM zoomin\tZoom in\tCmd+Shift+I",
+             "ITEM zoomout\tZoom out\t\td",
+             "SUBEND",
+             "MENUEND",
+             "CTXBEGIN",
+             "ITEM copyLink\tCopy link\t\t\temoji:\xF0\x9F\x94\x97",
+             "ROLEITEM copy",
+             "SEP",
+             "ITEM inspect\tAbout this page",
+             "CTXEND",
+             "TRAYBEGIN Zelkor demo\temoji:\xE2\x98\x95\t1\tZelkor demo is running\t1",
+             "ITEM show\tShow the demo",
+             "SEP",
+             "ITEM quit\tQuit",
+             "TRAYEND",
+             "BADGE 3",
+             "PROGRESS 0.6",
+         })
+        io.send(line);
+}
+
+bool is_choice(const std::string& line) {
+    for (const char* word : {"MENU ", "CTX ", "TRAY ", "NOTIFYCLICK ", "NOTIFYACTION "})
+        if (line.rfind(word, 0) == 0) return true;
+    return line == "TRAYCLICK";
+}
+
 } // namespace
 
 bool save_screenshot(const std::wstring& path) {
@@ -106,6 +148,7 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
             list += (list.size() > 1 ? "," : "") + json_quote(id);
         io.send("EVAL window.__emit({event: 'windows', data: " + list + "]})");
     };
+    send_app_furniture(io);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string line;
     for (;;) {
@@ -122,6 +165,12 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
         }
         io.say("launcher>", line.size() > 160 ? line.substr(0, 157) + "..." : line);
         CallLine call;
+        if (is_choice(line)) {
+            // What the user chose in a menu, the tray or a notification.
+            io.send("EVAL window.__emit({event: 'chosen', data: " + json_quote(line) + "})");
+            if (line == "MENU quit" || line == "TRAY quit") io.send("QUIT");
+            continue;
+        }
         if (line.rfind("WINCLOSED ", 0) == 0) {
             std::erase(windows, line.substr(10));
             announce_windows();
@@ -148,6 +197,14 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
             io.send("RET " + call.id + " 0 {\"name\":\"Zelkor demo\",\"version\":\"0.1.0\"," +
                     "\"answeredBy\":\"demo runtime\",\"window\":" + json_quote(from) +
                     ",\"call\":" + std::to_string(info_calls) + "}");
+        } else if (call.method == "demo.confirm") {
+            // The launcher shows the box and answers the page's call itself.
+            io.send("DLG " + call.id +
+                    " confirm\tKeep the demo running?\tThe app runtime asked the launcher for this"
+                    " box.\tKeep running\tStop");
+        } else if (call.method == "demo.copy") {
+            io.send("CLIPWRITE Copied by the Zelkor demo's app runtime");
+            io.send("RET " + call.id + " 0 true");
         } else if (call.method == "demo.rendered") {
             io.send("RET " + call.id + " 0 true");
             const std::string page = string_field(call.rest, "page");
@@ -160,6 +217,7 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
                         " 'left=840,top=390,width=420,height=230')");
             } else if (!second_opened) {
                 main_rendered = true;
+                io.send("NOTIFY hello\tZelkor demo\tThe demo app is running\t\t0\t");
                 io.send("WINOPEN about\thttps://demo.zelkor/second.html\tAbout this demo\t420x260"
                         "\t\t\t\t\t\t\t840\t60");
                 second_opened = true;

@@ -23,6 +23,23 @@
   var button = document.getElementById('ask');
   if (button) button.addEventListener('click', ask);
 
+  function show(id, text) {
+    var box = document.getElementById(id);
+    if (box) box.textContent = text;
+  }
+  var confirm = document.getElementById('confirm');
+  if (confirm) confirm.addEventListener('click', function () {
+    zelk.api.call('demo.confirm', {}).then(function (yes) {
+      show('outcome', 'the native dialog answered ' + JSON.stringify(yes));
+    });
+  });
+  var copy = document.getElementById('copy');
+  if (copy) copy.addEventListener('click', function () {
+    zelk.api.call('demo.copy', { text: answer.textContent }).then(function () {
+      show('outcome', 'copied the answer to the clipboard');
+    });
+  });
+  zelk.api.on('chosen', function (text) { show('chosen', text); });
   zelk.api.on('theme', function (data) {
     var badge = document.getElementById('theme');
     if (!badge) return;
