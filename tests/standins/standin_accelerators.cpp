@@ -2,6 +2,7 @@
 
 #include "line_protocol.h"
 #include "standin_host.h"
+#include "widget_window.h"
 
 #include <mutex>
 #include <optional>
@@ -10,14 +11,6 @@ namespace standin {
 namespace {
 
 constexpr wchar_t kKeyWidgetClass[] = L"ZelkorStandinKeys";
-
-HINSTANCE this_module() {
-    HINSTANCE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&this_module), &module);
-    return module;
-}
 
 class AcceleratorKeyArgs final : public com_object<ICoreWebView2AcceleratorKeyPressedEventArgs> {
   public:
@@ -112,7 +105,7 @@ KeyWidget::KeyWidget(std::string subject, HWND parent, RECT bounds, AcceleratorH
     std::call_once(registered, [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = widget_proc;
+        wc.lpfnWndProc = bound_widget_proc<KeyWidget>;
         wc.hInstance = this_module();
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = kKeyWidgetClass;
@@ -146,19 +139,6 @@ void KeyWidget::set_visible(bool visible) {
 
 void KeyWidget::focus() {
     if (widget_) SetFocus(widget_);
-}
-
-LRESULT CALLBACK KeyWidget::widget_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-    if (msg == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<KeyWidget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    try {
-        if (self) return self->on_message(hwnd, msg, wp, lp);
-    } catch (...) {
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT KeyWidget::on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

@@ -38,10 +38,10 @@ class KeyWidget {
     void set_visible(bool visible);
     void focus();
 
-  private:
-    static LRESULT CALLBACK widget_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+    // The widget's messages (bound_widget_proc).
     LRESULT on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
+  private:
     std::string subject_;
     HWND widget_ = nullptr;
     AcceleratorHook accelerators_;
