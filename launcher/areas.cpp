@@ -6,6 +6,7 @@
 #include "dialogs/dialogs.h"
 #include "file_serving/file_serving.h"
 #include "find_print/find_print.h"
+#include "menus/menus.h"
 #include "pages/navigation_win.h"
 #include "permissions/permissions_area.h"
 #include "popups/popups.h"
@@ -34,16 +35,15 @@ constexpr host::Area kAreas[] = {
     {"services", services::install},
     {"cookies", cookies::install},
     {"permissions", permissions::install},
+    {"menus", menus::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    menubegin, menureset,   menu_top,  item,    sep,           roleitem, sub,
-    subend,    menuend,     traybegin, trayend, trayremove,    ctxbegin, ctxend,
-    ctxclear,  ctxsuppress, hkreg,     hkunreg, menuupd,       get,      notify,
-    clipwrite, clipwatch,   keystroke, shell,   power,         sound,    secret,
-    attention, badge,       progress,  appicon, voices,        saystop,  say,
-    capture,   thumb,       dragout,   auth,    audiotap_stop, audiotap,
+    traybegin, trayend, trayremove, ctxbegin,  ctxend,    ctxclear,      ctxsuppress, hkreg,
+    hkunreg,   get,     notify,     clipwrite, clipwatch, keystroke,     shell,       power,
+    sound,     secret,  attention,  badge,     progress,  appicon,       voices,      saystop,
+    say,       capture, thumb,      dragout,   auth,      audiotap_stop, audiotap,
 };
 
 } // namespace

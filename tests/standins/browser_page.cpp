@@ -5,25 +5,17 @@
 #include "browser_link.h"
 #include "line_protocol.h"
 #include "standin_host.h"
+#include "widget_window.h"
 
 #include <gdiplus.h>
 #include <wincrypt.h>
 
 #include <cstring>
-#include <mutex>
 
 namespace standin {
 namespace {
 
 constexpr wchar_t kWidgetClass[] = L"ZelkorStandinPage";
-
-HINSTANCE this_module() {
-    HINSTANCE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&this_module), &module);
-    return module;
-}
 
 bool start_gdiplus() {
     static bool started = [] {
@@ -111,20 +103,7 @@ BrowserPage::BrowserPage(int id, HWND parent, RECT bounds)
     : subject_(webview_subject(id)), bounds_(bounds) {
     send("open",
          {std::to_string(bounds.right - bounds.left), std::to_string(bounds.bottom - bounds.top)});
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = widget_proc;
-        wc.hInstance = this_module();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kWidgetClass;
-        RegisterClassExW(&wc);
-    });
-    widget_ = CreateWindowExW(0, kWidgetClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                              bounds.left, bounds.top, bounds.right - bounds.left,
-                              bounds.bottom - bounds.top, parent, nullptr, this_module(), this);
+    widget_ = create_widget(kWidgetClass, CS_DBLCLKS, parent, bounds, this);
 }
 
 BrowserPage::~BrowserPage() {
@@ -233,19 +212,6 @@ void BrowserPage::paint(HWND hwnd) {
         FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     }
     EndPaint(hwnd, &ps);
-}
-
-LRESULT CALLBACK BrowserPage::widget_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-    if (msg == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<BrowserPage*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    try {
-        if (self) return self->on_message(hwnd, msg, wp, lp);
-    } catch (...) {
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT BrowserPage::on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
