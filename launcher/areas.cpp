@@ -3,6 +3,7 @@
 #include "bridge/page_bridge.h"
 #include "chrome/chrome.h"
 #include "cookies/cookies_area.h"
+#include "downloads/downloads.h"
 #include "file_serving/file_serving.h"
 #include "find_print/find_print.h"
 #include "pages/navigation_win.h"
@@ -32,6 +33,7 @@ constexpr host::Area kAreas[] = {
     {"services", services::install},
     {"cookies", cookies::install},
     {"permissions", permissions::install},
+    {"downloads", downloads::install},
 };
 // clang-format on
 

@@ -6,6 +6,7 @@
 #include "line_protocol.h"
 #include "standin_cookies.h"
 #include "standin_args.h"
+#include "standin_downloads.h"
 #include "standin_web_resource.h"
 
 #include "common/win_handles.h"
@@ -430,19 +431,10 @@ void WebviewImpl::inject(const Fields& line) {
         for (auto& h : hs)
             h->Invoke(this, args.get());
         summary("ProcessFailed", hs.size());
-    } else if (verb == "download-starting") {
-        auto args =
-            make_com<DownloadStartingArgs>(arg_text(line, 2), arg_text(line, 3), arg_text(line, 4));
-        const auto hs =
-            events_.handlers<ICoreWebView2DownloadStartingEventHandler>("DownloadStarting");
-        for (auto& h : hs)
-            h->Invoke(this, args.get());
-        args->on_settled([this, keep, args, n = hs.size(), summary] {
-            summary("DownloadStarting", n,
-                    {"cancel=" + bool_field(args->cancelled()),
-                     "handled=" + bool_field(args->handled()),
-                     "path=" + escape_field(to_utf8(args->result_path()))});
-        });
+    } else if (is_download_verb(verb)) {
+        raise_download(
+            this, events_.handlers<ICoreWebView2DownloadStartingEventHandler>("DownloadStarting"),
+            line);
     } else if (verb == "permission") {
         // The page asking: the injected uri, else the current document.
         const std::wstring uri = arg_text(line, 3).empty() ? source_ : arg_text(line, 3);
