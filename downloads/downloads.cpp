@@ -16,7 +16,6 @@
 #include "windows/window_state.h"
 #include "wire/dispatcher.h"
 #include "wire/pipe_transport.h"
-#include "wire/wire_text.h"
 
 namespace zelkor::downloads {
 namespace {
@@ -251,9 +250,7 @@ all_subscriptions() {
 
 void attach(const host::WebviewReady& ready) {
     if (!ready.webview) return;
-    const std::string id =
-        ready.window_id.empty() ? std::string(wire::kMainWindowId) : ready.window_id;
-    auto& subscription = all_subscriptions()[id];
+    auto& subscription = all_subscriptions()[ready.window_id];
     subscription = {};
     // Older runtimes have no download events: WebView2 keeps its own UI there.
     const auto webview4 =

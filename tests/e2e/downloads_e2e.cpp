@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app_with_standin.h"
+#include "window_probe.h"
 
 using namespace peer;
 using namespace peer::standin;
@@ -214,6 +215,58 @@ TEST(Downloads, IdsCountAcrossWindows) {
             << d.view;
         EXPECT_TRUE(a.sent(event(++id, d.url, name, "", "denied"))) << a.lines.text();
     }
+    a.quit();
+}
+
+// The visible Edit of the launcher's save dialog: its file name.
+HWND file_name_edit(HWND dialog) {
+    HWND found = nullptr;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM param) -> BOOL {
+            if (class_of(child) != L"Edit" || !IsWindowVisible(child)) return TRUE;
+            *reinterpret_cast<HWND*>(param) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST(Downloads, AskShowsTheSaveDialogAndCancelsWhenItIsCancelled) {
+    DownloadsFolder folder({L"chosen.bin"});
+    App a;
+    ASSERT_NO_FATAL_FAILURE(a.start("ask"));
+    const std::string proposed = "C:\\elsewhere\\report.pdf";
+    const std::size_t from = a.log.size();
+    ASSERT_TRUE(a.control.inject(
+        {"w1", "download-starting", kReportUrl, proposed, "application/pdf", "0"}));
+    const HWND dialog = a.launcher->wait_window(L"#32770", nullptr);
+    ASSERT_NE(dialog, nullptr) << "no save dialog\n" << a.launcher->stderr_text();
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    const auto raised = a.log.wait_for({"w1", "raised", "DownloadStarting"}, kPatience, from);
+    ASSERT_TRUE(raised) << a.log.text(from);
+    EXPECT_EQ(text_of((*raised)[4]) + " " + text_of((*raised)[5]), "cancel=1 handled=1");
+    EXPECT_TRUE(a.sent(event(1, kReportUrl, "report.pdf", "", "cancelled"))) << a.lines.text();
+
+    // The next one is saved where the dialog was told.
+    const std::string chosen = folder.path_of(L"chosen.bin");
+    ASSERT_TRUE(a.control.inject(
+        {"w1", "download-starting", kReportUrl, proposed, "application/pdf", "0"}));
+    const HWND second = a.launcher->wait_window(L"#32770", nullptr);
+    ASSERT_NE(second, nullptr) << "no save dialog\n" << a.launcher->stderr_text();
+    const HWND edit = file_name_edit(second);
+    ASSERT_NE(edit, nullptr);
+    // Filled with the proposed name, owned by the main window.
+    EXPECT_EQ(caption_of(edit), L"report.pdf");
+    EXPECT_EQ(GetWindow(second, GW_OWNER), a.launcher->find_window(L"ZelkorHost", nullptr));
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(chosen).c_str()));
+    PostMessageW(second, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(a.sent(event(2, kReportUrl, "chosen.bin", chosen, "started"))) << a.lines.text();
+    EXPECT_EQ(a.state("w1", "completed"), "1 written=1");
+    EXPECT_TRUE(a.sent(event(2, kReportUrl, "chosen.bin", chosen, "done"))) << a.lines.text();
+    EXPECT_TRUE(folder.exists(L"chosen.bin"));
+    // The cancelled one never started.
+    EXPECT_TRUE(a.lines.containing("\"state\":\"started\"").size() == 1u) << a.lines.text();
     a.quit();
 }
 

@@ -8,8 +8,6 @@
 #include "standin_args.h"
 #include "standin_objects.h"
 
-#include "common/win_handles.h"
-
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -33,16 +31,6 @@ template <typename T> HRESULT give(T* out, T value) {
     if (!out) return E_POINTER;
     *out = value;
     return S_OK;
-}
-
-bool write_downloaded_file(const std::wstring& path) {
-    static constexpr char kBody[] = "downloaded by the stand-in\n";
-    const zelkor::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    return WriteFile(file.get(), kBody, sizeof kBody - 1, &written, nullptr) &&
-           written == sizeof kBody - 1;
 }
 
 class DownloadOperationImpl final : public com_object<ICoreWebView2DownloadOperation> {
@@ -71,7 +59,7 @@ class DownloadOperationImpl final : public com_object<ICoreWebView2DownloadOpera
             h->Invoke(this, nullptr);
         return hs.size();
     }
-    bool write_file() const { return write_downloaded_file(path_); }
+    bool write_file() const { return write_whole_file(path_, "downloaded by the stand-in\n"); }
 
     HRESULT STDMETHODCALLTYPE add_BytesReceivedChanged(
         ICoreWebView2BytesReceivedChangedEventHandler* h, EventRegistrationToken* t) override {

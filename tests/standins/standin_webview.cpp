@@ -9,8 +9,6 @@
 #include "standin_downloads.h"
 #include "standin_web_resource.h"
 
-#include "common/win_handles.h"
-
 #include <cstdlib>
 #include <iterator>
 
@@ -77,14 +75,8 @@ FailureBudget& pdf_call_failures() {
 
 // Enough of a PDF file for a reader to recognise it; the stand-in lays out no page.
 bool write_pdf(const std::wstring& path) {
-    static constexpr char kPdf[] = "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n"
-                                   "trailer << /Root 1 0 R >>\n%%EOF\n";
-    const zelkor::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    return WriteFile(file.get(), kPdf, sizeof kPdf - 1, &written, nullptr) &&
-           written == sizeof kPdf - 1;
+    return write_whole_file(path, "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n"
+                                  "trailer << /Root 1 0 R >>\n%%EOF\n");
 }
 
 } // namespace
