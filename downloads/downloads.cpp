@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "common/co_string.h"
 #include "common/com_ptr.h"
@@ -12,6 +13,7 @@
 #include "common/env_settings_win.h"
 #include "common/event_subscription.h"
 #include "common/utf8.h"
+#include "dialogs/file_dialog.h"
 #include "downloads/download_rules.h"
 #include "windows/window_state.h"
 #include "wire/dispatcher.h"
@@ -44,8 +46,13 @@ bool path_exists(const std::string& path) {
 
 // The save dialog's choice; empty when it was cancelled or failed.
 std::string choose_save_path(const std::string& file_name) {
-    (void)file_name;
-    return {};
+    dialogs::FileDialogOptions options;
+    options.kind = dialogs::FileDialogOptions::Kind::save;
+    options.owner = windows::main_window();
+    options.file_name = to_utf16(file_name);
+    options.initial_folder = to_utf16(downloads_folder());
+    const std::vector<std::wstring> chosen = dialogs::show_file_dialog(options);
+    return chosen.empty() ? std::string() : to_utf8(chosen.front());
 }
 
 struct Watchers {

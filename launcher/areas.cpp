@@ -3,6 +3,7 @@
 #include "bridge/page_bridge.h"
 #include "chrome/chrome.h"
 #include "cookies/cookies_area.h"
+#include "dialogs/dialogs.h"
 #include "downloads/downloads.h"
 #include "file_serving/file_serving.h"
 #include "find_print/find_print.h"
@@ -30,6 +31,7 @@ constexpr host::Area kAreas[] = {
     {"popups", popups::install},
     {"file_serving", file_serving::install},
     {"find_print", find_print::install},
+    {"dialogs", dialogs::install},
     {"services", services::install},
     {"cookies", cookies::install},
     {"permissions", permissions::install},
@@ -38,12 +40,12 @@ constexpr host::Area kAreas[] = {
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    dlg,    menubegin, menureset,   menu_top,  item,    sep,           roleitem,
-    sub,    subend,    menuend,     traybegin, trayend, trayremove,    ctxbegin,
-    ctxend, ctxclear,  ctxsuppress, hkreg,     hkunreg, menuupd,       get,
-    notify, clipwrite, clipwatch,   keystroke, shell,   power,         sound,
-    secret, attention, badge,       progress,  appicon, voices,        saystop,
-    say,    capture,   thumb,       dragout,   auth,    audiotap_stop, audiotap,
+    menubegin, menureset,   menu_top,  item,    sep,           roleitem, sub,
+    subend,    menuend,     traybegin, trayend, trayremove,    ctxbegin, ctxend,
+    ctxclear,  ctxsuppress, hkreg,     hkunreg, menuupd,       get,      notify,
+    clipwrite, clipwatch,   keystroke, shell,   power,         sound,    secret,
+    attention, badge,       progress,  appicon, voices,        saystop,  say,
+    capture,   thumb,       dragout,   auth,    audiotap_stop, audiotap,
 };
 
 } // namespace

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app_with_standin.h"
-#include "window_probe.h"
+#include "dialog_driver.h"
 
 using namespace peer;
 using namespace peer::standin;
@@ -218,55 +218,54 @@ TEST(Downloads, IdsCountAcrossWindows) {
     a.quit();
 }
 
-// The visible Edit of the launcher's save dialog: its file name.
-HWND file_name_edit(HWND dialog) {
-    HWND found = nullptr;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM param) -> BOOL {
-            if (class_of(child) != L"Edit" || !IsWindowVisible(child)) return TRUE;
-            *reinterpret_cast<HWND*>(param) = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-TEST(Downloads, AskShowsTheSaveDialogAndCancelsWhenItIsCancelled) {
+TEST(Downloads, AskSavesWhereTheSaveDialogSaysAndCancelsWithIt) {
     DownloadsFolder folder({L"chosen.bin"});
     App a;
     ASSERT_NO_FATAL_FAILURE(a.start("ask"));
     const std::string proposed = "C:\\elsewhere\\report.pdf";
-    const std::size_t from = a.log.size();
-    ASSERT_TRUE(a.control.inject(
-        {"w1", "download-starting", kReportUrl, proposed, "application/pdf", "0"}));
-    const HWND dialog = a.launcher->wait_window(L"#32770", nullptr);
-    ASSERT_NE(dialog, nullptr) << "no save dialog\n" << a.launcher->stderr_text();
-    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    const auto raised = a.log.wait_for({"w1", "raised", "DownloadStarting"}, kPatience, from);
-    ASSERT_TRUE(raised) << a.log.text(from);
-    EXPECT_EQ(text_of((*raised)[4]) + " " + text_of((*raised)[5]), "cancel=1 handled=1");
-    EXPECT_TRUE(a.sent(event(1, kReportUrl, "report.pdf", "", "cancelled"))) << a.lines.text();
-
-    // The next one is saved where the dialog was told.
     const std::string chosen = folder.path_of(L"chosen.bin");
-    ASSERT_TRUE(a.control.inject(
-        {"w1", "download-starting", kReportUrl, proposed, "application/pdf", "0"}));
-    const HWND second = a.launcher->wait_window(L"#32770", nullptr);
-    ASSERT_NE(second, nullptr) << "no save dialog\n" << a.launcher->stderr_text();
-    const HWND edit = file_name_edit(second);
-    ASSERT_NE(edit, nullptr);
-    // Filled with the proposed name, owned by the main window.
-    EXPECT_EQ(caption_of(edit), L"report.pdf");
-    EXPECT_EQ(GetWindow(second, GW_OWNER), a.launcher->find_window(L"ZelkorHost", nullptr));
-    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(chosen).c_str()));
-    PostMessageW(second, WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(a.sent(event(2, kReportUrl, "chosen.bin", chosen, "started"))) << a.lines.text();
+    const HWND main_window = a.launcher->find_window(L"webview", L"Downloads test");
+    ASSERT_NE(main_window, nullptr);
+    // What the dialog is answered with: a path typed in, or none for Cancel.
+    const struct {
+        std::string typed;
+        std::string outcome;
+        std::string event;
+    } cases[] = {
+        {"", "cancel=1 handled=1 path=" + proposed,
+         event(1, kReportUrl, "report.pdf", "", "cancelled")},
+        {chosen, "cancel=0 handled=1 path=" + chosen,
+         event(2, kReportUrl, "chosen.bin", chosen, "started")},
+    };
+    for (const auto& c : cases) {
+        const std::size_t from = a.log.size();
+        ASSERT_TRUE(a.control.inject(
+            {"w1", "download-starting", kReportUrl, proposed, "application/pdf", "0"}));
+        const HWND box = wait_dialog_box(a.launcher->pid());
+        ASSERT_NE(box, nullptr) << "no save dialog\n" << a.launcher->stderr_text();
+        EXPECT_EQ(GetWindow(box, GW_OWNER), main_window);
+        const auto edits = controls_of_class(box, L"Edit");
+        ASSERT_FALSE(edits.empty());
+        EXPECT_EQ(control_text(edits.front()), L"report.pdf");
+        if (c.typed.empty()) {
+            press_button(box, IDCANCEL);
+        } else {
+            set_control_text(edits.front(), widen(c.typed));
+            press_button(box, IDOK);
+        }
+        // Held by its deferral until the dialog is answered.
+        const auto raised = a.log.wait_for({"w1", "raised", "DownloadStarting"}, kPatience, from);
+        ASSERT_TRUE(raised) << a.log.text(from);
+        EXPECT_EQ(text_of((*raised)[4]) + " " + text_of((*raised)[5]) + " " + text_of((*raised)[6]),
+                  c.outcome);
+        EXPECT_TRUE(a.sent(c.event)) << a.lines.text();
+        ASSERT_TRUE(wait_box_gone(box));
+    }
     EXPECT_EQ(a.state("w1", "completed"), "1 written=1");
     EXPECT_TRUE(a.sent(event(2, kReportUrl, "chosen.bin", chosen, "done"))) << a.lines.text();
     EXPECT_TRUE(folder.exists(L"chosen.bin"));
     // The cancelled one never started.
-    EXPECT_TRUE(a.lines.containing("\"state\":\"started\"").size() == 1u) << a.lines.text();
+    EXPECT_EQ(a.lines.containing("\"state\":\"started\"").size(), 1u) << a.lines.text();
     a.quit();
 }
 

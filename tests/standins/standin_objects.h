@@ -451,6 +451,8 @@ class WebviewImpl final : public com_object<ICoreWebView2_18>, public Reporter {
     void inject(const std::vector<std::optional<std::string>>& line);
     // "new-window": NewWindowRequested, then the handed-over webview's page.
     void raise_new_window(const std::vector<std::optional<std::string>>& line);
+    // "script-dialog": ScriptDialogOpening and what the host answered.
+    void raise_script_dialog(const std::vector<std::optional<std::string>>& line);
 
     int id_;
     int version_;
