@@ -215,29 +215,46 @@ TEST(Downloads, IdsCountAcrossWindows) {
             << d.view;
         EXPECT_TRUE(a.sent(event(++id, d.url, name, "", "denied"))) << a.lines.text();
     }
+    // A closed window's webview loses its handler.
+    a.send("WINCLOSE side");
+    EXPECT_TRUE(a.log.wait_for({"w2", "remove_DownloadStarting"})) << a.log.text();
     a.quit();
 }
 
 TEST(Downloads, AskSavesWhereTheSaveDialogSaysAndCancelsWithIt) {
-    DownloadsFolder folder({L"chosen.bin"});
+    DownloadsFolder folder({L"chosen.bin", L"unheld.bin"});
     App a;
     ASSERT_NO_FATAL_FAILURE(a.start("ask"));
     const std::string proposed = "C:\\elsewhere\\report.pdf";
     const std::string chosen = folder.path_of(L"chosen.bin");
     const HWND main_window = a.launcher->find_window(L"webview", L"Downloads test");
     ASSERT_NE(main_window, nullptr);
+    const std::string unheld = folder.path_of(L"unheld.bin");
     // What the dialog is answered with: a path typed in, or none for Cancel.
+    // A refusal (a new stand-in budget each time) leaves the launcher without
+    // a deferral, so it shows the dialog inside the event handler.
     const struct {
         std::string typed;
+        std::string refusal;
         std::string outcome;
         std::string event;
     } cases[] = {
-        {"", "cancel=1 handled=1 path=" + proposed,
+        {"", "", "cancel=1 handled=1 path=" + proposed,
          event(1, kReportUrl, "report.pdf", "", "cancelled")},
-        {chosen, "cancel=0 handled=1 path=" + chosen,
+        {chosen, "", "cancel=0 handled=1 path=" + chosen,
          event(2, kReportUrl, "chosen.bin", chosen, "started")},
+        {"", "1", "cancel=1 handled=1 path=" + proposed,
+         event(3, kReportUrl, "report.pdf", "", "cancelled")},
+        {unheld, "1:0x80004004", "cancel=0 handled=1 path=" + unheld,
+         event(4, kReportUrl, "unheld.bin", unheld, "started")},
     };
     for (const auto& c : cases) {
+        if (!c.refusal.empty()) {
+            const std::size_t mark = a.log.size();
+            ASSERT_TRUE(a.control.inject(
+                {"standin", "set-env", "ZELKOR_STANDIN_FAIL_DOWNLOAD_DEFERRAL", c.refusal}));
+            ASSERT_TRUE(a.log.wait_for({"standin", "env-set"}, kPatience, mark));
+        }
         const std::size_t from = a.log.size();
         ASSERT_TRUE(a.control.inject(
             {"w1", "download-starting", kReportUrl, proposed, "application/pdf", "0"}));
@@ -253,7 +270,7 @@ TEST(Downloads, AskSavesWhereTheSaveDialogSaysAndCancelsWithIt) {
             set_control_text(edits.front(), widen(c.typed));
             press_button(box, IDOK);
         }
-        // Held by its deferral until the dialog is answered.
+        // Reported once the handler and its deferral are done: after the dialog.
         const auto raised = a.log.wait_for({"w1", "raised", "DownloadStarting"}, kPatience, from);
         ASSERT_TRUE(raised) << a.log.text(from);
         EXPECT_EQ(text_of((*raised)[4]) + " " + text_of((*raised)[5]) + " " + text_of((*raised)[6]),
@@ -262,10 +279,10 @@ TEST(Downloads, AskSavesWhereTheSaveDialogSaysAndCancelsWithIt) {
         ASSERT_TRUE(wait_box_gone(box));
     }
     EXPECT_EQ(a.state("w1", "completed"), "1 written=1");
-    EXPECT_TRUE(a.sent(event(2, kReportUrl, "chosen.bin", chosen, "done"))) << a.lines.text();
-    EXPECT_TRUE(folder.exists(L"chosen.bin"));
-    // The cancelled one never started.
-    EXPECT_EQ(a.lines.containing("\"state\":\"started\"").size(), 1u) << a.lines.text();
+    EXPECT_TRUE(a.sent(event(4, kReportUrl, "unheld.bin", unheld, "done"))) << a.lines.text();
+    EXPECT_TRUE(folder.exists(L"unheld.bin"));
+    // The cancelled ones never started.
+    EXPECT_EQ(a.lines.containing("\"state\":\"started\"").size(), 2u) << a.lines.text();
     a.quit();
 }
 

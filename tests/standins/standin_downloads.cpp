@@ -163,6 +163,11 @@ class DownloadStartingArgs final : public com_object<ICoreWebView2DownloadStarti
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) override {
+        static FailureBudget refusals("ZELKOR_STANDIN_FAIL_DOWNLOAD_DEFERRAL");
+        if (const auto refused = refusals.take()) {
+            if (value) *value = nullptr;
+            return *refused;
+        }
         return make_deferral(this, value);
     }
 
