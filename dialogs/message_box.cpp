@@ -1,7 +1,7 @@
 // Relabelled message boxes (a hook on the thread catches the box once it has
-// set itself up, then sets, measures and widens its buttons) and the prompt dialog built from an
-// in-memory template. UI thread only: the labels record is the one box being
-// shown, and a second cannot start before the first ends.
+// set itself up, then sets, measures and widens its buttons) and the prompt
+// dialog built from an in-memory template. UI thread only: the labels record
+// is the one box being shown, and a second cannot start before the first ends.
 #include "dialogs/message_box.h"
 
 #include <array>

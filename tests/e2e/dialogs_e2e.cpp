@@ -37,7 +37,7 @@ struct App : AppWithStandin {
         ASSERT_NO_FATAL_FAILURE(wait_started_light());
     }
     HWND box(const wchar_t* caption = nullptr) { return wait_dialog_box(launcher->pid(), caption); }
-    HWND main_window() { return launcher->wait_window(L"ZelkorHost", nullptr); }
+    HWND main_window() { return launcher->wait_window(L"webview", kTitle); }
     // Raises a page dialog on `view`; the stand-in's summary of it once the
     // handler returned ("accepted=<0/1> result=<text or ->").
     bool raise(const std::string& view, const std::vector<std::string>& dialog) {
@@ -278,6 +278,8 @@ TEST(Dlg, FilePickersAnswerPathsOrNull) {
         {"DLG q4 save\tmd,txt\tnotes", folder + L"report", json_text(folder + L"report.md")},
         {"DLG q5 save\tmd,txt", L"", "null"},
         {"DLG q6 openmulti\tmd", folder + L"b.md", "[" + json_text(folder + L"b.md") + "]"},
+        {"DLG q9 openmulti\tmd", L"\"" + folder + L"a.md\" \"" + folder + L"b.md\"",
+         "[" + json_text(folder + L"a.md") + "," + json_text(folder + L"b.md") + "]"},
         {"DLG q7 openmulti\tmd", L"", "null"},
         {"DLG q8 whatever", folder + L"a.md", json_text(folder + L"a.md")},
     };
