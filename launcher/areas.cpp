@@ -4,6 +4,7 @@
 #include "chrome/chrome.h"
 #include "cookies/cookies_area.h"
 #include "dialogs/dialogs.h"
+#include "downloads/downloads.h"
 #include "file_serving/file_serving.h"
 #include "find_print/find_print.h"
 #include "menus/menus.h"
@@ -36,6 +37,7 @@ constexpr host::Area kAreas[] = {
     {"cookies", cookies::install},
     {"permissions", permissions::install},
     {"menus", menus::install},
+    {"downloads", downloads::install},
 };
 // clang-format on
 

@@ -1,5 +1,5 @@
 // Event-argument objects the stand-in hands to the host's handlers, and the small
-// objects they lead to (deferrals, window features, downloads, responses). They only
+// objects they lead to (deferrals, window features, responses). They only
 // hold the values the test injected and record what the handlers answered.
 #pragma once
 
@@ -334,102 +334,6 @@ class NewWindowArgs final : public com_object<ICoreWebView2NewWindowRequestedEve
     RequestedWindow wanted_;
     std::function<std::string(ICoreWebView2*)> name_of_;
     com_ptr<ICoreWebView2> new_window_;
-};
-
-// A download that never progresses; Cancel is the only action it honours.
-class DownloadOperationImpl final : public com_object<ICoreWebView2DownloadOperation> {
-  public:
-    DownloadOperationImpl(std::wstring uri, std::wstring path, std::wstring mime)
-        : com_object({&IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)),
-          path_(std::move(path)), mime_(std::move(mime)) {}
-    void set_result_path(std::wstring path) { path_ = std::move(path); }
-    COREWEBVIEW2_DOWNLOAD_STATE state() const { return state_; }
-
-    HRESULT STDMETHODCALLTYPE add_BytesReceivedChanged(
-        ICoreWebView2BytesReceivedChangedEventHandler* h, EventRegistrationToken* t) override {
-        return events_.add("BytesReceivedChanged", h, t);
-    }
-    HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventRegistrationToken t) override {
-        events_.remove("BytesReceivedChanged", t);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE add_EstimatedEndTimeChanged(
-        ICoreWebView2EstimatedEndTimeChangedEventHandler* h, EventRegistrationToken* t) override {
-        return events_.add("EstimatedEndTimeChanged", h, t);
-    }
-    HRESULT STDMETHODCALLTYPE remove_EstimatedEndTimeChanged(EventRegistrationToken t) override {
-        events_.remove("EstimatedEndTimeChanged", t);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE add_StateChanged(ICoreWebView2StateChangedEventHandler* h,
-                                               EventRegistrationToken* t) override {
-        return events_.add("StateChanged", h, t);
-    }
-    HRESULT STDMETHODCALLTYPE remove_StateChanged(EventRegistrationToken t) override {
-        events_.remove("StateChanged", t);
-        return S_OK;
-    }
-    STANDIN_GET_TEXT(get_Uri, uri_)
-    STANDIN_GET_TEXT(get_ContentDisposition, std::wstring())
-    STANDIN_GET_TEXT(get_MimeType, mime_)
-    STANDIN_GET(get_TotalBytesToReceive, INT64, 0)
-    STANDIN_GET(get_BytesReceived, INT64, 0)
-    STANDIN_GET_TEXT(get_EstimatedEndTime, std::wstring())
-    STANDIN_GET_TEXT(get_ResultFilePath, path_)
-    STANDIN_GET(get_State, COREWEBVIEW2_DOWNLOAD_STATE, state_)
-    STANDIN_GET(get_InterruptReason, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON, reason_)
-    HRESULT STDMETHODCALLTYPE Cancel() override {
-        state_ = COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED;
-        reason_ = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_USER_CANCELED;
-        for (auto& h : events_.handlers<ICoreWebView2StateChangedEventHandler>("StateChanged"))
-            h->Invoke(this, nullptr);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Pause() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Resume() override { return S_OK; }
-    STANDIN_GET(get_CanResume, BOOL, FALSE)
-
-  private:
-    std::wstring uri_, path_, mime_;
-    COREWEBVIEW2_DOWNLOAD_STATE state_ = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
-    COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason_ = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE;
-    EventTable events_;
-};
-
-class DownloadStartingArgs final : public com_object<ICoreWebView2DownloadStartingEventArgs>,
-                                   public Deferrable {
-  public:
-    DownloadStartingArgs(std::wstring uri, std::wstring path, std::wstring mime)
-        : com_object({&IID_ICoreWebView2DownloadStartingEventArgs}), path_(path),
-          operation_(make_com<DownloadOperationImpl>(std::move(uri), path, std::move(mime))) {}
-    BOOL cancelled() const { return cancel_; }
-    BOOL handled() const { return handled_; }
-    const std::wstring& result_path() const { return path_; }
-
-    HRESULT STDMETHODCALLTYPE
-    get_DownloadOperation(ICoreWebView2DownloadOperation** value) override {
-        if (!value) return E_POINTER;
-        *value = com_ptr<DownloadOperationImpl>(operation_).detach();
-        return S_OK;
-    }
-    STANDIN_GET(get_Cancel, BOOL, cancel_)
-    STANDIN_PUT(put_Cancel, BOOL, cancel_)
-    STANDIN_GET_TEXT(get_ResultFilePath, path_)
-    HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR value) override {
-        path_ = value ? value : L"";
-        operation_->set_result_path(path_);
-        return S_OK;
-    }
-    STANDIN_GET(get_Handled, BOOL, handled_)
-    STANDIN_PUT(put_Handled, BOOL, handled_)
-    HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) override {
-        return make_deferral(this, value);
-    }
-
-  private:
-    std::wstring path_;
-    BOOL cancel_ = FALSE, handled_ = FALSE;
-    com_ptr<DownloadOperationImpl> operation_;
 };
 
 class WebResourceResponseImpl final : public com_object<ICoreWebView2WebResourceResponse> {

@@ -419,6 +419,16 @@ std::string bool_field(BOOL value) {
     return value ? "1" : "0";
 }
 
+bool write_whole_file(const std::wstring& path, std::string_view bytes) {
+    const zelkor::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    DWORD written = 0;
+    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                     nullptr) &&
+           written == bytes.size();
+}
+
 std::string to_utf8(const wchar_t* text) {
     if (!text || !*text) return {};
     const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);

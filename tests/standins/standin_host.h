@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace standin {
@@ -69,5 +70,8 @@ ScriptResult take_script_result(int id);
 std::string webview_subject(int id);
 std::string hwnd_field(HWND hwnd);
 std::string bool_field(BOOL value);
+
+// Writes `bytes` as the whole file at `path`; false when it cannot be made.
+bool write_whole_file(const std::wstring& path, std::string_view bytes);
 
 } // namespace standin

@@ -6,9 +6,8 @@
 #include "line_protocol.h"
 #include "standin_cookies.h"
 #include "standin_args.h"
+#include "standin_downloads.h"
 #include "standin_web_resource.h"
-
-#include "common/win_handles.h"
 
 #include <cstdlib>
 #include <iterator>
@@ -76,14 +75,8 @@ FailureBudget& pdf_call_failures() {
 
 // Enough of a PDF file for a reader to recognise it; the stand-in lays out no page.
 bool write_pdf(const std::wstring& path) {
-    static constexpr char kPdf[] = "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n"
-                                   "trailer << /Root 1 0 R >>\n%%EOF\n";
-    const zelkor::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    return WriteFile(file.get(), kPdf, sizeof kPdf - 1, &written, nullptr) &&
-           written == sizeof kPdf - 1;
+    return write_whole_file(path, "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n"
+                                  "trailer << /Root 1 0 R >>\n%%EOF\n");
 }
 
 } // namespace
@@ -432,19 +425,10 @@ void WebviewImpl::inject(const Fields& line) {
         for (auto& h : hs)
             h->Invoke(this, args.get());
         summary("ProcessFailed", hs.size());
-    } else if (verb == "download-starting") {
-        auto args =
-            make_com<DownloadStartingArgs>(arg_text(line, 2), arg_text(line, 3), arg_text(line, 4));
-        const auto hs =
-            events_.handlers<ICoreWebView2DownloadStartingEventHandler>("DownloadStarting");
-        for (auto& h : hs)
-            h->Invoke(this, args.get());
-        args->on_settled([this, keep, args, n = hs.size(), summary] {
-            summary("DownloadStarting", n,
-                    {"cancel=" + bool_field(args->cancelled()),
-                     "handled=" + bool_field(args->handled()),
-                     "path=" + escape_field(to_utf8(args->result_path()))});
-        });
+    } else if (is_download_verb(verb)) {
+        raise_download(
+            this, events_.handlers<ICoreWebView2DownloadStartingEventHandler>("DownloadStarting"),
+            line);
     } else if (verb == "permission") {
         // The page asking: the injected uri, else the current document.
         const std::wstring uri = arg_text(line, 3).empty() ? source_ : arg_text(line, 3);

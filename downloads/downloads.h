@@ -1,0 +1,14 @@
+// The downloads area: every webview's DownloadStarting handler, which takes a
+// page's download over from WebView2's own UI, picks its target by the
+// ZELKOR_DOWNLOADS policy (automatic, ask with a save dialog, deny) and
+// reports its life as DOWNLOAD events through watchers on the download. UI
+// thread only.
+#pragma once
+
+#include "host/context.h"
+
+namespace zelkor::downloads {
+
+void install(host::Context& context);
+
+} // namespace zelkor::downloads
