@@ -2,6 +2,7 @@
 
 #include "bridge/page_bridge.h"
 #include "chrome/chrome.h"
+#include "clipboard/clipboard_area.h"
 #include "cookies/cookies_area.h"
 #include "file_serving/file_serving.h"
 #include "find_print/find_print.h"
@@ -32,16 +33,16 @@ constexpr host::Area kAreas[] = {
     {"services", services::install},
     {"cookies", cookies::install},
     {"permissions", permissions::install},
+    {"clipboard", clipboard::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    dlg,    menubegin, menureset,   menu_top,  item,    sep,           roleitem,
-    sub,    subend,    menuend,     traybegin, trayend, trayremove,    ctxbegin,
-    ctxend, ctxclear,  ctxsuppress, hkreg,     hkunreg, menuupd,       get,
-    notify, clipwrite, clipwatch,   keystroke, shell,   power,         sound,
-    secret, attention, badge,       progress,  appicon, voices,        saystop,
-    say,    capture,   thumb,       dragout,   auth,    audiotap_stop, audiotap,
+    dlg,         menubegin, menureset, menu_top,  item,       sep,      roleitem,      sub,
+    subend,      menuend,   traybegin, trayend,   trayremove, ctxbegin, ctxend,        ctxclear,
+    ctxsuppress, hkreg,     hkunreg,   menuupd,   get,        notify,   keystroke,     shell,
+    power,       sound,     secret,    attention, badge,      progress, appicon,       voices,
+    saystop,     say,       capture,   thumb,     dragout,    auth,     audiotap_stop, audiotap,
 };
 
 } // namespace
