@@ -1,6 +1,7 @@
 #include "clipboard/clipboard_text.h"
 
 #include "common/json_text.h"
+#include "wire/events.h"
 
 namespace zelkor::clipboard {
 
@@ -51,7 +52,8 @@ std::string image_file_name(std::uint32_t process_id, std::uint32_t sequence) {
 std::optional<std::string> Watch::poll(std::uint32_t sequence, std::uint32_t own_write) {
     if (sequence == last_seen_) return std::nullopt;
     last_seen_ = sequence;
-    return "CLIPCHANGE " + std::to_string(sequence) + " " + (sequence == own_write ? "1" : "0");
+    return wire::events::kClipchange + std::to_string(sequence) + " " +
+           (sequence == own_write ? "1" : "0");
 }
 
 } // namespace zelkor::clipboard
