@@ -6,7 +6,6 @@
 #include "common/diagnostics.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"
-#include "tools/icon_images.h"
 
 namespace zelkor::clipboard {
 namespace {
@@ -76,21 +75,23 @@ std::optional<std::vector<std::uint8_t>> dib_of_image_field(const std::string& f
     return dib_of(image.get());
 }
 
-std::optional<SavedImage> bitmap_as_png(HBITMAP bitmap, const std::wstring& path, bool save) {
-    if (!tools::start_gdiplus()) return std::nullopt;
-    const CLSID* encoder = tools::png_encoder();
-    if (!encoder) return std::nullopt;
+std::optional<DecodedBitmap> decode_bitmap(HBITMAP bitmap) {
+    if (!tools::start_gdiplus() || !tools::png_encoder()) return std::nullopt;
     GpBitmap* raw = nullptr;
     if (GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &raw) != Ok) {
         if (raw) GdipDisposeImage(raw);
         return std::nullopt;
     }
-    const tools::UniqueGdipImage image(raw);
-    SavedImage saved;
-    if (GdipGetImageWidth(raw, &saved.width) != Ok || GdipGetImageHeight(raw, &saved.height) != Ok)
+    DecodedBitmap decoded{tools::UniqueGdipImage(raw)};
+    if (GdipGetImageWidth(raw, &decoded.width) != Ok ||
+        GdipGetImageHeight(raw, &decoded.height) != Ok)
         return std::nullopt;
-    if (save && GdipSaveImageToFile(raw, path.c_str(), encoder, nullptr) != Ok) return std::nullopt;
-    return saved;
+    return decoded;
+}
+
+bool save_png(const DecodedBitmap& bitmap, const std::wstring& path) {
+    return GdipSaveImageToFile(bitmap.image.get(), path.c_str(), tools::png_encoder(), nullptr) ==
+           Ok;
 }
 
 } // namespace zelkor::clipboard

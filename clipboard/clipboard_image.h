@@ -10,17 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "tools/icon_images.h"
+
 namespace zelkor::clipboard {
 
 // Nothing when GDI+ cannot start or the field does not load as an image.
 std::optional<std::vector<std::uint8_t>> dib_of_image_field(const std::string& field);
 
-struct SavedImage {
+// A clipboard bitmap decoded by GDI+ (no palette), ready to be saved.
+struct DecodedBitmap {
+    tools::UniqueGdipImage image;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };
-// Decodes the bitmap (no palette) and, when `save` is set, writes it to `path`
-// as PNG; nothing when GDI+, its PNG encoder, the decoding or the save fails.
-std::optional<SavedImage> bitmap_as_png(HBITMAP bitmap, const std::wstring& path, bool save);
+// Nothing when GDI+ cannot start, has no PNG encoder or cannot decode it.
+std::optional<DecodedBitmap> decode_bitmap(HBITMAP bitmap);
+bool save_png(const DecodedBitmap& bitmap, const std::wstring& path);
 
 } // namespace zelkor::clipboard

@@ -71,16 +71,18 @@ void read_image(std::uint32_t sequence, ReadResult& found) {
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH) return;
     const std::wstring path = folder + to_utf16(image_file_name(GetCurrentProcessId(), sequence));
+    const auto decoded = decode_bitmap(bitmap);
+    if (!decoded) return;
     std::wstring& last = last_image_file();
-    const bool save = path != last || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
-    if (save && !last.empty() && last != path && !DeleteFileW(last.c_str()) &&
-        GetLastError() != ERROR_FILE_NOT_FOUND)
-        log_win32_failure(GetLastError(), "DeleteFileW(last clipboard image)");
-    const auto image = bitmap_as_png(bitmap, path, save);
-    if (!image) return;
+    if (path != last || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (!last.empty() && last != path && !DeleteFileW(last.c_str()) &&
+            GetLastError() != ERROR_FILE_NOT_FOUND)
+            log_win32_failure(GetLastError(), "DeleteFileW(last clipboard image)");
+        if (!save_png(*decoded, path)) return;
+    }
     last = path;
     found.image = json_string(to_utf8(path));
-    found.image_size = image_size_json(image->width, image->height);
+    found.image_size = image_size_json(decoded->width, decoded->height);
     found.kind = "image";
 }
 
