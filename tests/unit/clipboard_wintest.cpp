@@ -120,7 +120,7 @@ class ClipboardReadSeam : public ::testing::Test {
         ASSERT_TRUE(owner_ && test_side_);
         test_support::installed_areas().main.owner_window = owner_.get();
     }
-    void TearDown() override { test_support::installed_areas().main.owner_window = nullptr; }
+    void TearDown() override { test_support::installed_areas().main.owner_window = saved_owner_; }
 
     // Replaces the clipboard's contents from the test's own window; the
     // sequence number it left.
@@ -132,6 +132,7 @@ class ClipboardReadSeam : public ::testing::Test {
         return GetClipboardSequenceNumber();
     }
 
+    const HWND saved_owner_ = test_support::installed_areas().main.owner_window;
     UniqueWindow owner_ = message_window();
     UniqueWindow test_side_ = message_window();
 };
