@@ -2,6 +2,7 @@
 
 #include "bridge/page_bridge.h"
 #include "chrome/chrome.h"
+#include "clipboard/clipboard_area.h"
 #include "cookies/cookies_area.h"
 #include "dialogs/dialogs.h"
 #include "downloads/downloads.h"
@@ -38,14 +39,15 @@ constexpr host::Area kAreas[] = {
     {"permissions", permissions::install},
     {"menus", menus::install},
     {"downloads", downloads::install},
+    {"clipboard", clipboard::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    traybegin, trayend, trayremove, ctxbegin,  ctxend,    ctxclear,      ctxsuppress, hkreg,
-    hkunreg,   get,     notify,     clipwrite, clipwatch, keystroke,     shell,       power,
-    sound,     secret,  attention,  badge,     progress,  appicon,       voices,      saystop,
-    say,       capture, thumb,      dragout,   auth,      audiotap_stop, audiotap,
+    traybegin, trayend, trayremove, ctxbegin,      ctxend,   ctxclear, ctxsuppress, hkreg,
+    hkunreg,   get,     notify,     keystroke,     shell,    power,    sound,       secret,
+    attention, badge,   progress,   appicon,       voices,   saystop,  say,         capture,
+    thumb,     dragout, auth,       audiotap_stop, audiotap,
 };
 
 } // namespace

@@ -29,6 +29,7 @@ inline constexpr char kPopupq[] = "POPUPQ ";
 inline constexpr char kPopup[] = "POPUP ";
 inline constexpr char kMenu[] = "MENU ";
 inline constexpr char kDownload[] = "DOWNLOAD ";
+inline constexpr char kClipchange[] = "CLIPCHANGE ";
 
 } // namespace zelkor::wire::events
 
@@ -52,6 +53,7 @@ inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kPopup,
     events::kMenu,
     events::kDownload,
+    events::kClipchange,
 });
 
 // The event's name as the document writes it: the lead without its space.

@@ -1,0 +1,11 @@
+// The clipboard area: CLIPWRITE and CLIPWATCH, and the poll timer on the owner
+// window, which also owns what this process puts on the clipboard. UI thread.
+#pragma once
+
+#include "host/context.h"
+
+namespace zelkor::clipboard {
+
+void install(host::Context& context);
+
+} // namespace zelkor::clipboard

@@ -1,0 +1,236 @@
+// The clipboard read that GET answers, at its seam in one process: the test
+// puts formats on the real clipboard with a window of its own, and the read
+// opens it with the owner window of the installed areas.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "clipboard/clipboard_read.h"
+#include "common/json_text.h"
+#include "common/utf8.h"
+#include "common/win_handles.h"
+#include "tests/support/installed_areas.h"
+#include "tools/icon_images.h"
+
+namespace zelkor::clipboard {
+namespace {
+
+using namespace Gdiplus::DllExports;
+
+UniqueWindow message_window() {
+    return UniqueWindow(CreateWindowExW(0, L"STATIC", L"clipboard test", 0, 0, 0, 0, 0,
+                                        HWND_MESSAGE, nullptr, nullptr, nullptr));
+}
+
+bool put(UINT format, const void* bytes, std::size_t size) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!block) return false;
+    std::memcpy(GlobalLock(block), bytes, size);
+    GlobalUnlock(block);
+    if (SetClipboardData(format, block)) return true;
+    GlobalFree(block);
+    return false;
+}
+
+bool put_text(const std::wstring& text) {
+    return put(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+}
+
+// BGRA pixels, top row first, all opaque: a bitmap made from a DIB has no alpha.
+std::vector<std::uint32_t> pixels_of(std::uint32_t seed, int count) {
+    std::vector<std::uint32_t> pixels;
+    for (int i = 0; i < count; ++i)
+        pixels.push_back(0xff000000u |
+                         (seed * 0x010203u + static_cast<std::uint32_t>(i) * 0x203040u));
+    return pixels;
+}
+
+bool put_dib(int width, int height, const std::vector<std::uint32_t>& top_down) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    std::vector<std::uint8_t> block(sizeof header);
+    std::memcpy(block.data(), &header, sizeof header);
+    for (int row = height; row-- > 0;) {
+        const auto* line = reinterpret_cast<const std::uint8_t*>(&top_down[row * width]);
+        block.insert(block.end(), line, line + width * 4);
+    }
+    return put(CF_DIB, block.data(), block.size());
+}
+
+bool put_files(const std::vector<std::wstring>& paths) {
+    DROPFILES header{};
+    header.pFiles = sizeof header;
+    header.fWide = TRUE;
+    std::vector<std::uint8_t> block(sizeof header);
+    std::memcpy(block.data(), &header, sizeof header);
+    for (const std::wstring& path : paths) {
+        const auto* units = reinterpret_cast<const std::uint8_t*>(path.c_str());
+        block.insert(block.end(), units, units + (path.size() + 1) * sizeof(wchar_t));
+    }
+    block.insert(block.end(), {0, 0});
+    return put(CF_HDROP, block.data(), block.size());
+}
+
+std::wstring temp_folder() {
+    wchar_t folder[MAX_PATH + 1]{};
+    GetTempPathW(MAX_PATH + 1, folder);
+    return folder;
+}
+
+std::wstring image_path(DWORD sequence) {
+    return temp_folder() + L"zelkor-clip-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(sequence) + L".png";
+}
+
+// This process's clip images in the temp folder.
+std::vector<std::wstring> own_image_files() {
+    const std::wstring prefix = L"zelkor-clip-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+    std::vector<std::wstring> found;
+    for (const auto& entry : std::filesystem::directory_iterator(temp_folder()))
+        if (entry.path().filename().wstring().starts_with(prefix))
+            found.push_back(entry.path().wstring());
+    return found;
+}
+
+std::string answer(const char* kind, DWORD sequence, const std::string& text,
+                   const std::string& html, const std::string& paths, const std::string& image,
+                   const std::string& size) {
+    return std::string("{\"kind\":\"") + kind + "\",\"changeCount\":" + std::to_string(sequence) +
+           ",\"text\":" + text + ",\"html\":" + html + ",\"paths\":" + paths +
+           ",\"image\":" + image + ",\"imageSize\":" + size +
+           ",\"color\":null,\"concealed\":false,\"sourceApp\":null,\"sourceURL\":null}";
+}
+
+std::string quoted_path(const std::wstring& path) {
+    return json_string(to_utf8(path));
+}
+
+class ClipboardReadSeam : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(owner_ && test_side_);
+        test_support::installed_areas().main.owner_window = owner_.get();
+    }
+    void TearDown() override { test_support::installed_areas().main.owner_window = saved_owner_; }
+
+    // Replaces the clipboard's contents from the test's own window; the
+    // sequence number it left.
+    template <typename Fill> DWORD offer(Fill fill) {
+        EXPECT_TRUE(OpenClipboard(test_side_.get()));
+        EXPECT_TRUE(EmptyClipboard());
+        EXPECT_TRUE(fill());
+        EXPECT_TRUE(CloseClipboard());
+        return GetClipboardSequenceNumber();
+    }
+
+    const HWND saved_owner_ = test_support::installed_areas().main.owner_window;
+    UniqueWindow owner_ = message_window();
+    UniqueWindow test_side_ = message_window();
+};
+
+TEST_F(ClipboardReadSeam, TextHtmlFilesAndEmptyTakeTheirKind) {
+    const std::string cf_html = "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000179\r\n"
+                                "StartFragment:0000000137\r\nEndFragment:0000000147\r\n"
+                                "<html><body><!--StartFragment--><b>hi</b>!"
+                                "<!--EndFragment--></body></html>";
+    const std::wstring non_bmp = L"caf\u00e9 \U0001F600";
+    const struct {
+        const char* name;
+        std::function<bool()> fill;
+        const char* kind;
+        std::string text, html, paths;
+    } rows[] = {
+        {"text and html",
+         [&] {
+             return put_text(non_bmp) && put(RegisterClipboardFormatW(L"HTML Format"),
+                                             cf_html.c_str(), cf_html.size() + 1);
+         },
+         "text", json_string(to_utf8(non_bmp)), "\"<b>hi</b>!\"", "[]"},
+        {"files beside text",
+         [] {
+             return put_files({L"C:\\a b\\one.txt", L"Z:\\\u00e9\\two"}) && put_text(L"also");
+         },
+         "files", "\"also\"", "null", "[\"C:\\\\a b\\\\one.txt\",\"Z:\\\\\xc3\xa9\\\\two\"]"},
+        {"html whose numbers run past its end",
+         [] {
+             const std::string bad = "StartFragment:10\r\nEndFragment:900\r\nshort";
+             return put(RegisterClipboardFormatW(L"HTML Format"), bad.c_str(), bad.size() + 1);
+         },
+         "empty", "null", "null", "[]"},
+        {"nothing", [] { return true; }, "empty", "null", "null", "[]"},
+    };
+    for (const auto& r : rows) {
+        const DWORD sequence = offer(r.fill);
+        EXPECT_EQ(clipboard_answer(false),
+                  answer(r.kind, sequence, r.text, r.html, r.paths, "null", "null"))
+            << r.name;
+        EXPECT_EQ(clipboard_answer(true), "{\"changeCount\":" + std::to_string(sequence) + "}");
+    }
+}
+
+TEST_F(ClipboardReadSeam, ImageIsSavedOncePerSequenceAsAPngOfThePixels) {
+    for (const std::wstring& stale : own_image_files())
+        DeleteFileW(stale.c_str());
+    const std::vector<std::uint32_t> first = pixels_of(1, 3 * 2), second = pixels_of(7, 2 * 4);
+
+    const DWORD one = offer([&] { return put_dib(3, 2, first) && put_text(L"caption"); });
+    const std::string first_answer =
+        answer("image", one, "\"caption\"", "null", "[]", quoted_path(image_path(one)),
+               "{\"width\":3,\"height\":2}");
+    EXPECT_EQ(clipboard_answer(false), first_answer);
+    { // GDI+ is up: the read started it. The decoded image holds its file open.
+        const tools::UniqueGdipImage png = tools::load_image(image_path(one));
+        ASSERT_TRUE(png) << "the PNG file does not decode";
+        for (int i = 0; i < 6; ++i) {
+            Gdiplus::ARGB pixel = 0;
+            ASSERT_EQ(GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(png.get()), i % 3, i / 3,
+                                         &pixel),
+                      Gdiplus::Ok);
+            EXPECT_EQ(pixel, first[i]) << "pixel " << i;
+        }
+    }
+
+    WIN32_FILE_ATTRIBUTE_DATA before{}, after{};
+    ASSERT_TRUE(GetFileAttributesExW(image_path(one).c_str(), GetFileExInfoStandard, &before));
+    EXPECT_EQ(clipboard_answer(false), first_answer) << "the same image reads the same file";
+    ASSERT_TRUE(GetFileAttributesExW(image_path(one).c_str(), GetFileExInfoStandard, &after));
+    EXPECT_EQ(CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime), 0)
+        << "the file was written again";
+    EXPECT_EQ(own_image_files(), std::vector<std::wstring>{image_path(one)});
+
+    const DWORD two = offer([&] { return put_dib(2, 4, second); });
+    EXPECT_EQ(clipboard_answer(false),
+              answer("image", two, "null", "null", "[]", quoted_path(image_path(two)),
+                     "{\"width\":2,\"height\":4}"));
+    EXPECT_EQ(own_image_files(), std::vector<std::wstring>{image_path(two)})
+        << "a new image replaces the old file";
+
+    // A deleted file is written again for the same sequence.
+    ASSERT_TRUE(DeleteFileW(image_path(two).c_str()));
+    clipboard_answer(false);
+    EXPECT_EQ(own_image_files(), std::vector<std::wstring>{image_path(two)});
+    DeleteFileW(image_path(two).c_str());
+}
+
+TEST_F(ClipboardReadSeam, BusyClipboardGivesTheEmptyForm) {
+    const DWORD sequence = offer([] { return put_text(L"held"); });
+    ASSERT_TRUE(OpenClipboard(test_side_.get()));
+    EXPECT_EQ(clipboard_answer(false),
+              "{\"kind\":\"empty\",\"changeCount\":" + std::to_string(sequence) + "}");
+    EXPECT_EQ(clipboard_answer(true), "{\"changeCount\":" + std::to_string(sequence) + "}");
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_EQ(clipboard_answer(false),
+              answer("text", sequence, "\"held\"", "null", "[]", "null", "null"));
+}
+
+} // namespace
+} // namespace zelkor::clipboard
