@@ -221,15 +221,21 @@ class LoopDriver {
 
   private:
     void drive() {
-        if (!peer::wait_until([&] { return done_.load() || peer::in_move_size_loop(thread_); }))
-            return;
+        const bool began =
+            peer::wait_until([&] { return done_.load() || peer::in_move_size_loop(thread_); });
         if (done_) return;
-        loop_seen_ = true;
-        POINT at{};
-        GetCursorPos(&at);
-        peer::move_cursor({at.x + delta_.x, at.y + delta_.y});
-        // The loop acts on the move before it sees the button go up.
-        peer::left_button(false);
+        if (began) {
+            loop_seen_ = true;
+            POINT at{};
+            GetCursorPos(&at);
+            peer::move_cursor({at.x + delta_.x, at.y + delta_.y});
+        }
+        // The loop acts on the move before it sees the button go up. It ends only
+        // on a release it takes from its queue, so one it missed (a loop that began
+        // late, a busy display) is sent again until the handler has returned.
+        do
+            peer::left_button(false);
+        while (!peer::wait_until([&] { return done_.load(); }, std::chrono::seconds(2)));
     }
 
     DWORD thread_;
