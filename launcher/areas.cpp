@@ -2,9 +2,11 @@
 
 #include "bridge/page_bridge.h"
 #include "chrome/chrome.h"
+#include "context_menus/context_menus.h"
 #include "cookies/cookies_area.h"
 #include "file_serving/file_serving.h"
 #include "find_print/find_print.h"
+#include "menu_icons/menu_icons.h"
 #include "menus/menus.h"
 #include "pages/navigation_win.h"
 #include "permissions/permissions_area.h"
@@ -34,14 +36,16 @@ constexpr host::Area kAreas[] = {
     {"cookies", cookies::install},
     {"permissions", permissions::install},
     {"menus", menus::install},
+    {"menu_icons", menu_icons::install},
+    {"context_menus", context_menus::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    dlg,     traybegin, trayend, trayremove, ctxbegin,  ctxend,    ctxclear,      ctxsuppress,
-    hkreg,   hkunreg,   get,     notify,     clipwrite, clipwatch, keystroke,     shell,
-    power,   sound,     secret,  attention,  badge,     progress,  appicon,       voices,
-    saystop, say,       capture, thumb,      dragout,   auth,      audiotap_stop, audiotap,
+    dlg,    traybegin, trayend,   trayremove, hkreg,   hkunreg,       get,
+    notify, clipwrite, clipwatch, keystroke,  shell,   power,         sound,
+    secret, attention, badge,     progress,   appicon, voices,        saystop,
+    say,    capture,   thumb,     dragout,    auth,    audiotap_stop, audiotap,
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "common/utf8.h"
 #include "menu_icons/emoji_picture.h"
 #include "menu_icons/icon_spec.h"
+#include "menus/menu_operations.h"
 #include "tools/icon_images.h"
 
 namespace zelkor::menu_icons {
@@ -110,6 +111,10 @@ HBITMAP render_menu_icon(std::string_view spec, bool checked) {
     }
     cache->emplace(key, bitmap);
     return bitmap;
+}
+
+void install(host::Context&) {
+    menus::set_icon_renderer(&render_menu_icon);
 }
 
 } // namespace zelkor::menu_icons

@@ -8,7 +8,12 @@
 
 #include <string_view>
 
+#include "host/context.h"
+
 namespace zelkor::menu_icons {
+
+// Makes render_menu_icon the menus' icon renderer.
+void install(host::Context& context);
 
 // The bitmap, or null when the specification draws nothing. Every result,
 // a failure too, is kept for the process and the bitmaps are never deleted:

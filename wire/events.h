@@ -28,6 +28,7 @@ inline constexpr char kNav[] = "NAV ";
 inline constexpr char kPopupq[] = "POPUPQ ";
 inline constexpr char kPopup[] = "POPUP ";
 inline constexpr char kMenu[] = "MENU ";
+inline constexpr char kCtx[] = "CTX ";
 
 } // namespace zelkor::wire::events
 
@@ -50,6 +51,7 @@ inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kPopupq,
     events::kPopup,
     events::kMenu,
+    events::kCtx,
 });
 
 // The event's name as the document writes it: the lead without its space.

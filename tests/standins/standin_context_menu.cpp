@@ -67,7 +67,7 @@ class ContextMenuArgs final : public com_object<ICoreWebView2ContextMenuRequeste
 } // namespace
 
 void WebviewImpl::raise_context_menu(const Fields& line) {
-    // "-" (or nothing) for x: the location cannot be read.
+    // Without x and y the location cannot be read.
     std::optional<POINT> location;
     if (line.size() > 3 && line[2] && line[3])
         location = POINT{std::strtol(line[2]->c_str(), nullptr, 0),

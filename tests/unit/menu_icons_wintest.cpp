@@ -15,12 +15,19 @@
 #include "common/utf8.h"
 #include "menu_icons/icon_spec.h"
 #include "menu_icons/menu_icons.h"
+#include "menus/menu_block.h"
+#include "menus/menu_handles.h"
+#include "menus/menu_operations.h"
+#include "tests/support/installed_areas.h"
 #include "tools/icon_images.h"
+#include "wire/command_table.h"
 
 namespace {
 
 using namespace zelkor::menu_icons;
 namespace tools = zelkor::tools;
+namespace menus = zelkor::menus;
+namespace wire = zelkor::wire;
 
 constexpr std::uint32_t kGreen = 0xFF207020;
 
@@ -174,6 +181,53 @@ TEST(MenuIcons, EmojiTextIsDrawnInTheMenuTextColour) {
     for (const auto& [x, y] : {std::pair{0, 0}, {h - 1, 0}, {0, h - 1}, {h - 1, h - 1}})
         EXPECT_EQ(channel(p.at(x, y), 24), 0) << x << "," << y;
     EXPECT_EQ(render_menu_icon("emoji:A", false), render_menu_icon("emoji:A", false));
+}
+
+HBITMAP item_bitmap(HMENU menu, UINT position) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_BITMAP;
+    GetMenuItemInfoW(menu, position, TRUE, &info);
+    return info.hbmpItem;
+}
+
+// The menus' own builder and MENUUPD with this area's renderer installed.
+TEST(MenuIcons, CheckingAnItemSwapsItsBitmapAndBack) {
+    zelkor::host::Context& context = test_support::installed_areas();
+    install(context);
+    const std::string path = temp_path("zelkor-menu-icon-item.png");
+    write_png(path, 32, 32, kGreen);
+    menus::BlockLineReader reader;
+    for (const std::string& line : {std::string("CTXBEGIN"), "ITEM pic\tPicture\t\t\t" + path,
+                                    std::string("ITEM other\tOther\t\tc\tsf:x")})
+        reader.feed(line);
+    const menus::UniqueMenu popup(CreatePopupMenu());
+    menus::fill_popup(popup.get(), reader.builder().items().take(), "ctx", nullptr);
+    const HBITMAP plain = render_menu_icon(path, false), checked = render_menu_icon(path, true);
+    ASSERT_TRUE(plain && checked && plain != checked);
+    EXPECT_EQ(item_bitmap(popup.get(), 0), plain);
+    EXPECT_EQ(item_bitmap(popup.get(), 1), nullptr);
+    EXPECT_TRUE(GetMenuState(popup.get(), 1, MF_BYPOSITION) & MF_CHECKED)
+        << "without a picture the item keeps its own check mark";
+    const struct {
+        const char* line;
+        HBITMAP bitmap;
+        bool checked;
+    } steps[] = {
+        {"MENUUPD pic\t\t1", checked, true},
+        {"MENUUPD pic\tRenamed", checked, true},
+        {"MENUUPD pic\t\t0", plain, false},
+        {"MENUUPD pic\t\t1", checked, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.line);
+        auto args = wire::match_command(step.line, wire::MenuBuilder{});
+        ASSERT_TRUE(args);
+        wire::ui_handler_of(args->id)(*args);
+        EXPECT_EQ(item_bitmap(popup.get(), 0), step.bitmap);
+        EXPECT_EQ((GetMenuState(popup.get(), 0, MF_BYPOSITION) & MF_CHECKED) != 0, step.checked);
+    }
+    menus::drop_commands("ctx", nullptr);
 }
 
 } // namespace
