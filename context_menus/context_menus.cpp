@@ -41,9 +41,6 @@ std::atomic<bool> g_suppress{false};
 // UI thread only from here on.
 struct CtxState {
     UniqueMenu menu;
-    // A menu replaced while it is open goes once its popup has closed.
-    std::vector<UniqueMenu> retired;
-    bool tracking = false;
     // The main window's webview raises ContextMenuRequested, so the handlers
     // decide about suppressing; without it the browser's setting does.
     bool hook_installed = false;
@@ -56,9 +53,7 @@ CtxState& state() {
 void apply(CtxRequest& request) {
     CtxState& s = state();
     menus::drop_commands(kContextWord, nullptr);
-    UniqueMenu old = std::move(s.menu);
-    if (s.tracking && old) s.retired.push_back(std::move(old));
-    old.reset();
+    s.menu.reset();
     if (!request.set || request.items.empty()) return;
     s.menu = UniqueMenu(CreatePopupMenu());
     if (!s.menu) {
@@ -98,15 +93,6 @@ std::optional<POINT> click_point(const std::string& window_id,
     return screen;
 }
 
-void show_menu(const std::string& window_id, ICoreWebView2ContextMenuRequestedEventArgs* args) {
-    CtxState& s = state();
-    const std::optional<POINT> point = click_point(window_id, args);
-    s.tracking = true;
-    menus::track_popup(s.menu.get(), kEventWord, point);
-    s.tracking = false;
-    s.retired.clear();
-}
-
 class CtxHandler final
     : public com_object<CtxHandler, ICoreWebView2ContextMenuRequestedEventHandler> {
   public:
@@ -118,7 +104,8 @@ class CtxHandler final
             if (!args) return S_OK;
             if (state().menu) {
                 check_hr(args->put_Handled(TRUE), "taking over a context menu");
-                show_menu(window_id_, args);
+                const std::optional<POINT> point = click_point(window_id_, args);
+                menus::track_popup(state().menu.get(), kEventWord, point);
             } else if (g_suppress.load(std::memory_order_relaxed)) {
                 check_hr(args->put_Handled(TRUE), "suppressing a context menu");
             }

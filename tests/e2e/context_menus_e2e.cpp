@@ -162,6 +162,27 @@ TEST(ContextMenu, CancelledMenuSendsNothing) {
     a.quit();
 }
 
+// The open menu is replaced under it: the choice finds no entry, and the
+// next right click sees the new state.
+TEST(ContextMenu, ClearedWhileOpenSendsNothing) {
+    CtxApp a;
+    ASSERT_NO_FATAL_FAILURE(a.begin());
+    ASSERT_NO_FATAL_FAILURE(a.open_sync_window());
+    ASSERT_NO_FATAL_FAILURE(a.send_all(kCopyLinkMenu));
+    std::size_t mark = a.right_click("w1", POINT{10, 20});
+    ASSERT_NE(a.wait_menu(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(a.send("CTXCLEAR"));
+    ASSERT_NO_FATAL_FAILURE(a.barrier());
+    press(VK_DOWN);
+    press(VK_RETURN);
+    EXPECT_EQ(a.outcome("w1", mark), "handled=1");
+    ASSERT_NO_FATAL_FAILURE(a.reader_barrier("after"));
+    EXPECT_TRUE(a.lines.starting_with("CTX").empty()) << a.lines.text();
+    mark = a.right_click("w1", POINT{10, 20});
+    EXPECT_EQ(a.outcome("w1", mark), "handled=0");
+    a.quit();
+}
+
 TEST(ContextMenu, WithoutAClickPointOpensAtTheCursor) {
     CtxApp a;
     ASSERT_NO_FATAL_FAILURE(a.begin());
