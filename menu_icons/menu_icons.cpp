@@ -17,16 +17,8 @@ namespace {
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
-struct GdipBrushTraits {
-    static GpBrush* invalid() noexcept { return nullptr; }
-    static void close(GpBrush* brush) noexcept { GdipDeleteBrush(brush); }
-};
-struct GdipPenTraits {
-    static GpPen* invalid() noexcept { return nullptr; }
-    static void close(GpPen* pen) noexcept { GdipDeletePen(pen); }
-};
-using UniqueGdipBrush = UniqueResource<GdipBrushTraits>;
-using UniqueGdipPen = UniqueResource<GdipPenTraits>;
+using tools::UniqueGdipBrush;
+using tools::UniqueGdipPen;
 
 void fill_disc(GpGraphics* graphics, const DiscF& disc, int system_colour) {
     GpSolidFill* raw = nullptr;

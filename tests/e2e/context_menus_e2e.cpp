@@ -86,6 +86,14 @@ class CtxApp : public AppWithStandin {
         const auto raised = log.wait_for({view, "raised", "ContextMenuRequested"}, kPatience, mark);
         return raised && raised->size() > 4 ? standin::text_of((*raised)[4]) : "no report";
     }
+    // Down and Enter choose the first item of the open menu; its event arrives
+    // before the request ends.
+    void choose_first(const std::string& view, std::size_t mark, const std::string& event) {
+        press(VK_DOWN);
+        press(VK_RETURN);
+        EXPECT_TRUE(lines.wait_for(event)) << lines.text();
+        EXPECT_EQ(outcome(view, mark), "handled=1");
+    }
     HWND wait_menu() {
         HWND menu = nullptr;
         wait_until([&] { return (menu = shown_menu(launcher->pid())) != nullptr; });
@@ -139,10 +147,7 @@ TEST(PrefixWideContextMenu, OpensAtTheScaledClickPointAndSendsTheChoice) {
         GetWindowRect(menu, &shown);
         EXPECT_EQ(shown.left, origin.x + bounds.left + std::lround(10 * c.scale));
         EXPECT_EQ(shown.top, origin.y + bounds.top + std::lround(21 * c.scale));
-        press(VK_DOWN);
-        press(VK_RETURN);
-        EXPECT_TRUE(a.lines.wait_for("CTX copyLink")) << a.lines.text();
-        EXPECT_EQ(a.outcome("w1", mark), "handled=1");
+        a.choose_first("w1", mark, "CTX copyLink");
         a.quit();
     }
 }
@@ -210,10 +215,7 @@ TEST(ContextMenu, EveryWindowsWebviewShowsTheOneMenu) {
     ASSERT_NO_FATAL_FAILURE(a.send_all(kCopyLinkMenu));
     const std::size_t mark = a.right_click("w2", POINT{5, 6});
     ASSERT_NE(a.wait_menu(), nullptr);
-    press(VK_DOWN);
-    press(VK_RETURN);
-    EXPECT_TRUE(a.lines.wait_for("CTX copyLink")) << a.lines.text();
-    EXPECT_EQ(a.outcome("w2", mark), "handled=1");
+    a.choose_first("w2", mark, "CTX copyLink");
     a.quit();
 }
 
