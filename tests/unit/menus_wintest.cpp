@@ -375,6 +375,26 @@ TEST_F(MenusTest, DispatchTakesOnlyMenuBarEntries) {
     DestroyMenu(tray);
 }
 
+TEST_F(MenusTest, RoleItemsWorkInContextMenusAndNotInTheTray) {
+    std::vector<menus::MenuItem> items(2);
+    items[0].role = "copy";
+    items[1].id = "plain";
+    for (const auto& [context, expected] :
+         {std::pair{"tray", std::vector<std::string>{"plain"}},
+          std::pair{"ctx", std::vector<std::string>{"Copy\tCtrl+C", "plain"}}}) {
+        HMENU popup = CreatePopupMenu();
+        menus::fill_popup(popup, items, context, nullptr);
+        EXPECT_EQ(texts(popup), expected) << context;
+        const auto* first = command_table().find(GetMenuItemID(popup, 0));
+        ASSERT_NE(first, nullptr) << context;
+        EXPECT_EQ(first->context_word, context);
+        EXPECT_EQ(first->window, nullptr);
+        menus::drop_commands(context, nullptr);
+        EXPECT_EQ(command_table().find(GetMenuItemID(popup, 0)), nullptr) << context;
+        DestroyMenu(popup);
+    }
+}
+
 TEST(MenuKeysUnderWine, TheUsLayoutPlacesPunctuation) {
     struct Case {
         const char* name;
