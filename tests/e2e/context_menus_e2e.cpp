@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app_with_standin.h"
 #include "mouse_input.h"
@@ -216,6 +217,31 @@ TEST(ContextMenu, EveryWindowsWebviewShowsTheOneMenu) {
     const std::size_t mark = a.right_click("w2", POINT{5, 6});
     ASSERT_NE(a.wait_menu(), nullptr);
     a.choose_first("w2", mark, "CTX copyLink");
+    a.quit();
+}
+
+TEST(ContextMenu, RoleItemPressesItsKeysIntoThePage) {
+    CtxApp a;
+    ASSERT_NO_FATAL_FAILURE(a.begin({{"ZELKOR_STANDIN_KEY_WIDGET", "1"}}));
+    ASSERT_NO_FATAL_FAILURE(a.send_all({"CTXBEGIN", "ROLEITEM copy", "CTXEND"}));
+    const std::size_t mark = a.right_click("w1", POINT{10, 20});
+    ASSERT_NE(a.wait_menu(), nullptr);
+    press(VK_DOWN);
+    press(VK_RETURN);
+    EXPECT_EQ(a.outcome("w1", mark), "handled=1");
+    // Ctrl+C in one piece, whatever of Enter reached the page around it.
+    const std::vector<std::string> copy = {"down 17", "down 67", "up 67", "up 17"};
+    std::vector<std::string> keys;
+    EXPECT_TRUE(wait_until([&] {
+        keys.clear();
+        for (const auto& line : a.log.matching({"w1", "page-key"}, mark))
+            if (standin::text_of(line[3]) != "13")
+                keys.push_back(standin::text_of(line[2]) + " " + standin::text_of(line[3]));
+        return keys.size() >= copy.size();
+    })) << a.log.text(mark);
+    EXPECT_EQ(keys, copy);
+    ASSERT_NO_FATAL_FAILURE(a.reader_barrier("after"));
+    EXPECT_TRUE(a.lines.starting_with("CTX").empty()) << a.lines.text();
     a.quit();
 }
 
