@@ -3,11 +3,13 @@
 #include "bridge/page_bridge.h"
 #include "chrome/chrome.h"
 #include "clipboard/clipboard_area.h"
+#include "context_menus/context_menus.h"
 #include "cookies/cookies_area.h"
 #include "dialogs/dialogs.h"
 #include "downloads/downloads.h"
 #include "file_serving/file_serving.h"
 #include "find_print/find_print.h"
+#include "menu_icons/menu_icons.h"
 #include "menus/menus.h"
 #include "pages/navigation_win.h"
 #include "permissions/permissions_area.h"
@@ -40,14 +42,15 @@ constexpr host::Area kAreas[] = {
     {"menus", menus::install},
     {"downloads", downloads::install},
     {"clipboard", clipboard::install},
+    {"menu_icons", menu_icons::install},
+    {"context_menus", context_menus::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    traybegin, trayend, trayremove, ctxbegin,      ctxend,   ctxclear, ctxsuppress, hkreg,
-    hkunreg,   get,     notify,     keystroke,     shell,    power,    sound,       secret,
-    attention, badge,   progress,   appicon,       voices,   saystop,  say,         capture,
-    thumb,     dragout, auth,       audiotap_stop, audiotap,
+    traybegin, trayend, trayremove, hkreg,     hkunreg, get,           notify,   keystroke, shell,
+    power,     sound,   secret,     attention, badge,   progress,      appicon,  voices,    saystop,
+    say,       capture, thumb,      dragout,   auth,    audiotap_stop, audiotap,
 };
 
 } // namespace

@@ -28,8 +28,20 @@ struct GdipGraphicsTraits {
         Gdiplus::DllExports::GdipDeleteGraphics(graphics);
     }
 };
+struct GdipBrushTraits {
+    static Gdiplus::GpBrush* invalid() noexcept { return nullptr; }
+    static void close(Gdiplus::GpBrush* brush) noexcept {
+        Gdiplus::DllExports::GdipDeleteBrush(brush);
+    }
+};
+struct GdipPenTraits {
+    static Gdiplus::GpPen* invalid() noexcept { return nullptr; }
+    static void close(Gdiplus::GpPen* pen) noexcept { Gdiplus::DllExports::GdipDeletePen(pen); }
+};
 using UniqueGdipImage = UniqueResource<GdipImageTraits>;
 using UniqueGdipGraphics = UniqueResource<GdipGraphicsTraits>;
+using UniqueGdipBrush = UniqueResource<GdipBrushTraits>;
+using UniqueGdipPen = UniqueResource<GdipPenTraits>;
 
 // Starts GDI+ on the first call; it stays up for the rest of the process.
 bool start_gdiplus();

@@ -20,12 +20,8 @@ struct PathTraits {
     static GpPath* invalid() noexcept { return nullptr; }
     static void close(GpPath* path) noexcept { GdipDeletePath(path); }
 };
-struct BrushTraits {
-    static GpBrush* invalid() noexcept { return nullptr; }
-    static void close(GpBrush* brush) noexcept { GdipDeleteBrush(brush); }
-};
 using UniquePath = zelkor::UniqueResource<PathTraits>;
-using UniqueBrush = zelkor::UniqueResource<BrushTraits>;
+using zelkor::tools::UniqueGdipBrush;
 
 // A rounded tile with a diagonal gradient and a white letter Z.
 zelkor::tools::UniqueGdipImage draw_artwork() {
@@ -51,14 +47,14 @@ zelkor::tools::UniqueGdipImage draw_artwork() {
     GpLineGradient* raw_gradient = nullptr;
     if (GdipCreateLineBrushI(&from, &to, 0xff14b8a6, 0xff0f4c81, WrapModeTile, &raw_gradient) != Ok)
         return {};
-    const UniqueBrush gradient(raw_gradient);
+    const UniqueGdipBrush gradient(raw_gradient);
     GdipFillPath(graphics.get(), gradient.get(), tile.get());
 
     const GpPoint letter[] = {{136, 136}, {376, 136}, {376, 190}, {214, 322}, {376, 322},
                               {376, 376}, {136, 376}, {136, 322}, {298, 190}, {136, 190}};
     GpSolidFill* raw_white = nullptr;
     if (GdipCreateSolidFill(0xffffffff, &raw_white) != Ok) return {};
-    const UniqueBrush white(raw_white);
+    const UniqueGdipBrush white(raw_white);
     GdipFillPolygonI(graphics.get(), white.get(), letter, 10, FillModeAlternate);
     return bitmap;
 }

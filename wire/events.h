@@ -30,6 +30,7 @@ inline constexpr char kPopup[] = "POPUP ";
 inline constexpr char kMenu[] = "MENU ";
 inline constexpr char kDownload[] = "DOWNLOAD ";
 inline constexpr char kClipchange[] = "CLIPCHANGE ";
+inline constexpr char kCtx[] = "CTX ";
 
 } // namespace zelkor::wire::events
 
@@ -54,6 +55,7 @@ inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kMenu,
     events::kDownload,
     events::kClipchange,
+    events::kCtx,
 });
 
 // The event's name as the document writes it: the lead without its space.

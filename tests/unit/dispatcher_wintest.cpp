@@ -48,11 +48,15 @@ HWND sink_window() {
     return sink;
 }
 
+// Puts back the handlers areas installed elsewhere in this process.
 struct SlotsReset {
+    UiHandler get = ui_handler_of(CommandId::get);
+    UiHandler suppress = ui_handler_of(CommandId::ctxsuppress);
+    ReaderHandler suppress_reader = reader_handler_of(CommandId::ctxsuppress);
     ~SlotsReset() {
-        set_ui_handler(CommandId::get, nullptr);
-        set_ui_handler(CommandId::ctxsuppress, nullptr);
-        set_reader_handler(CommandId::ctxsuppress, nullptr);
+        set_ui_handler(CommandId::get, get);
+        set_ui_handler(CommandId::ctxsuppress, suppress);
+        set_reader_handler(CommandId::ctxsuppress, suppress_reader);
     }
 };
 
