@@ -27,6 +27,7 @@ inline constexpr char kNavq[] = "NAVQ ";
 inline constexpr char kNav[] = "NAV ";
 inline constexpr char kPopupq[] = "POPUPQ ";
 inline constexpr char kPopup[] = "POPUP ";
+inline constexpr char kMenu[] = "MENU ";
 
 } // namespace zelkor::wire::events
 
@@ -48,6 +49,7 @@ inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kNav,
     events::kPopupq,
     events::kPopup,
+    events::kMenu,
 });
 
 // The event's name as the document writes it: the lead without its space.
