@@ -11,6 +11,7 @@
 #include "popups/popups.h"
 #include "services/services_area.h"
 #include "taskbar/taskbar_area.h"
+#include "tray/tray_area.h"
 #include "windows/window_commands.h"
 
 namespace zelkor::launcher {
@@ -36,14 +37,15 @@ constexpr host::Area kAreas[] = {
     {"cookies", cookies::install},
     {"permissions", permissions::install},
     {"menus", menus::install},
+    {"tray", tray::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    dlg,         traybegin, trayend, trayremove, ctxbegin, ctxend,        ctxclear,
-    ctxsuppress, hkreg,     hkunreg, get,        notify,   clipwrite,     clipwatch,
-    keystroke,   shell,     power,   sound,      secret,   voices,        saystop,
-    say,         capture,   thumb,   dragout,    auth,     audiotap_stop, audiotap,
+    dlg,     ctxbegin, ctxend,        ctxclear,  ctxsuppress, hkreg,   hkunreg,
+    get,     notify,   clipwrite,     clipwatch, keystroke,   shell,   power,
+    sound,   secret,   voices,        saystop,   say,         capture, thumb,
+    dragout, auth,     audiotap_stop, audiotap,
 };
 
 } // namespace

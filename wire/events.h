@@ -28,6 +28,9 @@ inline constexpr char kNav[] = "NAV ";
 inline constexpr char kPopupq[] = "POPUPQ ";
 inline constexpr char kPopup[] = "POPUP ";
 inline constexpr char kMenu[] = "MENU ";
+inline constexpr char kTrayclick[] = "TRAYCLICK";
+inline constexpr char kTray[] = "TRAY ";
+inline constexpr char kNotifyclick[] = "NOTIFYCLICK ";
 
 } // namespace zelkor::wire::events
 
@@ -50,6 +53,9 @@ inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kPopupq,
     events::kPopup,
     events::kMenu,
+    events::kTrayclick,
+    events::kTray,
+    events::kNotifyclick,
 });
 
 // The event's name as the document writes it: the lead without its space.
