@@ -22,17 +22,6 @@ constexpr REAL kFontPixels = 22;
 
 } // namespace
 
-bool taskbar_is_light() noexcept {
-    const UniqueRegKey key = open_registry_key(
-        HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-        KEY_READ);
-    if (!key) return false;
-    DWORD value = 0, size = sizeof value, type = 0;
-    return RegQueryValueExW(key.get(), L"SystemUsesLightTheme", nullptr, &type,
-                            reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
-           type == REG_DWORD && value == 1;
-}
-
 UniqueIcon draw_emoji_icon(std::string_view text, bool light_taskbar) {
     if (!tools::start_gdiplus()) return {};
     const tools::UniqueGdipImage bitmap = tools::new_argb_bitmap(kSide);

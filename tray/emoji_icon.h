@@ -8,9 +8,6 @@
 
 namespace zelkor::tray {
 
-// SystemUsesLightTheme is the DWORD 1.
-bool taskbar_is_light() noexcept;
-
 // None when GDI+ cannot start, the font is missing or drawing fails.
 UniqueIcon draw_emoji_icon(std::string_view text, bool light_taskbar);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/app_theme.h"
 #include "common/utf8.h"
 #include "common/ui_ids.h"
 #include "menus/menu_operations.h"
@@ -105,7 +106,7 @@ void take_icon(const std::string& icon_text) {
     const IconChoice choice = icon_choice(icon_text);
     UniqueIcon loaded;
     if (choice.source == IconSource::emoji)
-        loaded = draw_emoji_icon(choice.text, taskbar_is_light());
+        loaded = draw_emoji_icon(choice.text, read_taskbar_theme_light());
     else if (choice.source == IconSource::file)
         loaded = services::icon_from_image_file(to_utf16(choice.text));
     tray.icon = loaded ? loaded.get() : default_icon();
@@ -137,8 +138,11 @@ void apply(TrayRequest request) {
 }
 
 void ensure_icon() {
-    if (state().present) return;
-    show_icon(default_icon(), cut_units(to_utf16(app_title()), kTipUnits));
+    TrayState& tray = state();
+    if (tray.present) return;
+    tray.own_icon.reset();
+    tray.icon = default_icon();
+    show_icon(tray.icon, cut_units(to_utf16(app_title()), kTipUnits));
 }
 
 void set_last_notification_id(std::string id) {

@@ -11,6 +11,7 @@
 
 #include "launched_app.h"
 #include "mouse_input.h"
+#include "prefix_settings.h"
 #include "window_probe.h"
 
 using namespace peer;
@@ -112,26 +113,14 @@ std::size_t count_of(const std::vector<std::uint32_t>& pixels, std::uint32_t col
     return static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), colour));
 }
 
-// The taskbar theme the emoji's colour follows; the value goes when the owner does.
-class TaskbarTheme {
-  public:
-    explicit TaskbarTheme(DWORD light) { set(light); }
-    ~TaskbarTheme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"SystemUsesLightTheme"); }
-    TaskbarTheme(const TaskbarTheme&) = delete;
-    TaskbarTheme& operator=(const TaskbarTheme&) = delete;
-    static void set(DWORD light) {
-        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"SystemUsesLightTheme", REG_DWORD, &light,
-                        sizeof light);
-    }
-
-  private:
-    static constexpr const wchar_t* kKey =
-        L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-};
-
 // Pixels of the cell drawn by its icon: not the white of the tray.
 std::size_t drawn_count(const std::vector<std::uint32_t>& pixels) {
     return pixels.size() - count_of(pixels, 0xFFFFFF);
+}
+
+// A new cell is black until the tray has painted its white and the icon.
+bool painted(const std::vector<std::uint32_t>& pixels) {
+    return count_of(pixels, 0xFFFFFF) >= 100;
 }
 
 std::size_t dark_count(const std::vector<std::uint32_t>& pixels) {
@@ -201,7 +190,17 @@ struct Tray : LaunchedApp {
         ASSERT_TRUE(wait_until([] { return first_cell() == nullptr; }));
         ASSERT_NO_FATAL_FAILURE(block({begin, "TRAYEND"}));
         ASSERT_NE(wait_cell(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(ui_barrier());
     }
+    // Every command sent before has run on the UI thread once PERMCHK, answered
+    // there, is back: the tray delivers clicks to the owner window with sent
+    // messages, which overtake posted work.
+    void ui_barrier() {
+        const std::string id = "ui" + std::to_string(++barriers_);
+        ASSERT_NO_FATAL_FAILURE(send("PERMCHK " + id + " camera"));
+        ASSERT_TRUE(lines.wait_for("GOT " + id + " {\"status\":\"granted\"}")) << lines.text();
+    }
+    int barriers_ = 0;
     std::vector<std::string> events() {
         std::vector<std::string> out;
         for (const auto& line : lines.from(0))
@@ -209,6 +208,26 @@ struct Tray : LaunchedApp {
         return out;
     }
 };
+
+// The callback message straight to the owner window: a balloon click reports
+// the last notification (none yet: an empty id); other notices report nothing.
+TEST(Tray, CallbacksWithoutAnIcon) {
+    LaunchedApp a("tray-callbacks");
+    ASSERT_NO_FATAL_FAILURE(a.start({.title = kTitle, .main_window = false}));
+    a.collect_wire();
+    ASSERT_TRUE(a.wait_started().value_or("").starts_with("SYS theme "));
+    HWND owner = a.launcher->wait_window(L"ZelkorHost", kTitle);
+    ASSERT_NE(owner, nullptr);
+    for (LPARAM notice : {0x200, 0x201, 0x402, 0x405})
+        ASSERT_TRUE(PostMessageW(owner, 0x8002, 1, notice));
+    ASSERT_TRUE(PostMessageW(owner, 0x8002, 1, 0x202)); // left button up, no menu
+    ASSERT_TRUE(a.lines.wait_for("TRAYCLICK")) << a.lines.text();
+    std::vector<std::string> events;
+    for (const auto& line : a.lines.from(0))
+        if (!line.starts_with("SYS ")) events.push_back(line);
+    EXPECT_EQ(events, (std::vector<std::string>{"NOTIFYCLICK ", "TRAYCLICK"}));
+    a.quit();
+}
 
 TEST(PrefixWideTray, BareBlockAClickAndRemoval) {
     Tray a;
@@ -223,7 +242,7 @@ TEST(PrefixWideTray, BareBlockAClickAndRemoval) {
 
     ASSERT_NO_FATAL_FAILURE(a.block({"TRAYREMOVE", "TRAYREMOVE"}));
     EXPECT_TRUE(wait_until([] { return first_cell() == nullptr; })) << "the cell empties";
-    a.reader_barrier("after-remove");
+    a.ui_barrier();
     ASSERT_NO_FATAL_FAILURE(a.block({"TRAYBEGIN", "TRAYEND"}));
     EXPECT_NE(wait_cell(), nullptr) << "a block after removal adds the icon again";
     EXPECT_EQ(a.events(), (std::vector<std::string>{"TRAYCLICK", "TRAYCLICK"}));
@@ -250,13 +269,13 @@ TEST(PrefixWideTray, MenuAndTheLeftClickFlag) {
 
     // Without the flag both buttons open the menu.
     ASSERT_NO_FATAL_FAILURE(a.block({"TRAYBEGIN App", "ITEM only\tOnly", "TRAYEND"}));
-    a.reader_barrier("no-flag");
+    a.ui_barrier();
     ASSERT_NO_FATAL_FAILURE(a.expect_menu_then_cancel(false));
     ASSERT_NO_FATAL_FAILURE(a.expect_menu_then_cancel(true));
 
     // A last click without a menu: whatever the dismissed menus sent is in by then.
     ASSERT_NO_FATAL_FAILURE(a.block({"TRAYBEGIN App", "TRAYEND"}));
-    a.reader_barrier("no-menu");
+    a.ui_barrier();
     ASSERT_NO_FATAL_FAILURE(click_cell(false));
     ASSERT_TRUE(a.lines.wait_count("TRAYCLICK", 2))
         << a.lines.text() << " menu open: " << (open_menu() != nullptr);
@@ -278,18 +297,22 @@ TEST(PrefixWideTray, EmojiIconFollowsTheTaskbarThemeAndNeedsItsFont) {
         ASSERT_TRUE(wait_until([&] {
             auto before = cell_pixels();
             reference = cell_pixels();
-            return drawn_count(reference) > 0 && reference == before;
+            return painted(reference) && drawn_count(reference) > 0 && reference == before;
         })) << "the default icon never showed";
 
         ASSERT_NO_FATAL_FAILURE(a.fresh_block(emoji_block));
-        EXPECT_TRUE(wait_until([] { return count_of(cell_pixels(), 0x000000) >= 5; }))
-            << "a light taskbar gets a black glyph";
+        EXPECT_TRUE(wait_until([] {
+            const auto pixels = cell_pixels();
+            return painted(pixels) && count_of(pixels, 0x000000) >= 5;
+        })) << "a light taskbar gets a black glyph";
         EXPECT_NE(cell_pixels(), reference);
 
         TaskbarTheme::set(0);
         ASSERT_NO_FATAL_FAILURE(a.fresh_block(emoji_block));
-        EXPECT_TRUE(wait_until([] { return drawn_count(cell_pixels()) >= 10; }))
-            << "the dark taskbar's glyph never showed";
+        EXPECT_TRUE(wait_until([] {
+            const auto pixels = cell_pixels();
+            return painted(pixels) && drawn_count(pixels) >= 10;
+        })) << "the dark taskbar's glyph never showed";
         EXPECT_EQ(dark_count(cell_pixels()), 0u) << "a dark taskbar gets a white glyph";
         a.quit();
     }
@@ -300,7 +323,10 @@ TEST(PrefixWideTray, EmojiIconFollowsTheTaskbarThemeAndNeedsItsFont) {
     ASSERT_NO_FATAL_FAILURE(b.start());
     ASSERT_NO_FATAL_FAILURE(b.fresh_block(emoji_block));
     EXPECT_TRUE(wait_until([&] { return cell_pixels() == reference; }))
-        << "without the font the default icon shows";
+        << "without the font the default icon shows: " << cell_pixels().size() << " pixels, "
+        << drawn_count(cell_pixels()) << " drawn, " << dark_count(cell_pixels()) << " dark; the "
+        << "default icon's " << drawn_count(reference) << " drawn, " << dark_count(reference)
+        << " dark";
     b.quit();
 }
 

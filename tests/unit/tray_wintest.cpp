@@ -104,6 +104,15 @@ TEST(TrayIcon, BlockMenuRecordAndRemoval) {
     tray::ensure_icon();
     EXPECT_TRUE(tray::icon_present());
     EXPECT_STREQ(tray::icon_record().szTip, L"Tray unit test");
+    EXPECT_EQ(tray::icon_record().hIcon, LoadIconW(nullptr, IDI_APPLICATION));
+    EXPECT_EQ(tray::icon_record().uFlags, 7u);
+    tray::ensure_icon(); // present: left as it is
+    tray::show_balloon(L"Sub\nBody", L"Title", 0x11);
+    EXPECT_EQ(tray::icon_record().uFlags, static_cast<UINT>(NIF_INFO));
+    EXPECT_STREQ(tray::icon_record().szInfo, L"Sub\nBody");
+    EXPECT_STREQ(tray::icon_record().szInfoTitle, L"Title");
+    EXPECT_EQ(tray::icon_record().dwInfoFlags, 0x11u);
+    EXPECT_EQ(tray::icon_record().hWnd, owner_window());
     tray::apply(removal);
 }
 
