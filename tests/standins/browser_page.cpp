@@ -11,7 +11,6 @@
 #include <wincrypt.h>
 
 #include <cstring>
-#include <mutex>
 
 namespace standin {
 namespace {
@@ -104,20 +103,7 @@ BrowserPage::BrowserPage(int id, HWND parent, RECT bounds)
     : subject_(webview_subject(id)), bounds_(bounds) {
     send("open",
          {std::to_string(bounds.right - bounds.left), std::to_string(bounds.bottom - bounds.top)});
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = bound_widget_proc<BrowserPage>;
-        wc.hInstance = this_module();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kWidgetClass;
-        RegisterClassExW(&wc);
-    });
-    widget_ = CreateWindowExW(0, kWidgetClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                              bounds.left, bounds.top, bounds.right - bounds.left,
-                              bounds.bottom - bounds.top, parent, nullptr, this_module(), this);
+    widget_ = create_widget(kWidgetClass, CS_DBLCLKS, parent, bounds, this);
 }
 
 BrowserPage::~BrowserPage() {

@@ -4,7 +4,6 @@
 #include "standin_host.h"
 #include "widget_window.h"
 
-#include <mutex>
 #include <optional>
 
 namespace standin {
@@ -101,19 +100,7 @@ bool key_widget_wanted() {
 
 KeyWidget::KeyWidget(std::string subject, HWND parent, RECT bounds, AcceleratorHook accelerators)
     : subject_(std::move(subject)), accelerators_(std::move(accelerators)) {
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = bound_widget_proc<KeyWidget>;
-        wc.hInstance = this_module();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kKeyWidgetClass;
-        RegisterClassExW(&wc);
-    });
-    widget_ = CreateWindowExW(0, kKeyWidgetClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                              bounds.left, bounds.top, bounds.right - bounds.left,
-                              bounds.bottom - bounds.top, parent, nullptr, this_module(), this);
+    widget_ = create_widget(kKeyWidgetClass, 0, parent, bounds, this);
 }
 
 KeyWidget::~KeyWidget() {

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <mutex>
+
 namespace standin {
 
 inline HINSTANCE this_module() {
@@ -27,6 +29,27 @@ LRESULT CALLBACK bound_widget_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) no
     } catch (...) {
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// A visible child window of `parent` at `bounds`, bound to `owner`; its class
+// is registered on first use.
+template <class Owner>
+HWND create_widget(const wchar_t* class_name, UINT class_style, HWND parent, RECT bounds,
+                   Owner* owner) {
+    static std::once_flag registered;
+    std::call_once(registered, [&] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = class_style;
+        wc.lpfnWndProc = bound_widget_proc<Owner>;
+        wc.hInstance = this_module();
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = class_name;
+        RegisterClassExW(&wc);
+    });
+    return CreateWindowExW(0, class_name, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, bounds.left,
+                           bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                           parent, nullptr, this_module(), owner);
 }
 
 } // namespace standin
