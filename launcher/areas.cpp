@@ -15,6 +15,8 @@
 #include "permissions/permissions_area.h"
 #include "popups/popups.h"
 #include "services/services_area.h"
+#include "taskbar/taskbar_area.h"
+#include "tray/tray_area.h"
 #include "windows/window_commands.h"
 
 namespace zelkor::launcher {
@@ -37,6 +39,7 @@ constexpr host::Area kAreas[] = {
     {"find_print", find_print::install},
     {"dialogs", dialogs::install},
     {"services", services::install},
+    {"taskbar", taskbar::install},
     {"cookies", cookies::install},
     {"permissions", permissions::install},
     {"menus", menus::install},
@@ -44,13 +47,13 @@ constexpr host::Area kAreas[] = {
     {"clipboard", clipboard::install},
     {"menu_icons", menu_icons::install},
     {"context_menus", context_menus::install},
+    {"tray", tray::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    traybegin, trayend, trayremove, hkreg,     hkunreg, get,           notify,   keystroke, shell,
-    power,     sound,   secret,     attention, badge,   progress,      appicon,  voices,    saystop,
-    say,       capture, thumb,      dragout,   auth,    audiotap_stop, audiotap,
+    hkreg,  hkunreg, get, notify,  keystroke, shell,   power, sound,         secret,
+    voices, saystop, say, capture, thumb,     dragout, auth,  audiotap_stop, audiotap,
 };
 
 } // namespace

@@ -31,6 +31,9 @@ inline constexpr char kMenu[] = "MENU ";
 inline constexpr char kDownload[] = "DOWNLOAD ";
 inline constexpr char kClipchange[] = "CLIPCHANGE ";
 inline constexpr char kCtx[] = "CTX ";
+inline constexpr char kTrayclick[] = "TRAYCLICK";
+inline constexpr char kTray[] = "TRAY ";
+inline constexpr char kNotifyclick[] = "NOTIFYCLICK ";
 
 } // namespace zelkor::wire::events
 
@@ -38,24 +41,12 @@ namespace zelkor::wire {
 
 // Every event lead, in the order the protocol document lists them.
 inline constexpr auto kSentEvents = std::to_array<std::string_view>({
-    events::kHello,
-    events::kGot,
-    events::kCall,
-    events::kWinclosed,
-    events::kWinstate,
-    events::kWingeom,
-    events::kSysTheme,
-    events::kSysScreens,
-    events::kSysSleep,
-    events::kSysWake,
-    events::kNavq,
-    events::kNav,
-    events::kPopupq,
-    events::kPopup,
-    events::kMenu,
-    events::kDownload,
-    events::kClipchange,
-    events::kCtx,
+    events::kHello,       events::kGot,     events::kCall,      events::kWinclosed,
+    events::kWinstate,    events::kWingeom, events::kSysTheme,  events::kSysScreens,
+    events::kSysSleep,    events::kSysWake, events::kNavq,      events::kNav,
+    events::kPopupq,      events::kPopup,   events::kMenu,      events::kDownload,
+    events::kClipchange,  events::kCtx,     events::kTrayclick, events::kTray,
+    events::kNotifyclick,
 });
 
 // The event's name as the document writes it: the lead without its space.

@@ -21,24 +21,30 @@ class DisplayDpi {
     }
 };
 
-// The app theme (AppsUseLightTheme: 0 dark, 1 light); the value is removed again
-// when the owner goes.
-class AppTheme {
+inline constexpr wchar_t kAppsUseLightTheme[] = L"AppsUseLightTheme";
+inline constexpr wchar_t kSystemUsesLightTheme[] = L"SystemUsesLightTheme";
+
+// A theme of the Personalize key (0 dark, 1 light): the app's
+// (AppsUseLightTheme) or the taskbar's (SystemUsesLightTheme); the value is
+// removed again when the owner goes.
+template <const wchar_t* Name> class PersonalizeTheme {
   public:
-    AppTheme() = default;
-    explicit AppTheme(DWORD light) { set(light); }
-    ~AppTheme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"AppsUseLightTheme"); }
-    AppTheme(const AppTheme&) = delete;
-    AppTheme& operator=(const AppTheme&) = delete;
+    PersonalizeTheme() = default;
+    explicit PersonalizeTheme(DWORD light) { set(light); }
+    ~PersonalizeTheme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, Name); }
+    PersonalizeTheme(const PersonalizeTheme&) = delete;
+    PersonalizeTheme& operator=(const PersonalizeTheme&) = delete;
 
     static void set(DWORD light) {
-        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"AppsUseLightTheme", REG_DWORD, &light,
-                        sizeof light);
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, Name, REG_DWORD, &light, sizeof light);
     }
 
   private:
     static constexpr const wchar_t* kKey =
         L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 };
+
+using AppTheme = PersonalizeTheme<kAppsUseLightTheme>;
+using TaskbarTheme = PersonalizeTheme<kSystemUsesLightTheme>;
 
 } // namespace peer
