@@ -97,6 +97,7 @@ StartSettings start_settings_from(const EnvLookup& lookup) {
         s.autodlg_armed = true;
         s.autodlg_ok = *autodlg == "ok";
     }
+    s.app_exe = lookup(Id::app_exe).value_or("");
     return s;
 }
 

@@ -91,6 +91,9 @@ struct StartSettings {
     std::string popup_policy = "external";
     bool autodlg_armed = false;
     bool autodlg_ok = false; // the armed value is exactly "ok"
+    // ZELKOR_APP_EXE (1 to 259 UTF-16 units): the app's own executable, which
+    // the taskbar identity and the Start-menu shortcut name; empty when unset.
+    std::string app_exe;
 };
 
 // The value of a setting when it counts and is accepted, else nothing.

@@ -9,6 +9,7 @@
 #include "permissions/permissions_area.h"
 #include "popups/popups.h"
 #include "services/services_area.h"
+#include "taskbar/taskbar_area.h"
 #include "windows/window_commands.h"
 
 namespace zelkor::launcher {
@@ -30,18 +31,18 @@ constexpr host::Area kAreas[] = {
     {"file_serving", file_serving::install},
     {"find_print", find_print::install},
     {"services", services::install},
+    {"taskbar", taskbar::install},
     {"cookies", cookies::install},
     {"permissions", permissions::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    dlg,    menubegin, menureset,   menu_top,  item,    sep,           roleitem,
-    sub,    subend,    menuend,     traybegin, trayend, trayremove,    ctxbegin,
-    ctxend, ctxclear,  ctxsuppress, hkreg,     hkunreg, menuupd,       get,
-    notify, clipwrite, clipwatch,   keystroke, shell,   power,         sound,
-    secret, attention, badge,       progress,  appicon, voices,        saystop,
-    say,    capture,   thumb,       dragout,   auth,    audiotap_stop, audiotap,
+    dlg,         menubegin, menureset, menu_top, item,          sep,      roleitem,  sub,
+    subend,      menuend,   traybegin, trayend,  trayremove,    ctxbegin, ctxend,    ctxclear,
+    ctxsuppress, hkreg,     hkunreg,   menuupd,  get,           notify,   clipwrite, clipwatch,
+    keystroke,   shell,     power,     sound,    secret,        voices,   saystop,   say,
+    capture,     thumb,     dragout,   auth,     audiotap_stop, audiotap,
 };
 
 } // namespace

@@ -37,7 +37,7 @@ IconSet load_icon_set(const std::wstring& path) {
 
 void send_window_icons(HWND window, HICON big, HICON small) {
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    if (small) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
 } // namespace zelkor::services

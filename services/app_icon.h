@@ -28,7 +28,7 @@ struct IconSet {
 // loader; empty when neither can read the file.
 IconSet load_icon_set(const std::wstring& path);
 
-// WM_SETICON for both sizes; a null small icon leaves the small one as it was.
+// WM_SETICON for both sizes; null icons take the window's icon away.
 void send_window_icons(HWND window, HICON big, HICON small);
 
 } // namespace zelkor::services

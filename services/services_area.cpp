@@ -1,7 +1,9 @@
 #include "services/services_area.h"
 
-#include "services/app_icon.h"
 #include "common/utf8.h"
+#include "services/app_icon.h"
+#include "windows/window_state.h"
+#include "wire/command_table.h"
 #include "wire/wire_text.h"
 
 namespace zelkor::services {
@@ -9,8 +11,54 @@ namespace {
 
 host::Context* g_context = nullptr;
 
-// Read on first use; a file that cannot be read leaves the app without an
-// icon of its own.
+// The icons APPICON set; empty until then and after a reset. The app icon is
+// never replaced here, so a reset can always go back to it.
+IconSet& appicon_icons() {
+    static IconSet icons;
+    return icons;
+}
+
+const IconSet& current_icons() {
+    return appicon_icons() ? appicon_icons() : app_icon();
+}
+
+bool takes_app_icons(const std::string& id) {
+    return id == wire::kMainWindowId || g_context->facts.no_main_window;
+}
+
+void window_created(const std::string& id, HWND window) {
+    if (!takes_app_icons(id)) return;
+    if (const IconSet& icons = current_icons())
+        send_window_icons(window, icons.big_icon(), icons.small_icon());
+}
+
+// The main window, or every secondary window when there is none.
+void send_to_app_windows(HICON big, HICON small) {
+    if (HWND main = g_context->main.window) {
+        send_window_icons(main, big, small);
+        return;
+    }
+    for (const auto& [id, record] : windows::registry())
+        send_window_icons(record.window, big, small);
+}
+
+void appicon(wire::CommandArgs& args) {
+    IconSet& held = appicon_icons();
+    if (args.text.empty()) {
+        const IconSet& app = app_icon();
+        // Sent before the old icons go, so no window ever holds a destroyed one.
+        send_to_app_windows(app.big_icon(), app.small_icon());
+        held = IconSet{};
+        return;
+    }
+    IconSet loaded = load_icon_set(to_utf16(args.text));
+    if (!loaded) return;
+    send_to_app_windows(loaded.big_icon(), loaded.small_icon());
+    held = std::move(loaded);
+}
+
+} // namespace
+
 const IconSet& app_icon() {
     static const IconSet icons = [] {
         const std::string& path = g_context->facts.settings.icon_path;
@@ -19,17 +67,10 @@ const IconSet& app_icon() {
     return icons;
 }
 
-void window_created(const std::string& id, HWND window) {
-    if (id != wire::kMainWindowId && !g_context->facts.no_main_window) return;
-    if (const IconSet& icons = app_icon())
-        send_window_icons(window, icons.big_icon(), icons.small_icon());
-}
-
-} // namespace
-
 void install(host::Context& context) {
     g_context = &context;
     context.seams.on_window_created(window_created);
+    wire::set_ui_handler(wire::CommandId::appicon, appicon);
 }
 
 } // namespace zelkor::services

@@ -1,12 +1,18 @@
 // The services area: operating-system services that attach to the app's
-// windows. So far the app icon from ZELKOR_ICON: the main window takes it, and
-// secondary windows take it only when there is no main window. UI thread.
+// windows. So far the window icons: the app icon from ZELKOR_ICON, which APPICON
+// replaces and an empty APPICON brings back. The main window takes them, and
+// secondary windows take them only when there is no main window. UI thread.
 #pragma once
 
 #include "host/context.h"
+#include "services/app_icon.h"
 
 namespace zelkor::services {
 
 void install(host::Context& context);
+
+// The icons of ZELKOR_ICON, read on first use and kept for the process; empty
+// when it is unset or unreadable.
+const IconSet& app_icon();
 
 } // namespace zelkor::services

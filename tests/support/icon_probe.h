@@ -8,13 +8,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace icon_probe {
 
 struct IconImage {
     int width = 0, height = 0;
-    std::uint32_t centre = 0; // 0xAARRGGBB
+    std::uint32_t centre = 0;          // 0xAARRGGBB
+    std::vector<std::uint32_t> pixels; // every pixel, top-down, 0xAARRGGBB
 };
 
 inline HICON window_icon(HWND window, WPARAM which) {
@@ -44,11 +46,12 @@ inline std::optional<IconImage> read_icon(HICON icon) {
         const int rows = GetDIBits(screen, info.hbmColor, 0, bitmap.bmHeight, pixels.data(),
                                    &format, DIB_RGB_COLORS);
         ReleaseDC(nullptr, screen);
-        if (rows == bitmap.bmHeight)
-            image =
-                IconImage{bitmap.bmWidth, bitmap.bmHeight,
-                          pixels[static_cast<std::size_t>(bitmap.bmHeight / 2) * bitmap.bmWidth +
-                                 bitmap.bmWidth / 2]};
+        if (rows == bitmap.bmHeight) {
+            const std::uint32_t centre =
+                pixels[static_cast<std::size_t>(bitmap.bmHeight / 2) * bitmap.bmWidth +
+                       bitmap.bmWidth / 2];
+            image = IconImage{bitmap.bmWidth, bitmap.bmHeight, centre, std::move(pixels)};
+        }
     }
     if (info.hbmColor) DeleteObject(info.hbmColor);
     if (info.hbmMask) DeleteObject(info.hbmMask);
