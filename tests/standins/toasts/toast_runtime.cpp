@@ -379,13 +379,10 @@ std::string read_and_remove(const std::wstring& path) {
     return text;
 }
 
-DWORD WINAPI trigger_thread(void*) {
+DWORD WINAPI trigger_thread(void* event) {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    const std::wstring name = env(L"ZELKOR_TOAST_TRIGGER");
-    UniqueHandle event(CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
-    if (!event) return 1;
     const std::wstring request = env(L"ZELKOR_TOAST_RECORD") + L".request";
-    while (WaitForSingleObject(event.get(), INFINITE) == WAIT_OBJECT_0)
+    while (WaitForSingleObject(static_cast<HANDLE>(event), INFINITE) == WAIT_OBJECT_0)
         activate(read_and_remove(request));
     return 0;
 }
@@ -393,12 +390,16 @@ DWORD WINAPI trigger_thread(void*) {
 void start_trigger_once() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (env(L"ZELKOR_TOAST_TRIGGER").empty()) return;
-        // The thread outlives any library handle the runtime holds.
+        const std::wstring name = env(L"ZELKOR_TOAST_TRIGGER");
+        if (name.empty()) return;
+        // Made here, before any toast exists, so that a test can set it as soon
+        // as it sees one; the thread keeps it, and the DLL, for the process.
+        const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
+        if (!event) return;
         HMODULE self = nullptr;
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                            reinterpret_cast<LPCWSTR>(&start_trigger_once), &self);
-        UniqueHandle thread(CreateThread(nullptr, 0, trigger_thread, nullptr, 0, nullptr));
+        UniqueHandle thread(CreateThread(nullptr, 0, trigger_thread, event, 0, nullptr));
     });
 }
 
