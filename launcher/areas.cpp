@@ -5,12 +5,14 @@
 #include "cookies/cookies_area.h"
 #include "file_serving/file_serving.h"
 #include "find_print/find_print.h"
+#include "menus/menus.h"
 #include "notifications/notifications_area.h"
 #include "pages/navigation_win.h"
 #include "permissions/permissions_area.h"
 #include "popups/popups.h"
 #include "services/services_area.h"
 #include "taskbar/taskbar_area.h"
+#include "tray/tray_area.h"
 #include "windows/window_commands.h"
 
 namespace zelkor::launcher {
@@ -35,16 +37,16 @@ constexpr host::Area kAreas[] = {
     {"taskbar", taskbar::install},
     {"cookies", cookies::install},
     {"permissions", permissions::install},
+    {"menus", menus::install},
+    {"tray", tray::install},
     {"notifications", notifications::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    dlg,         menubegin, menureset, menu_top,      item,       sep,       roleitem,  sub,
-    subend,      menuend,   traybegin, trayend,       trayremove, ctxbegin,  ctxend,    ctxclear,
-    ctxsuppress, hkreg,     hkunreg,   menuupd,       get,        clipwrite, clipwatch, keystroke,
-    shell,       power,     sound,     secret,        voices,     saystop,   say,       capture,
-    thumb,       dragout,   auth,      audiotap_stop, audiotap,
+    dlg,       ctxbegin,  ctxend,    ctxclear, ctxsuppress, hkreg, hkunreg,       get,
+    clipwrite, clipwatch, keystroke, shell,    power,       sound, secret,        voices,
+    saystop,   say,       capture,   thumb,    dragout,     auth,  audiotap_stop, audiotap,
 };
 
 } // namespace

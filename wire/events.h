@@ -27,6 +27,10 @@ inline constexpr char kNavq[] = "NAVQ ";
 inline constexpr char kNav[] = "NAV ";
 inline constexpr char kPopupq[] = "POPUPQ ";
 inline constexpr char kPopup[] = "POPUP ";
+inline constexpr char kMenu[] = "MENU ";
+inline constexpr char kTrayclick[] = "TRAYCLICK";
+inline constexpr char kTray[] = "TRAY ";
+inline constexpr char kNotifyclick[] = "NOTIFYCLICK ";
 
 } // namespace zelkor::wire::events
 
@@ -48,6 +52,10 @@ inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kNav,
     events::kPopupq,
     events::kPopup,
+    events::kMenu,
+    events::kTrayclick,
+    events::kTray,
+    events::kNotifyclick,
 });
 
 // The event's name as the document writes it: the lead without its space.

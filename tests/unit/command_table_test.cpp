@@ -481,7 +481,7 @@ TEST(ProtocolDocument, EventListMatchesWhatTheLauncherSends) {
 TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
     std::string sources;
     for (const char* area :
-         {"launcher", "wire", "bridge", "windows", "pages", "popups", "native"}) {
+         {"launcher", "wire", "bridge", "windows", "pages", "popups", "native", "menus", "tray"}) {
         const std::filesystem::path dir = source_root() + area;
         ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {

@@ -90,18 +90,24 @@ TEST(Dispatcher, RowsWithoutAHandlerPostNothing) {
     const CommandId emptied[] = {CommandId::title, CommandId::notify, CommandId::menuend,
                                  CommandId::size};
     std::vector<UiHandler> saved;
+    std::vector<ReaderHandler> saved_readers;
     for (CommandId id : emptied) {
         saved.push_back(ui_handler_of(id));
+        saved_readers.push_back(reader_handler_of(id));
         set_ui_handler(id, nullptr);
+        set_reader_handler(id, nullptr);
     }
     struct Restore {
         const CommandId (&ids)[4];
         std::vector<UiHandler>& handlers;
+        std::vector<ReaderHandler>& readers;
         ~Restore() {
-            for (std::size_t i = 0; i < handlers.size(); ++i)
+            for (std::size_t i = 0; i < handlers.size(); ++i) {
                 set_ui_handler(ids[i], handlers[i]);
+                set_reader_handler(ids[i], readers[i]);
+            }
         }
-    } restore_slots{emptied, saved};
+    } restore_slots{emptied, saved, saved_readers};
     for (const char* line : {"TITLE x", "NOTIFY a\tb", "MENUEND", "SIZE 1 2"})
         dispatch_line(line);
     // The marker is posted after them; nothing may arrive before it.
