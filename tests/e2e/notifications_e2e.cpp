@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include "launched_app.h"
 #include "wire/wire_text.h"
@@ -137,6 +138,24 @@ class ToastApp : public LaunchedApp {
     zelkor::UniqueHandle trigger_;
 };
 
+// The launcher's icon in the notification area, asked of the shell itself:
+// modifying nothing on it succeeds only while it is there. Icons of other
+// programs on the display never answer for it.
+bool tray_icon_present(HWND owner) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = owner;
+    data.uID = 1;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+constexpr UINT kTrayCallback = 0x8002;
+
+// The owner window without a main window: the hidden host window.
+HWND owner_of(const ToastApp& a) {
+    return a.launcher->wait_window(L"ZelkorHost", L"Toast test");
+}
+
 std::string toast_xml(const std::string& texts, const std::string& rest) {
     return "<toast><visual><binding template=\"ToastGeneric\">" + texts + "</binding></visual>" +
            rest + "</toast>";
@@ -246,6 +265,55 @@ TEST_F(Toasts, TheThirtyThirdToastReleasesTheFirst) {
     EXPECT_EQ(*kept, (Record{"activated", "t2", "1"}));
     EXPECT_TRUE(a.lines.wait_for("NOTIFYCLICK x2", mark)) << a.lines.text();
     EXPECT_TRUE(a.lines.starting_with("NOTIFYCLICK x1").empty()) << a.lines.text();
+    a.quit();
+}
+
+TEST(Balloons, WithoutToastClassesNotifyShowsTheBalloonOnTheTrayIcon) {
+    unregister_toast_classes();
+    ToastApp a("balloon");
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    const HWND owner = owner_of(a);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_FALSE(tray_icon_present(owner));
+    a.send("NOTIFY b1\tTitle\tBody\tSub\t0\t" + kTwoButtons);
+    EXPECT_TRUE(wait_until([&] { return tray_icon_present(owner); })) << "no tray icon\n"
+                                                                      << a.launcher->stderr_text();
+    // A click on the balloon reports the last notification, whichever it was.
+    struct Click {
+        const char* line;
+        const char* event;
+    };
+    const Click clicks[] = {
+        {nullptr, "NOTIFYCLICK b1"},
+        {"NOTIFY b2\tSecond", "NOTIFYCLICK b2"},
+    };
+    int n = 0;
+    for (const Click& c : clicks) {
+        // Once read, NOTIFY waits in the owner window's queue ahead of the click.
+        if (c.line) a.send(c.line);
+        a.reader_barrier("m" + std::to_string(++n));
+        const std::size_t mark = a.lines.size();
+        ASSERT_TRUE(PostMessageW(owner, kTrayCallback, 1, NIN_BALLOONUSERCLICK));
+        EXPECT_TRUE(a.lines.wait_for(c.event, mark)) << a.lines.text();
+    }
+    EXPECT_TRUE(a.record_text().empty()) << "the toast classes were reached";
+    a.quit();
+}
+
+TEST_F(Toasts, AFailingShowFallsBackToTheBalloon) {
+    ToastApp a("toast-fails");
+    ASSERT_NO_FATAL_FAILURE(a.start({{"ZELKOR_TOAST_FAIL_SHOW", "1"}}));
+    const HWND owner = owner_of(a);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_FALSE(tray_icon_present(owner));
+    a.send("NOTIFY f1\tTitle\tBody");
+    ASSERT_TRUE(a.wait_record({"show", "t1", "0x80004005"})) << a.record_text();
+    // What the failed path made is let go at once.
+    EXPECT_TRUE(a.wait_record({"released", "t1"})) << a.record_text();
+    EXPECT_TRUE(wait_until([&] { return tray_icon_present(owner); })) << "no balloon icon";
+    const std::size_t mark = a.lines.size();
+    ASSERT_TRUE(PostMessageW(owner, kTrayCallback, 1, NIN_BALLOONUSERCLICK));
+    EXPECT_TRUE(a.lines.wait_for("NOTIFYCLICK f1", mark)) << a.lines.text();
     a.quit();
 }
 
