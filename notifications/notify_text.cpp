@@ -1,6 +1,7 @@
 #include "notifications/notify_text.h"
 
 #include "common/utf8.h"
+#include "wire/events.h"
 #include "wire/wire_text.h"
 
 namespace zelkor::notifications {
@@ -192,8 +193,8 @@ std::string escape_reply(std::string_view reply) {
 
 std::string activation_line(std::string_view id, std::string_view arguments,
                             std::string_view reply) {
-    if (!arguments.starts_with(kActionPrefix)) return "NOTIFYCLICK " + std::string(id);
-    std::string line = "NOTIFYACTION ";
+    if (!arguments.starts_with(kActionPrefix)) return wire::events::kNotifyclick + std::string(id);
+    std::string line = wire::events::kNotifyaction;
     line += id;
     line += '\t';
     line += arguments.substr(kActionPrefix.size());

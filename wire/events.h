@@ -31,12 +31,14 @@ inline constexpr char kMenu[] = "MENU ";
 inline constexpr char kTrayclick[] = "TRAYCLICK";
 inline constexpr char kTray[] = "TRAY ";
 inline constexpr char kNotifyclick[] = "NOTIFYCLICK ";
+inline constexpr char kNotifyaction[] = "NOTIFYACTION ";
 
 } // namespace zelkor::wire::events
 
 namespace zelkor::wire {
 
-// Every event lead, in the order the protocol document lists them.
+// Every event lead, in the order the protocol document lists them; one a line.
+// clang-format off
 inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kHello,
     events::kGot,
@@ -56,7 +58,9 @@ inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kTrayclick,
     events::kTray,
     events::kNotifyclick,
+    events::kNotifyaction,
 });
+// clang-format on
 
 // The event's name as the document writes it: the lead without its space.
 constexpr std::string_view event_name(std::string_view lead) {

@@ -480,8 +480,8 @@ TEST(ProtocolDocument, EventListMatchesWhatTheLauncherSends) {
 // sender is gone cannot stay in the list and the document.
 TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
     std::string sources;
-    for (const char* area :
-         {"launcher", "wire", "bridge", "windows", "pages", "popups", "native", "menus", "tray"}) {
+    for (const char* area : {"launcher", "wire", "bridge", "windows", "pages", "popups", "native",
+                             "menus", "tray", "notifications"}) {
         const std::filesystem::path dir = source_root() + area;
         ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
