@@ -18,31 +18,41 @@ NotifyRequest notify_request_of(const std::vector<std::string>& fields) {
     return request;
 }
 
-std::string xml_escape(std::string_view text) {
+namespace {
+
+// The text with each byte `substitute` gives a replacement for replaced.
+template <typename Substitute>
+std::string substituted(std::string_view text, Substitute substitute) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
+        if (const char* replacement = substitute(c))
+            out += replacement;
+        else
             out += c;
-        }
     }
     return out;
+}
+
+} // namespace
+
+std::string xml_escape(std::string_view text) {
+    return substituted(text, [](char c) -> const char* {
+        switch (c) {
+        case '"':
+            return "&quot;";
+        case '&':
+            return "&amp;";
+        case '\'':
+            return "&apos;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        default:
+            return nullptr;
+        }
+    });
 }
 
 std::vector<std::string_view> scan_action_objects(std::string_view actions) {
@@ -168,27 +178,20 @@ std::string toast_xml(const NotifyRequest& request) {
 }
 
 std::string escape_reply(std::string_view reply) {
-    std::string out;
-    out.reserve(reply.size());
-    for (const char c : reply) {
+    return substituted(reply, [](char c) -> const char* {
         switch (c) {
         case '\\':
-            out += "\\\\";
-            break;
+            return "\\\\";
         case '\n':
-            out += "\\n";
-            break;
+            return "\\n";
         case '\t':
-            out += "\\t";
-            break;
+            return "\\t";
         case '\r':
-            out += "\\r";
-            break;
+            return "\\r";
         default:
-            out += c;
+            return nullptr;
         }
-    }
-    return out;
+    });
 }
 
 std::string activation_line(std::string_view id, std::string_view arguments,

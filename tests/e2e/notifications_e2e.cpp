@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include "launched_app.h"
+#include "notifications/notify_text.h"
 #include "wire/wire_text.h"
 
 using namespace peer;
@@ -108,15 +109,7 @@ class ToastApp : public LaunchedApp {
     // it (the number of handlers it ran).
     std::optional<Record> activate(const std::string& toast, const std::string& arguments,
                                    const std::optional<std::string>& reply) {
-        auto escape = [](const std::string& text) {
-            std::string out;
-            for (const char c : text)
-                out += c == '\\'   ? "\\\\"
-                       : c == '\n' ? "\\n"
-                       : c == '\t' ? "\\t"
-                                   : std::string(1, c);
-            return out;
-        };
+        const auto escape = zelkor::notifications::escape_reply;
         std::string request = toast + "\t" + escape(arguments);
         if (reply) request += "\t" + escape(*reply);
         const std::size_t before = matching({"activated", toast}).size();

@@ -4,7 +4,7 @@
 // register this DLL for the three class names while they run.
 //
 // Every event is one TAB-separated line appended to the file named by
-// ZELKOR_TOAST_RECORD, each field escaped as \\ \n \t \r:
+// ZELKOR_TOAST_RECORD, each field escaped as a typed reply is (\\ \n \t \r):
 //   factory <class>                a factory was handed out
 //   toast t<N> <xml>               the N-th toast was made from a document
 //   notifier <app id>              CreateToastNotifierWithId
@@ -30,7 +30,9 @@
 #include "common/system_library.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"
+#include "notifications/notify_text.h"
 #include "notifications/toast_abi.h"
+#include "wire/wire_text.h"
 
 namespace {
 
@@ -43,42 +45,12 @@ std::wstring env(const wchar_t* name) {
     return length > 0 && length < MAX_PATH ? std::wstring(value, length) : std::wstring();
 }
 
-std::string escape(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string unescape(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char c = text[++i];
-        out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
-    }
-    return out;
-}
-
 void record(std::initializer_list<std::string_view> fields) {
     const std::wstring path = env(L"ZELKOR_TOAST_RECORD");
     if (path.empty()) return;
     std::string line;
     for (const std::string_view field : fields)
-        line += (line.empty() ? "" : "\t") + escape(field);
+        line += (line.empty() ? "" : "\t") + notifications::escape_reply(field);
     line += '\n';
     // One write per line, appended, so a reader never sees half a line.
     UniqueFile file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -333,20 +305,10 @@ class ManagerFactory final : public Inspectable<ManagerFactory, IActivationFacto
     }
 };
 
-// Splits a request line at TABs and unescapes each field.
-std::vector<std::string> request_fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(unescape(line.substr(start, tab - start)));
-        if (tab == std::string::npos) return fields;
-        start = tab + 1;
-    }
-}
-
 void activate(const std::string& request) {
-    const auto fields = request_fields(request);
+    std::vector<std::string> fields;
+    for (const std::string& field : wire::split_tabs(request))
+        fields.push_back(wire::wire_unescape(field));
     if (fields.size() < 2 || fields[0].size() < 2) return;
     const int number = std::atoi(fields[0].c_str() + 1);
     Handlers handlers;
