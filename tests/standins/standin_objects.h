@@ -396,9 +396,14 @@ class WebviewImpl final : public com_object<ICoreWebView2_18>, public Reporter {
     // ICoreWebView2_11
     STANDIN_UNSUPPORTED(CallDevToolsProtocolMethodForSession, LPCWSTR, LPCWSTR, LPCWSTR,
                         ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*)
-    STANDIN_UNSUPPORTED(add_ContextMenuRequested, ICoreWebView2ContextMenuRequestedEventHandler*,
-                        EventRegistrationToken*)
-    STANDIN_UNSUPPORTED(remove_ContextMenuRequested, EventRegistrationToken)
+    HRESULT STDMETHODCALLTYPE
+    add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* eventHandler,
+                             EventRegistrationToken* token) override {
+        return subscribe("ContextMenuRequested", eventHandler, token);
+    }
+    HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventRegistrationToken token) override {
+        return unsubscribe("ContextMenuRequested", token);
+    }
     // ICoreWebView2_12
     STANDIN_UNSUPPORTED(add_StatusBarTextChanged, ICoreWebView2StatusBarTextChangedEventHandler*,
                         EventRegistrationToken*)
@@ -451,6 +456,8 @@ class WebviewImpl final : public com_object<ICoreWebView2_18>, public Reporter {
     void inject(const std::vector<std::optional<std::string>>& line);
     // "new-window": NewWindowRequested, then the handed-over webview's page.
     void raise_new_window(const std::vector<std::optional<std::string>>& line);
+    // "context-menu": ContextMenuRequested at a point of the webview.
+    void raise_context_menu(const std::vector<std::optional<std::string>>& line);
 
     int id_;
     int version_;
@@ -468,6 +475,9 @@ class WebviewImpl final : public com_object<ICoreWebView2_18>, public Reporter {
 };
 
 #undef STANDIN_UNSUPPORTED
+
+// ZELKOR_STANDIN_RASTERIZATION_SCALE, else 1.
+double initial_rasterization_scale();
 
 class ControllerImpl final : public com_object<ICoreWebView2Controller3>, public Reporter {
   public:
@@ -559,7 +569,7 @@ class ControllerImpl final : public com_object<ICoreWebView2Controller3>, public
     BOOL visible_ = TRUE;
     RECT bounds_{};
     double zoom_ = 1.0;
-    double rasterization_scale_ = 1.0;
+    double rasterization_scale_ = initial_rasterization_scale();
     BOOL detect_scale_changes_ = TRUE;
     COREWEBVIEW2_BOUNDS_MODE bounds_mode_ = COREWEBVIEW2_BOUNDS_MODE_USE_RAW_PIXELS;
     COREWEBVIEW2_COLOR background_{255, 255, 255, 255};

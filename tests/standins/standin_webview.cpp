@@ -423,6 +423,8 @@ void WebviewImpl::inject(const Fields& line) {
         summary("ContentLoading", hs.size());
     } else if (verb == "new-window") {
         raise_new_window(line);
+    } else if (verb == "context-menu") {
+        raise_context_menu(line);
     } else if (verb == "process-failed") {
         auto args = make_com<ProcessFailedArgs>(
             static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(arg_number(line, 2, 0)));

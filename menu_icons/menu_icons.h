@@ -1,0 +1,18 @@
+// Menu item icons: a specification ("emoji:" + text, or an image file path)
+// drawn as a 32-bit bitmap at the small icon height for MENUITEMINFOW's
+// hbmpItem, with a check badge for checked items (an item showing a bitmap
+// loses its own check mark). UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+namespace zelkor::menu_icons {
+
+// The bitmap, or null when the specification draws nothing. Every result,
+// a failure too, is kept for the process and the bitmaps are never deleted:
+// menus built from them may still show them.
+HBITMAP render_menu_icon(std::string_view spec, bool checked);
+
+} // namespace zelkor::menu_icons

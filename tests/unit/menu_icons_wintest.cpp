@@ -1,0 +1,179 @@
+// Menu icons drawn for real under Wine and read back pixel by pixel: image
+// files through GDI+, emoji through Direct2D and DirectWrite (the test prefix
+// has a stand-in "Segoe UI Emoji" font, as Wine ships none), the check badge,
+// and the process-wide cache of results, failures included.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/utf8.h"
+#include "menu_icons/icon_spec.h"
+#include "menu_icons/menu_icons.h"
+#include "tools/icon_images.h"
+
+namespace {
+
+using namespace zelkor::menu_icons;
+namespace tools = zelkor::tools;
+
+constexpr std::uint32_t kGreen = 0xFF207020;
+
+std::string temp_path(const char* name) {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + name;
+}
+
+// A solid w x h PNG file.
+void write_png(const std::string& path, int width, int height, std::uint32_t argb) {
+    ASSERT_TRUE(tools::start_gdiplus());
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, argb);
+    Gdiplus::GpBitmap* raw = nullptr;
+    ASSERT_EQ(Gdiplus::DllExports::GdipCreateBitmapFromScan0(
+                  width, height, 4 * width, PixelFormat32bppARGB,
+                  reinterpret_cast<BYTE*>(pixels.data()), &raw),
+              Gdiplus::Ok);
+    const tools::UniqueGdipImage bitmap(raw);
+    const CLSID* png = tools::png_encoder();
+    ASSERT_NE(png, nullptr);
+    const auto bytes = tools::encode_png(bitmap.get(), *png);
+    ASSERT_TRUE(bytes);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_EQ(written, bytes->size());
+}
+
+// The pixels of a DIB section the renderer made, 0xAARRGGBB premultiplied.
+struct Pixels {
+    int width = 0, height = 0;
+    const std::uint32_t* bits = nullptr;
+    std::uint32_t at(int x, int y) const { return bits[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Pixels read_pixels(HBITMAP bitmap) {
+    DIBSECTION dib{};
+    if (!bitmap || GetObjectW(bitmap, sizeof dib, &dib) != sizeof dib) return {};
+    EXPECT_EQ(dib.dsBm.bmBitsPixel, 32);
+    return {dib.dsBm.bmWidth, dib.dsBm.bmHeight,
+            static_cast<const std::uint32_t*>(dib.dsBm.bmBits)};
+}
+
+int channel(std::uint32_t argb, int shift) {
+    return static_cast<int>((argb >> shift) & 0xFF);
+}
+bool near_colour(std::uint32_t a, std::uint32_t b, int tolerance = 8) {
+    for (int shift : {0, 8, 16, 24})
+        if (std::abs(channel(a, shift) - channel(b, shift)) > tolerance) return false;
+    return true;
+}
+bool near_white(std::uint32_t argb) {
+    return channel(argb, 16) > 0xE0 && channel(argb, 8) > 0xE0 && channel(argb, 0) > 0xE0;
+}
+
+int count_if(const Pixels& p, int from_x, int from_y, const std::function<bool(std::uint32_t)>& f) {
+    int n = 0;
+    for (int y = from_y; y < p.height; ++y)
+        for (int x = from_x; x < p.width; ++x)
+            n += f(p.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+std::uint32_t system_argb(int index) {
+    return opaque_argb(GetSysColor(index));
+}
+
+TEST(MenuIcons, ImageFileKeepsItsAspectRatioAtTheSmallIconHeight) {
+    const int h = GetSystemMetrics(SM_CYSMICON);
+    ASSERT_GT(h, 0);
+    const std::string wide = temp_path("zelkor-menu-icon-64x32.png");
+    const std::string tall = temp_path("zelkor-menu-icon-16x48.png");
+    write_png(wide, 64, 32, kGreen);
+    write_png(tall, 16, 48, kGreen);
+    const struct {
+        const std::string& path;
+        int width;
+    } cases[] = {{wide, 2 * h}, {tall, static_cast<int>(std::lround(h / 3.0))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Pixels p = read_pixels(render_menu_icon(c.path, false));
+        ASSERT_TRUE(p.bits) << "no bitmap";
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.height, h);
+        EXPECT_TRUE(near_colour(p.at(p.width / 2, h / 2), kGreen))
+            << std::hex << p.at(p.width / 2, h / 2);
+    }
+}
+
+TEST(MenuIcons, ResultsAreKeptForTheProcessFailuresToo) {
+    const std::string late = temp_path("zelkor-menu-icon-appears-later.png");
+    DeleteFileA(late.c_str());
+    EXPECT_EQ(render_menu_icon(late, false), nullptr);
+    write_png(late, 32, 32, kGreen);
+    EXPECT_EQ(render_menu_icon(late, false), nullptr) << "a cached failure was retried";
+    EXPECT_NE(render_menu_icon(late, true), nullptr) << "the checked variant has its own entry";
+
+    const std::string file = temp_path("zelkor-menu-icon-cached.png");
+    write_png(file, 32, 32, kGreen);
+    const HBITMAP first = render_menu_icon(file, false);
+    ASSERT_NE(first, nullptr);
+    DeleteFileA(file.c_str());
+    EXPECT_EQ(render_menu_icon(file, false), first);
+    EXPECT_NE(render_menu_icon(file, true), first);
+}
+
+TEST(MenuIcons, SpecificationsThatDrawNothing) {
+    for (const char* spec : {"", "sf:x", "sf:", "Z:\\no\\such\\folder\\icon.png"}) {
+        SCOPED_TRACE(spec);
+        EXPECT_EQ(render_menu_icon(spec, false), nullptr);
+        EXPECT_EQ(render_menu_icon(spec, true), nullptr);
+    }
+}
+
+TEST(MenuIcons, CheckedVariantCarriesTheBadgeInTheLowerRight) {
+    const int h = GetSystemMetrics(SM_CYSMICON);
+    const std::string path = temp_path("zelkor-menu-icon-badge.png");
+    write_png(path, 32, 32, kGreen);
+    const Pixels plain = read_pixels(render_menu_icon(path, false));
+    const Pixels checked = read_pixels(render_menu_icon(path, true));
+    ASSERT_TRUE(plain.bits && checked.bits);
+    ASSERT_EQ(checked.width, h);
+    const CheckBadge badge = check_badge(h, h);
+    // Inside the highlight disc, above the stroke.
+    const int x = static_cast<int>(badge.disc.x + badge.disc.size / 2);
+    const int y = static_cast<int>(badge.disc.y + 0.2f * badge.disc.size);
+    const std::uint32_t highlight = system_argb(COLOR_HIGHLIGHT);
+    EXPECT_TRUE(near_colour(checked.at(x, y), highlight)) << std::hex << checked.at(x, y);
+    EXPECT_TRUE(near_colour(plain.at(x, y), kGreen)) << std::hex << plain.at(x, y);
+    const int corner = static_cast<int>(badge.disc.x);
+    EXPECT_GT(count_if(checked, corner, corner, near_white), 0) << "no white stroke";
+    EXPECT_EQ(count_if(plain, 0, 0, near_white), 0);
+    EXPECT_EQ(count_if(plain, 0, 0, [&](std::uint32_t c) { return near_colour(c, highlight); }), 0);
+    // The upper left stays the picture.
+    EXPECT_TRUE(near_colour(checked.at(1, 1), kGreen)) << std::hex << checked.at(1, 1);
+}
+
+TEST(MenuIcons, EmojiTextIsDrawnInTheMenuTextColour) {
+    const int h = GetSystemMetrics(SM_CYSMICON);
+    const Pixels p = read_pixels(render_menu_icon("emoji:A", false));
+    ASSERT_TRUE(p.bits) << "no Direct2D/DirectWrite picture";
+    EXPECT_EQ(p.width, h);
+    EXPECT_EQ(p.height, h);
+    const std::uint32_t text = system_argb(COLOR_MENUTEXT);
+    // Opaque ink of the letter in the text colour; the corners stay clear.
+    const int ink = count_if(p, 0, 0, [&](std::uint32_t c) { return near_colour(c, text, 24); });
+    EXPECT_GE(ink, 3) << "the layout drew nothing: is the emoji font fixture installed?";
+    for (const auto& [x, y] : {std::pair{0, 0}, {h - 1, 0}, {0, h - 1}, {h - 1, h - 1}})
+        EXPECT_EQ(channel(p.at(x, y), 24), 0) << x << "," << y;
+    EXPECT_EQ(render_menu_icon("emoji:A", false), render_menu_icon("emoji:A", false));
+}
+
+} // namespace

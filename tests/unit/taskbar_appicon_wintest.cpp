@@ -1,0 +1,115 @@
+// APPICON on real windows in this process (WM_GETICON answers only here): an
+// .ico gives its own big and small icons, any other image one icon for both,
+// a file that loads neither way changes nothing, and an empty path brings the
+// ZELKOR_ICON icon back. Without a main window every open window takes them,
+// and windows opened later too.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "services/services_area.h"
+#include "tests/support/icon_probe.h"
+#include "tests/support/installed_areas.h"
+#include "windows/window_state.h"
+#include "wire/command_table.h"
+
+namespace {
+
+using namespace zelkor;
+
+HWND test_window(const wchar_t* caption) {
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"ZelkorAppiconCommandTest";
+        return RegisterClassW(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    return CreateWindowExW(0, L"ZelkorAppiconCommandTest", caption, WS_OVERLAPPEDWINDOW, 0, 0, 200,
+                           100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+struct Icons {
+    HICON big = nullptr, small = nullptr;
+    bool operator==(const Icons&) const = default;
+};
+
+Icons icons_of(HWND window) {
+    return {icon_probe::window_icon(window, ICON_BIG), icon_probe::window_icon(window, ICON_SMALL)};
+}
+
+int width_of(HICON icon) {
+    const auto image = icon_probe::read_icon(icon);
+    return image ? image->width : 0;
+}
+
+void appicon(const std::string& path) {
+    wire::CommandArgs args;
+    args.id = wire::CommandId::appicon;
+    args.text = path;
+    const wire::UiHandler& handler = wire::ui_handler_of(wire::CommandId::appicon);
+    ASSERT_TRUE(handler);
+    handler(args);
+}
+
+// One test: the app icon is read once per process, from the first context.
+TEST(Appicon, SetsResetsAndReachesTheRightWindows) {
+    host::Context& context = test_support::installed_areas();
+    context.facts.settings.icon_path = ZELKOR_TEST_ICO;
+    const services::IconSet& app = services::app_icon();
+    ASSERT_TRUE(app) << "the ZELKOR_ICON icon was read before this test set its path";
+    const Icons app_icons{app.big_icon(), app.small_icon()};
+
+    HWND main = test_window(L"main");
+    HWND other = test_window(L"secondary");
+    context.main.window = main;
+    windows::SecRecord record;
+    record.window = other;
+    ASSERT_TRUE(windows::registry().insert("appicon-other", std::move(record)));
+
+    const int big = GetSystemMetrics(SM_CXICON), small = GetSystemMetrics(SM_CXSMICON);
+    ASSERT_NO_FATAL_FAILURE(appicon(ZELKOR_TEST_PNG_ICON));
+    const Icons png = icons_of(main);
+    EXPECT_NE(png.big, nullptr);
+    EXPECT_EQ(png.big, png.small) << "one image for both sizes";
+    EXPECT_EQ(width_of(png.big), 48);
+    EXPECT_EQ(icons_of(other), Icons{}) << "secondary windows keep theirs beside a main window";
+
+    ASSERT_NO_FATAL_FAILURE(appicon(ZELKOR_TEST_ICO));
+    const Icons ico = icons_of(main);
+    EXPECT_NE(ico.big, ico.small);
+    EXPECT_EQ(width_of(ico.big), big);
+    EXPECT_EQ(width_of(ico.small), small);
+    EXPECT_NE(ico.big, app_icons.big) << "APPICON's own icons, not the app icon's";
+
+    for (const char* unreadable : {"Z:\\no\\such\\folder\\icon.png", "C:\\windows"}) {
+        ASSERT_NO_FATAL_FAILURE(appicon(unreadable));
+        EXPECT_EQ(icons_of(main), ico) << unreadable;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(appicon(""));
+    EXPECT_EQ(icons_of(main), app_icons);
+    EXPECT_EQ(width_of(app_icons.big), big) << "the app icon is whole after a reset";
+
+    // Without a main window: every registered window, and those that come later.
+    context.main.window = nullptr;
+    context.facts.no_main_window = true;
+    ASSERT_NO_FATAL_FAILURE(appicon(ZELKOR_TEST_PNG_ICON));
+    const Icons hostless = icons_of(other);
+    EXPECT_NE(hostless.big, nullptr);
+    EXPECT_EQ(hostless.big, hostless.small);
+    EXPECT_EQ(icons_of(main), app_icons) << "the former main window is no longer addressed";
+    HWND later = test_window(L"later");
+    context.seams.window_created("appicon-later", later);
+    EXPECT_EQ(icons_of(later), hostless);
+    ASSERT_NO_FATAL_FAILURE(appicon(""));
+    EXPECT_EQ(icons_of(other), app_icons);
+
+    windows::registry().extract("appicon-other");
+    context.facts.no_main_window = false;
+    for (HWND window : {main, other, later})
+        DestroyWindow(window);
+}
+
+} // namespace
