@@ -28,13 +28,6 @@ std::wstring toast_identity() {
     return id;
 }
 
-void show_balloon(const NotifyRequest& request) {
-    tray::ensure_icon();
-    tray::set_last_notification_id(request.id);
-    const BalloonTexts texts = balloon_texts(request);
-    tray::show_balloon(texts.info, texts.title, texts.flags);
-}
-
 void notify_handler(wire::CommandArgs& args) {
     const NotifyRequest request = notify_request_of(args.fields);
     if (g_toasts->show(request)) {
@@ -45,6 +38,13 @@ void notify_handler(wire::CommandArgs& args) {
 }
 
 } // namespace
+
+void show_balloon(const NotifyRequest& request) {
+    tray::ensure_icon();
+    tray::set_last_notification_id(request.id);
+    const BalloonTexts texts = balloon_texts(request);
+    tray::show_balloon(texts.info, texts.title, texts.flags);
+}
 
 void install(host::Context& context) {
     g_context = &context;

@@ -4,9 +4,14 @@
 #pragma once
 
 #include "host/context.h"
+#include "notifications/notify_text.h"
 
 namespace zelkor::notifications {
 
 void install(host::Context& context);
+
+// The request as a balloon on the tray icon, which is added first when it is
+// not there; a click on it reports this request's id.
+void show_balloon(const NotifyRequest& request);
 
 } // namespace zelkor::notifications
