@@ -73,6 +73,102 @@ void press(WORD key) {
     SendInput(2, input, sizeof(INPUT));
 }
 
+// The cell's pixels as the screen shows them (0x00RRGGBB).
+std::vector<std::uint32_t> cell_pixels() {
+    HWND cell = first_cell();
+    if (!cell) return {};
+    const RECT r = window_rect(cell);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<std::uint32_t> pixels;
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        if (BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY)) {
+            GdiFlush();
+            const auto* first = static_cast<const std::uint32_t*>(bits);
+            pixels.assign(first, first + width * height);
+            for (auto& pixel : pixels)
+                pixel &= 0x00FFFFFF;
+        }
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+std::size_t count_of(const std::vector<std::uint32_t>& pixels, std::uint32_t colour) {
+    return static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), colour));
+}
+
+// The taskbar theme the emoji's colour follows; the value goes when the owner does.
+class TaskbarTheme {
+  public:
+    explicit TaskbarTheme(DWORD light) { set(light); }
+    ~TaskbarTheme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"SystemUsesLightTheme"); }
+    TaskbarTheme(const TaskbarTheme&) = delete;
+    TaskbarTheme& operator=(const TaskbarTheme&) = delete;
+    static void set(DWORD light) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"SystemUsesLightTheme", REG_DWORD, &light,
+                        sizeof light);
+    }
+
+  private:
+    static constexpr const wchar_t* kKey =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+};
+
+// Pixels of the cell drawn by its icon: not the white of the tray.
+std::size_t drawn_count(const std::vector<std::uint32_t>& pixels) {
+    return pixels.size() - count_of(pixels, 0xFFFFFF);
+}
+
+std::size_t dark_count(const std::vector<std::uint32_t>& pixels) {
+    return static_cast<std::size_t>(std::count_if(pixels.begin(), pixels.end(), [](auto pixel) {
+        return (pixel & 0xFF) < 0x80 && (pixel >> 8 & 0xFF) < 0x80 && (pixel >> 16 & 0xFF) < 0x80;
+    }));
+}
+
+// The test prefix's "Segoe UI Emoji" font (the emoji_font fixture) is left out of
+// the font list for programs started while the owner lives.
+class EmojiFontHidden {
+  public:
+    EmojiFontHidden() {
+        wchar_t file[MAX_PATH] = {};
+        DWORD size = sizeof file;
+        installed_ = RegGetValueW(HKEY_LOCAL_MACHINE, kKey, kName, RRF_RT_REG_SZ, nullptr, file,
+                                  &size) == ERROR_SUCCESS;
+        file_ = file;
+        if (installed_) RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kKey, kName);
+    }
+    ~EmojiFontHidden() {
+        if (installed_)
+            RegSetKeyValueW(HKEY_LOCAL_MACHINE, kKey, kName, REG_SZ, file_.c_str(),
+                            DWORD((file_.size() + 1) * sizeof(wchar_t)));
+    }
+    EmojiFontHidden(const EmojiFontHidden&) = delete;
+    EmojiFontHidden& operator=(const EmojiFontHidden&) = delete;
+    bool was_installed() const { return installed_; }
+
+  private:
+    static constexpr const wchar_t* kKey =
+        L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+    static constexpr const wchar_t* kName = L"Segoe UI Emoji (TrueType)";
+    bool installed_ = false;
+    std::wstring file_;
+};
+
 struct Tray : LaunchedApp {
     Tray() : LaunchedApp("tray") {}
     HWND owner = nullptr;
@@ -98,6 +194,13 @@ struct Tray : LaunchedApp {
         ASSERT_TRUE(wait_until([] { return open_menu() != nullptr; })) << "no tray menu opened";
         SendMessageW(owner, WM_CANCELMODE, 0, 0);
         ASSERT_TRUE(wait_until([&] { return menu_loop_over(owner); })) << "the menu stayed";
+    }
+    // The block in a new cell: the tray paints a changed icon over the old one.
+    void fresh_block(const std::string& begin) {
+        ASSERT_NO_FATAL_FAILURE(block({"TRAYREMOVE"}));
+        ASSERT_TRUE(wait_until([] { return first_cell() == nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(block({begin, "TRAYEND"}));
+        ASSERT_NE(wait_cell(), nullptr);
     }
     std::vector<std::string> events() {
         std::vector<std::string> out;
@@ -159,6 +262,46 @@ TEST(PrefixWideTray, MenuAndTheLeftClickFlag) {
         << a.lines.text() << " menu open: " << (open_menu() != nullptr);
     EXPECT_EQ(a.events(), (std::vector<std::string>{"TRAYCLICK", "TRAY open", "TRAYCLICK"}));
     a.quit();
+}
+
+// Wine's tray paints its cells white, so a white glyph shows only by its
+// anti-aliased grey edges: the dark theme is told by the absence of any dark
+// pixel while something is drawn.
+TEST(PrefixWideTray, EmojiIconFollowsTheTaskbarThemeAndNeedsItsFont) {
+    const std::string emoji_block = "TRAYBEGIN App\temoji:\xe2\x98\xba\t1\tRunning";
+    TaskbarTheme theme(1);
+    std::vector<std::uint32_t> reference; // the default application icon's cell
+    {
+        Tray a;
+        ASSERT_NO_FATAL_FAILURE(a.start());
+        ASSERT_NO_FATAL_FAILURE(a.fresh_block("TRAYBEGIN App\tsf:star.fill"));
+        ASSERT_TRUE(wait_until([&] {
+            auto before = cell_pixels();
+            reference = cell_pixels();
+            return drawn_count(reference) > 0 && reference == before;
+        })) << "the default icon never showed";
+
+        ASSERT_NO_FATAL_FAILURE(a.fresh_block(emoji_block));
+        EXPECT_TRUE(wait_until([] { return count_of(cell_pixels(), 0x000000) >= 5; }))
+            << "a light taskbar gets a black glyph";
+        EXPECT_NE(cell_pixels(), reference);
+
+        TaskbarTheme::set(0);
+        ASSERT_NO_FATAL_FAILURE(a.fresh_block(emoji_block));
+        EXPECT_TRUE(wait_until([] { return drawn_count(cell_pixels()) >= 10; }))
+            << "the dark taskbar's glyph never showed";
+        EXPECT_EQ(dark_count(cell_pixels()), 0u) << "a dark taskbar gets a white glyph";
+        a.quit();
+    }
+    // A launcher started while the prefix has no font of the family.
+    EmojiFontHidden hidden;
+    ASSERT_TRUE(hidden.was_installed());
+    Tray b;
+    ASSERT_NO_FATAL_FAILURE(b.start());
+    ASSERT_NO_FATAL_FAILURE(b.fresh_block(emoji_block));
+    EXPECT_TRUE(wait_until([&] { return cell_pixels() == reference; }))
+        << "without the font the default icon shows";
+    b.quit();
 }
 
 } // namespace

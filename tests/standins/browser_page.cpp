@@ -5,6 +5,7 @@
 #include "browser_link.h"
 #include "line_protocol.h"
 #include "standin_host.h"
+#include "widget_window.h"
 
 #include <gdiplus.h>
 #include <wincrypt.h>
@@ -16,14 +17,6 @@ namespace standin {
 namespace {
 
 constexpr wchar_t kWidgetClass[] = L"ZelkorStandinPage";
-
-HINSTANCE this_module() {
-    HINSTANCE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&this_module), &module);
-    return module;
-}
 
 bool start_gdiplus() {
     static bool started = [] {
@@ -116,7 +109,7 @@ BrowserPage::BrowserPage(int id, HWND parent, RECT bounds)
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = widget_proc;
+        wc.lpfnWndProc = bound_widget_proc<BrowserPage>;
         wc.hInstance = this_module();
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = kWidgetClass;
@@ -233,19 +226,6 @@ void BrowserPage::paint(HWND hwnd) {
         FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     }
     EndPaint(hwnd, &ps);
-}
-
-LRESULT CALLBACK BrowserPage::widget_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-    if (msg == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<BrowserPage*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    try {
-        if (self) return self->on_message(hwnd, msg, wp, lp);
-    } catch (...) {
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT BrowserPage::on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

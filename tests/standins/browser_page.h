@@ -39,9 +39,10 @@ class BrowserPage {
     // "frame <base64 png>" from the host: shown on the next paint.
     void show_frame(const std::string& base64);
 
-  private:
-    static LRESULT CALLBACK widget_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+    // The widget's messages (bound_widget_proc).
     LRESULT on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+  private:
     void paint(HWND hwnd);
     void place();
 

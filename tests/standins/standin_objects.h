@@ -5,6 +5,7 @@
 
 #include "browser_page.h"
 #include "com_support.h"
+#include "standin_accelerators.h"
 #include "standin_host.h"
 
 #include <map>
@@ -575,6 +576,7 @@ class ControllerImpl final : public com_object<ICoreWebView2Controller3>, public
     COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
     com_ptr<WebviewImpl> webview_;
     EventTable events_;
+    std::unique_ptr<KeyWidget> keys_; // scripted mode with ZELKOR_STANDIN_KEY_WIDGET
 };
 
 } // namespace standin

@@ -148,7 +148,13 @@ ControllerImpl::ControllerImpl(int id, HWND parent, EnvironmentImpl* environment
     : com_object({}), Reporter(webview_subject(id)),
       version_(interface_version("ZELKOR_STANDIN_CONTROLLER_VERSION", 3)), parent_(parent),
       webview_(make_com<WebviewImpl>(id, environment)) {
-    if (browser::enabled()) webview_->open_page(parent, bounds_);
+    if (browser::enabled())
+        webview_->open_page(parent, bounds_);
+    else if (key_widget_wanted())
+        keys_ = std::make_unique<KeyWidget>(
+            subject(), parent, bounds_, [this](UINT message, WPARAM wp, LPARAM lp) {
+                return raise_accelerator_key(subject(), events_, this, message, wp, lp);
+            });
 }
 
 bool ControllerImpl::answers(REFIID iid) {
@@ -194,6 +200,7 @@ HRESULT ControllerImpl::put_IsVisible(BOOL isVisible) {
     visible_ = isVisible ? TRUE : FALSE;
     say("put_IsVisible", {bool_field(isVisible)});
     if (auto* page = webview_->page()) page->set_visible(visible_);
+    if (keys_) keys_->set_visible(visible_);
     return S_OK;
 }
 
@@ -209,6 +216,7 @@ HRESULT ControllerImpl::put_Bounds(RECT bounds) {
     say("put_Bounds", {std::to_string(bounds.left), std::to_string(bounds.top),
                        std::to_string(bounds.right), std::to_string(bounds.bottom)});
     if (auto* page = webview_->page()) page->set_bounds(bounds);
+    if (keys_) keys_->set_bounds(bounds);
     return S_OK;
 }
 
@@ -230,6 +238,7 @@ HRESULT ControllerImpl::SetBoundsAndZoomFactor(RECT bounds, double zoomFactor) {
     bounds_ = bounds;
     zoom_ = zoomFactor;
     if (auto* page = webview_->page()) page->set_bounds(bounds);
+    if (keys_) keys_->set_bounds(bounds);
     say("SetBoundsAndZoomFactor",
         {std::to_string(bounds.left), std::to_string(bounds.top), std::to_string(bounds.right),
          std::to_string(bounds.bottom), number_field(zoomFactor)});
@@ -239,6 +248,7 @@ HRESULT ControllerImpl::SetBoundsAndZoomFactor(RECT bounds, double zoomFactor) {
 HRESULT ControllerImpl::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
     STANDIN_CLOSED_GUARD("MoveFocus");
     say("MoveFocus", {std::to_string(reason)});
+    if (keys_) keys_->focus();
     return S_OK;
 }
 
@@ -253,6 +263,7 @@ HRESULT ControllerImpl::put_ParentWindow(HWND parentWindow) {
     parent_ = parentWindow;
     say("put_ParentWindow", {hwnd_field(parentWindow)});
     if (auto* page = webview_->page()) page->set_parent(parentWindow);
+    if (keys_) keys_->set_parent(parentWindow);
     return S_OK;
 }
 
@@ -268,6 +279,7 @@ HRESULT ControllerImpl::Close() {
     closed_ = true;
     webview_->mark_closed();
     events_.clear();
+    keys_.reset();
     return S_OK;
 }
 
