@@ -11,6 +11,7 @@
 #include "find_print/find_print.h"
 #include "menu_icons/menu_icons.h"
 #include "menus/menus.h"
+#include "notifications/notifications_area.h"
 #include "pages/navigation_win.h"
 #include "permissions/permissions_area.h"
 #include "popups/popups.h"
@@ -48,12 +49,13 @@ constexpr host::Area kAreas[] = {
     {"menu_icons", menu_icons::install},
     {"context_menus", context_menus::install},
     {"tray", tray::install},
+    {"notifications", notifications::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    hkreg,  hkunreg, get, notify,  keystroke, shell,   power, sound,         secret,
-    voices, saystop, say, capture, thumb,     dragout, auth,  audiotap_stop, audiotap,
+    hkreg,   hkunreg, get,     keystroke, shell,   power, sound,         secret,   voices,
+    saystop, say,     capture, thumb,     dragout, auth,  audiotap_stop, audiotap,
 };
 
 } // namespace

@@ -34,12 +34,14 @@ inline constexpr char kCtx[] = "CTX ";
 inline constexpr char kTrayclick[] = "TRAYCLICK";
 inline constexpr char kTray[] = "TRAY ";
 inline constexpr char kNotifyclick[] = "NOTIFYCLICK ";
+inline constexpr char kNotifyaction[] = "NOTIFYACTION ";
 
 } // namespace zelkor::wire::events
 
 namespace zelkor::wire {
 
-// Every event lead, in the order the protocol document lists them.
+// Every event lead, in the order the protocol document lists them; one a line.
+// clang-format off
 inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kHello,       events::kGot,     events::kCall,      events::kWinclosed,
     events::kWinstate,    events::kWingeom, events::kSysTheme,  events::kSysScreens,
@@ -47,7 +49,9 @@ inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kPopupq,      events::kPopup,   events::kMenu,      events::kDownload,
     events::kClipchange,  events::kCtx,     events::kTrayclick, events::kTray,
     events::kNotifyclick,
+    events::kNotifyaction,
 });
+// clang-format on
 
 // The event's name as the document writes it: the lead without its space.
 constexpr std::string_view event_name(std::string_view lead) {

@@ -1,0 +1,81 @@
+// The balloon on this process's own window: the tray icon is added when it is
+// missing, and the balloon's texts, cuts and flags reach the icon's record
+// (Wine shows no balloon, so the record is where they can be seen).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "notifications/notifications_area.h"
+#include "tests/support/installed_areas.h"
+#include "tray/tray_icon.h"
+
+namespace {
+
+using namespace zelkor;
+
+HWND owner_window() {
+    static const HWND window = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"ZelkorNotifyTest";
+        RegisterClassW(&wc);
+        return CreateWindowExW(0, L"ZelkorNotifyTest", L"notify owner", 0, 0, 0, 0, 0, nullptr,
+                               nullptr, wc.hInstance, nullptr);
+    }();
+    return window;
+}
+
+void remove_tray_icon() {
+    tray::TrayRequest removal;
+    removal.remove = true;
+    tray::apply(removal);
+}
+
+TEST(NotificationBalloon, AddsTheIconAndFillsTheRecord) {
+    host::Context& context = test_support::installed_areas();
+    context.main.owner_window = owner_window();
+    context.facts.app_name = "Balloon unit test";
+    remove_tray_icon();
+    ASSERT_FALSE(tray::icon_present());
+
+    struct Row {
+        const char* label;
+        notifications::NotifyRequest request;
+        std::wstring info, title;
+        DWORD flags;
+    };
+    const Row rows[] = {
+        {"subtitle, body, silent",
+         {"n1", "Title", "Body", "Sub", false, ""},
+         L"Sub\nBody",
+         L"Title",
+         NIIF_INFO | NIIF_NOSOUND},
+        {"body alone with sound, buttons not shown",
+         {"n2", "T", "Body", "", true, "[{\"id\":\"b\"}]"},
+         L"Body",
+         L"T",
+         NIIF_INFO},
+        {"cut to the record's fields",
+         {"n3", std::string(80, 't'), std::string(300, 'b'), "", true, ""},
+         std::wstring(255, L'b'),
+         std::wstring(63, L't'),
+         NIIF_INFO},
+    };
+    for (const Row& r : rows) {
+        notifications::show_balloon(r.request);
+        EXPECT_TRUE(tray::icon_present()) << r.label;
+        const NOTIFYICONDATAW& record = tray::icon_record();
+        EXPECT_EQ(record.cbSize, 976u) << r.label;
+        EXPECT_EQ(record.hWnd, owner_window()) << r.label;
+        EXPECT_EQ(record.uID, 1u) << r.label;
+        EXPECT_EQ(record.uFlags, static_cast<UINT>(NIF_INFO)) << r.label;
+        EXPECT_EQ(std::wstring(record.szInfo), r.info) << r.label;
+        EXPECT_EQ(std::wstring(record.szInfoTitle), r.title) << r.label;
+        EXPECT_EQ(record.dwInfoFlags, r.flags) << r.label;
+    }
+    remove_tray_icon();
+}
+
+} // namespace
