@@ -70,6 +70,12 @@ struct WindowDcTraits {
     static void close(WindowDc d) noexcept { ReleaseDC(d.window, d.dc); }
 };
 
+// A DC from CreateCompatibleDC.
+struct MemoryDcTraits {
+    static HDC invalid() noexcept { return nullptr; }
+    static void close(HDC dc) noexcept { DeleteDC(dc); }
+};
+
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using UniqueFile = UniqueResource<FileHandleTraits>;
 using UniqueLocal = UniqueResource<LocalMemoryTraits>;
@@ -81,6 +87,7 @@ using UniqueWindow = UniqueResource<WindowTraits>;
 using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
 using UniqueWindowClass = UniqueResource<WindowClassTraits>;
 using UniqueWindowDc = UniqueResource<WindowDcTraits>;
+using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
 
 static_assert(!std::is_copy_constructible_v<UniqueHandle>);
 static_assert(!std::is_copy_assignable_v<UniqueFile>);
@@ -92,6 +99,23 @@ static_assert(!std::is_copy_constructible_v<UniqueWindow>);
 static_assert(!std::is_copy_constructible_v<UniqueGdiObject>);
 static_assert(!std::is_copy_constructible_v<UniqueWindowClass>);
 static_assert(!std::is_copy_constructible_v<UniqueWindowDc>);
+
+// An object selected into a DC for a scope; the DC's previous one goes back, so a
+// bitmap can be used once its DC is gone.
+class SelectedObject {
+  public:
+    SelectedObject(HDC dc, HGDIOBJ object) noexcept : dc_(dc), old_(SelectObject(dc, object)) {}
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+    ~SelectedObject() {
+        if (old_) SelectObject(dc_, old_);
+    }
+    explicit operator bool() const noexcept { return old_ != nullptr; }
+
+  private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
 
 // Opens a key; empty when it cannot be opened.
 inline UniqueRegKey open_registry_key(HKEY root, const wchar_t* path, REGSAM access) noexcept {

@@ -6,6 +6,7 @@
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
 #include "common/system_library.h"
+#include "common/win_handles.h"
 
 namespace zelkor::menu_icons {
 namespace {
@@ -39,28 +40,6 @@ const Factories& factories() {
     }();
     return made;
 }
-
-struct MemoryDcTraits {
-    static HDC invalid() noexcept { return nullptr; }
-    static void close(HDC dc) noexcept { DeleteDC(dc); }
-};
-using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
-
-// Restores the DC's previous bitmap, so the DIB can be used once the DC is gone.
-class SelectedObject {
-  public:
-    SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-    SelectedObject(const SelectedObject&) = delete;
-    SelectedObject& operator=(const SelectedObject&) = delete;
-    ~SelectedObject() {
-        if (old_) SelectObject(dc_, old_);
-    }
-    explicit operator bool() const { return old_ != nullptr; }
-
-  private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
 
 bool draw_text(HDC dc, std::wstring_view text, int size) {
     const Factories& f = factories();

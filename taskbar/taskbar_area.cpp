@@ -17,25 +17,6 @@ namespace {
 
 host::Context* g_context = nullptr;
 
-struct MemoryDcTraits {
-    static HDC invalid() noexcept { return nullptr; }
-    static void close(HDC dc) noexcept { DeleteDC(dc); }
-};
-using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
-
-// An object selected into a DC for a scope; the DC's previous one goes back.
-class Selection {
-  public:
-    Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
-    ~Selection() { SelectObject(dc_, previous_); }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-  private:
-    HDC dc_;
-    HGDIOBJ previous_;
-};
-
 HWND main_window() {
     return g_context ? g_context->main.window : nullptr;
 }
@@ -73,15 +54,15 @@ UniqueIcon draw_badge(const BadgePlan& plan) {
     const std::size_t count = static_cast<std::size_t>(plan.size) * plan.size;
     std::memset(bits, 0, count * sizeof(std::uint32_t));
     {
-        const Selection bitmap(dc.get(), colour.get());
+        const SelectedObject bitmap(dc.get(), colour.get());
         const UniqueGdiObject brush(CreateSolidBrush(kBadgeColour));
         const UniqueGdiObject pen(CreatePen(PS_SOLID, 1, kBadgeColour));
         const UniqueGdiObject font(CreateFontW(
             plan.font_height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Segoe UI"));
-        const Selection with_brush(dc.get(), brush.get());
-        const Selection with_pen(dc.get(), pen.get());
-        const Selection with_font(dc.get(), font.get());
+        const SelectedObject with_brush(dc.get(), brush.get());
+        const SelectedObject with_pen(dc.get(), pen.get());
+        const SelectedObject with_font(dc.get(), font.get());
         Ellipse(dc.get(), 0, 0, plan.size, plan.size);
         SetTextColor(dc.get(), 0xFFFFFF);
         SetBkMode(dc.get(), TRANSPARENT);
