@@ -12,14 +12,23 @@
 namespace demo {
 namespace {
 
-// The text of a JSON string field in `text` ("key":"value"), escaped quotes aside.
-std::string string_field(const std::string& text, const std::string& key) {
-    const std::string marker = "\\\"" + key + "\\\":\\\"";
+// The text of a JSON string field in `text` ("key":"value"), escaped quotes
+// aside; `quote` is how a quote is written there (escaped inside a JSON string).
+std::string string_field(const std::string& text, const std::string& key,
+                         const std::string& quote = "\\\"") {
+    const std::string marker = quote + key + quote + ":" + quote;
     const auto at = text.find(marker);
     if (at == std::string::npos) return {};
     const auto start = at + marker.size();
-    const auto end = text.find("\\\"", start);
+    const auto end = text.find(quote, start);
     return end == std::string::npos ? std::string() : text.substr(start, end - start);
+}
+
+// A JSON path value's text: its doubled backslashes single again.
+std::string unescaped_path(std::string path) {
+    for (auto at = path.find("\\\\"); at != std::string::npos; at = path.find("\\\\", at + 1))
+        path.erase(at, 1);
+    return path;
 }
 
 struct CallLine {
@@ -139,6 +148,7 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
     int info_calls = 0;
     bool second_opened = false, second_rendered = false, main_rendered = false;
     bool popup_rendered = false;
+    bool download_ended = false;
     bool shot = options.screenshot.empty();
     std::vector<std::string> windows{"main"};
     // The main page lists the windows open now.
@@ -152,7 +162,8 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string line;
     for (;;) {
-        const bool done = main_rendered && second_rendered && popup_rendered && shot;
+        const bool done =
+            main_rendered && second_rendered && popup_rendered && shot && download_ended;
         if (done && !options.keep_running) return true;
         if (!options.keep_running && std::chrono::steady_clock::now() > deadline) {
             io.say("demo", "the page never answered in time");
@@ -169,6 +180,16 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
             // What the user chose in a menu, the tray or a notification.
             io.send("EVAL window.__emit({event: 'chosen', data: " + json_quote(line) + "})");
             if (line == "MENU quit" || line == "TRAY quit") io.send("QUIT");
+            continue;
+        }
+        // "DOWNLOAD <json>": the page lists it; the run ends once the download did.
+        if (line.rfind("DOWNLOAD ", 0) == 0) {
+            const std::string json = line.substr(9);
+            io.send("EVAL window.__emit({event: 'download', data: " + json + "})");
+            const std::string state = string_field(json, "state", "\"");
+            if (state == "done")
+                io.say("demo", "downloaded to " + unescaped_path(string_field(json, "path", "\"")));
+            download_ended = download_ended || (state != "started" && state != "progress");
             continue;
         }
         if (line.rfind("WINCLOSED ", 0) == 0) {
@@ -221,6 +242,8 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
                 io.send("WINOPEN about\thttps://demo.zelkor/second.html\tAbout this demo\t420x260"
                         "\t\t\t\t\t\t\t840\t60");
                 second_opened = true;
+                // The main page's download link, clicked as a user would.
+                io.send("EVAL document.getElementById('download').click()");
                 windows.push_back("about");
                 announce_windows();
                 // The page's handlers exist now: tell it the app theme reported at start-up.

@@ -49,9 +49,9 @@ std::string event(int id, const std::string& url, const std::string& filename,
 struct App : AppWithStandin {
     App() : AppWithStandin("downloads") {}
     // `policy` empty: ZELKOR_DOWNLOADS unset.
-    void start(const std::string& policy, std::map<std::string, std::string> env = {}) {
-        AppOptions options{
-            .page = L"https://app.test/", .title = L"Downloads test", .size = L"700x500"};
+    void start(const std::string& policy, std::map<std::string, std::string> env = {},
+               const std::wstring& page = L"https://app.test/") {
+        AppOptions options{.page = page, .title = L"Downloads test", .size = L"700x500"};
         options.env = std::move(env);
         if (policy.empty())
             options.unset.push_back("ZELKOR_DOWNLOADS");
@@ -192,6 +192,51 @@ TEST(Downloads, AutomaticTargetsAFreeNameInTheDownloadsFolder) {
     EXPECT_EQ(a.state("w1", "interrupted", "2"), "0");
     EXPECT_EQ(a.lines.containing("DOWNLOAD {\"id\":3,").size(), 2u) << a.lines.text();
     a.quit();
+}
+
+// Browser mode: a real page's download link, fetched by Chromium; the file the
+// launcher reports done is the site's file, at the reported path.
+TEST(Downloads, PageDownloadInBrowserModeLandsWhereDoneSays) {
+    const auto port = browser_host_port();
+    ASSERT_TRUE(port) << "no browser host (ZELKOR_TEST_BROWSER_HOST)";
+    constexpr char kUrl[] = "https://app.test/files/sample.txt";
+    // tests/standins/browser_host/site/files/sample.txt
+    const std::string site_bytes = "zelkor sample download: 0123456789\n";
+    const struct {
+        const char* policy;
+        bool lands;
+    } cases[] = {{"", true}, {"deny", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("ZELKOR_DOWNLOADS=") + c.policy);
+        DownloadsFolder folder({L"sample.txt"});
+        const std::string path = folder.path_of(L"sample.txt");
+        App a;
+        ASSERT_NO_FATAL_FAILURE(a.start(c.policy, {{"ZELKOR_STANDIN_BROWSER", *port}},
+                                        L"https://app.test/download.html"));
+        ASSERT_TRUE(wait_until(
+            [&] {
+                return a.log.probe("w1", "document.readyState === 'complete' && "
+                                         "!!document.querySelector('a')") == "true";
+            },
+            kPatience))
+            << a.log.text();
+        a.send("EVAL document.querySelector('a').click()");
+        if (c.lands) {
+            EXPECT_TRUE(a.sent(event(1, kUrl, "sample.txt", path, "started"))) << a.lines.text();
+            const std::string size = std::to_string(site_bytes.size());
+            EXPECT_TRUE(a.sent(event(1, kUrl, "sample.txt", path, "progress",
+                                     ",\"bytes\":" + size + ",\"total\":" + size)))
+                << a.lines.text();
+            ASSERT_TRUE(a.sent(event(1, kUrl, "sample.txt", path, "done"))) << a.lines.text();
+            EXPECT_EQ(read_file(widen(path)), site_bytes);
+        } else {
+            ASSERT_TRUE(a.sent(event(1, kUrl, "sample.txt", "", "denied"))) << a.lines.text();
+            EXPECT_TRUE(a.log.wait_for({"w1", "raised", "DownloadStarting"}, kPatience))
+                << a.log.text();
+            EXPECT_FALSE(folder.exists(L"sample.txt"));
+        }
+        a.quit();
+    }
 }
 
 TEST(Downloads, IdsCountAcrossWindows) {

@@ -1,14 +1,17 @@
 // A download's starting event and its operation. The operation holds what the
-// test drove it to (bytes, total, state, reason), raises BytesReceivedChanged
-// and StateChanged when told, and writes a small file at its result path when
-// it completes, as the runtime leaves the downloaded file there.
+// test (or, in browser mode, the page's real download) drove it to (bytes,
+// total, state, reason), raises BytesReceivedChanged and StateChanged when told,
+// and leaves a file at its result path when it completes, as the runtime does.
 #include "standin_downloads.h"
 
 #include "line_protocol.h"
 #include "standin_args.h"
 #include "standin_objects.h"
 
+#include <shlobj.h>
+
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -39,6 +42,11 @@ class DownloadOperationImpl final : public com_object<ICoreWebView2DownloadOpera
         : com_object({&IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)),
           path_(std::move(path)), mime_(std::move(mime)), total_(total) {}
     void set_result_path(std::wstring path) { path_ = std::move(path); }
+    const std::wstring& result_path() const { return path_; }
+    COREWEBVIEW2_DOWNLOAD_STATE state() const { return state_; }
+    INT64 bytes() const { return bytes_; }
+    // Runs when the host cancels, before the state changes.
+    void on_cancel(std::function<void()> cancel) { on_cancel_ = std::move(cancel); }
 
     // The count of handlers that ran.
     std::size_t receive(INT64 bytes, std::optional<INT64> total) {
@@ -112,6 +120,7 @@ class DownloadOperationImpl final : public com_object<ICoreWebView2DownloadOpera
         return give(value, reason_);
     }
     HRESULT STDMETHODCALLTYPE Cancel() override {
+        if (on_cancel_) on_cancel_();
         change_state(COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED,
                      COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_USER_CANCELED);
         return S_OK;
@@ -126,6 +135,7 @@ class DownloadOperationImpl final : public com_object<ICoreWebView2DownloadOpera
     COREWEBVIEW2_DOWNLOAD_STATE state_ = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
     COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason_ = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE;
     EventTable events_;
+    std::function<void()> on_cancel_;
 };
 
 class DownloadStartingArgs final : public com_object<ICoreWebView2DownloadStartingEventArgs>,
@@ -190,26 +200,54 @@ com_ptr<DownloadOperationImpl> latest_download(const std::string& subject) {
     return found == latest_downloads().end() ? com_ptr<DownloadOperationImpl>() : found->second;
 }
 
-void start_download(WebviewImpl* webview,
-                    const std::vector<com_ptr<ICoreWebView2DownloadStartingEventHandler>>& handlers,
-                    const Fields& line) {
-    const std::wstring path = to_utf16(field_at(line, 3).value_or(""));
-    auto operation = make_com<DownloadOperationImpl>(to_utf16(field_at(line, 2).value_or("")), path,
-                                                     to_utf16(field_at(line, 4).value_or("")),
-                                                     number_at(line, 5).value_or(0));
-    {
-        std::lock_guard hold(latest_lock);
-        latest_downloads()[webview->subject()] = operation;
-    }
-    auto args = make_com<DownloadStartingArgs>(operation, path);
+// Raises DownloadStarting for a new operation; `settled` runs once every
+// deferral completed, after the `raised` report.
+void start_operation(
+    WebviewImpl* webview,
+    const std::vector<com_ptr<ICoreWebView2DownloadStartingEventHandler>>& handlers,
+    com_ptr<DownloadOperationImpl> operation,
+    std::function<void(bool cancelled)> settled = nullptr) {
+    auto args = make_com<DownloadStartingArgs>(operation, operation->result_path());
     for (auto& h : handlers)
         h->Invoke(webview, args.get());
-    args->on_settled([self = com_ptr<WebviewImpl>(webview), args, n = handlers.size()] {
+    args->on_settled([self = com_ptr<WebviewImpl>(webview), args, n = handlers.size(), settled] {
         self->say("raised",
                   {"DownloadStarting", std::to_string(n), "cancel=" + bool_field(args->cancelled()),
                    "handled=" + bool_field(args->handled()),
                    "path=" + escape_field(to_utf8(args->result_path().c_str()))});
+        if (settled) settled(args->cancelled() != FALSE);
     });
+}
+
+void start_download(WebviewImpl* webview,
+                    const std::vector<com_ptr<ICoreWebView2DownloadStartingEventHandler>>& handlers,
+                    const Fields& line) {
+    auto operation = make_com<DownloadOperationImpl>(
+        to_utf16(field_at(line, 2).value_or("")), to_utf16(field_at(line, 3).value_or("")),
+        to_utf16(field_at(line, 4).value_or("")), number_at(line, 5).value_or(0));
+    {
+        std::lock_guard hold(latest_lock);
+        latest_downloads()[webview->subject()] = operation;
+    }
+    start_operation(webview, handlers, operation);
+}
+
+// Changes the state and reports it; `written` (completed only) says whether the
+// file landed at the result path.
+void report_state(WebviewImpl* webview, DownloadOperationImpl& operation,
+                  COREWEBVIEW2_DOWNLOAD_STATE state, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason,
+                  std::optional<bool> written) {
+    std::vector<std::string> extra;
+    if (written) extra.push_back("written=" + bool_field(*written));
+    const std::size_t n = operation.change_state(state, reason);
+    extra.insert(extra.begin(), {"StateChanged", std::to_string(n)});
+    webview->say("raised", std::move(extra));
+}
+
+void report_progress(WebviewImpl* webview, DownloadOperationImpl& operation, INT64 bytes,
+                     std::optional<INT64> total) {
+    const std::size_t n = operation.receive(bytes, total);
+    webview->say("raised", {"BytesReceivedChanged", std::to_string(n)});
 }
 
 void drive_download(WebviewImpl* webview, const std::string& verb, const Fields& line) {
@@ -219,30 +257,124 @@ void drive_download(WebviewImpl* webview, const std::string& verb, const Fields&
         return;
     }
     if (verb == "download-progress") {
-        const std::size_t n =
-            operation->receive(number_at(line, 2).value_or(0), number_at(line, 3));
-        webview->say("raised", {"BytesReceivedChanged", std::to_string(n)});
+        report_progress(webview, *operation.get(), number_at(line, 2).value_or(0),
+                        number_at(line, 3));
         return;
     }
     const std::string state = field_at(line, 2).value_or("");
-    std::vector<std::string> extra;
-    COREWEBVIEW2_DOWNLOAD_STATE value = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
-    if (state == "completed") {
-        value = COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED;
-        extra.push_back("written=" + bool_field(operation->write_file()));
-    } else if (state == "interrupted") {
-        value = COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED;
+    const auto reason =
+        static_cast<COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON>(number_at(line, 3).value_or(0));
+    if (state == "completed")
+        report_state(webview, *operation.get(), COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED, reason,
+                     operation->write_file());
+    else
+        report_state(webview, *operation.get(),
+                     state == "interrupted" ? COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED
+                                            : COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS,
+                     reason, std::nullopt);
+}
+
+// Browser mode: the page's real downloads, by subject and the browser's guid.
+// Progress that arrives before the handlers settled waits for them, as the
+// runtime holds a download until DownloadStarting is answered.
+struct PageDownload {
+    com_ptr<DownloadOperationImpl> operation;
+    bool settled = false;
+    std::vector<Fields> waiting;
+};
+
+// Each webview's lines run on its own thread, so each thread keeps its own.
+std::map<std::string, PageDownload>& page_downloads() {
+    thread_local std::map<std::string, PageDownload> map;
+    return map;
+}
+
+std::wstring downloads_folder() {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &path))) folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+// The browser's unix path as this process reaches it.
+std::wstring wine_path(const std::string& unix_path) {
+    std::wstring path = L"Z:" + to_utf16(unix_path);
+    for (auto& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+void send_to_page(WebviewImpl* webview, const std::string& verb, const std::string& guid) {
+    if (BrowserPage* page = webview->page()) page->send(verb, {guid});
+}
+
+void page_progress(WebviewImpl* webview, const std::string& key, const Fields& line) {
+    const auto found = page_downloads().find(key);
+    if (found == page_downloads().end()) return;
+    PageDownload& download = found->second;
+    if (!download.settled) {
+        download.waiting.push_back(line);
+        return;
     }
-    const std::size_t n = operation->change_state(
-        value, static_cast<COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON>(number_at(line, 3).value_or(0)));
-    extra.insert(extra.begin(), {"StateChanged", std::to_string(n)});
-    webview->say("raised", std::move(extra));
+    const com_ptr<DownloadOperationImpl> operation = download.operation;
+    const std::string state = field_at(line, 5).value_or("inProgress");
+    if (state != "inProgress") page_downloads().erase(found);
+    // Cancelled here first: the browser's own "canceled" only confirms it.
+    if (operation->state() != COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS) return;
+    const INT64 bytes = number_at(line, 3).value_or(0);
+    if (bytes != operation->bytes())
+        report_progress(webview, *operation.get(), bytes, number_at(line, 4));
+    if (state == "completed") {
+        const std::wstring from = wine_path(field_at(line, 6).value_or(""));
+        const bool copied =
+            CopyFileW(from.c_str(), operation->result_path().c_str(), FALSE) != FALSE;
+        report_state(webview, *operation.get(),
+                     copied ? COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED
+                            : COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED,
+                     copied ? COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE
+                            : COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_FILE_FAILED,
+                     copied);
+    } else if (state == "canceled") {
+        report_state(webview, *operation.get(), COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED,
+                     COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_USER_CANCELED, std::nullopt);
+    }
+}
+
+// "browser-download-begin <guid> <uri> <suggested name> <total>": proposed at
+// the Downloads folder under the suggested name, as the runtime proposes it.
+void page_download_begins(
+    WebviewImpl* webview,
+    const std::vector<com_ptr<ICoreWebView2DownloadStartingEventHandler>>& handlers,
+    const Fields& line) {
+    const std::string guid = field_at(line, 2).value_or("");
+    const std::string key = webview->subject() + " " + guid;
+    auto operation = make_com<DownloadOperationImpl>(
+        to_utf16(field_at(line, 3).value_or("")),
+        downloads_folder() + L"\\" + to_utf16(field_at(line, 4).value_or("download")),
+        std::wstring(), number_at(line, 5).value_or(0));
+    com_ptr<WebviewImpl> self(webview);
+    operation->on_cancel([self, guid] { send_to_page(self.get(), "download-cancel", guid); });
+    page_downloads()[key].operation = operation;
+    start_operation(webview, handlers, operation, [self, key, guid](bool cancelled) {
+        const auto found = page_downloads().find(key);
+        if (found == page_downloads().end()) return;
+        if (cancelled) {
+            page_downloads().erase(found);
+            send_to_page(self.get(), "download-cancel", guid);
+            return;
+        }
+        found->second.settled = true;
+        for (const Fields& waiting : std::exchange(found->second.waiting, {}))
+            page_progress(self.get(), key, waiting);
+    });
 }
 
 } // namespace
 
 bool is_download_verb(const std::string& verb) {
-    return verb == "download-starting" || verb == "download-progress" || verb == "download-state";
+    return verb == "download-starting" || verb == "download-progress" || verb == "download-state" ||
+           verb == "browser-download-begin" || verb == "browser-download-progress";
 }
 
 void raise_download(WebviewImpl* webview,
@@ -251,6 +383,10 @@ void raise_download(WebviewImpl* webview,
     const std::string verb = field_at(line, 1).value_or("");
     if (verb == "download-starting")
         start_download(webview, handlers, line);
+    else if (verb == "browser-download-begin")
+        page_download_begins(webview, handlers, line);
+    else if (verb == "browser-download-progress")
+        page_progress(webview, webview->subject() + " " + field_at(line, 2).value_or(""), line);
     else
         drive_download(webview, verb, line);
 }

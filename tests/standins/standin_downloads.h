@@ -1,6 +1,7 @@
-// Downloads raised from injected lines: DownloadStarting with its operation,
-// which the test then drives (bytes received, total, state, interrupt reason),
-// and the report of what the host's handlers answered.
+// Downloads raised from injected lines, or in browser mode from the page's real
+// downloads: DownloadStarting with its operation, which the lines then drive
+// (bytes received, total, state, interrupt reason), and the report of what the
+// host's handlers answered.
 #pragma once
 
 #include "com_support.h"
@@ -18,7 +19,9 @@ bool is_download_verb(const std::string& verb);
 
 // "w<N> download-starting ...", "w<N> download-progress ...", "w<N>
 // download-state ...": raises DownloadStarting on `handlers`, or the
-// operation events of the webview's latest download.
+// operation events of the webview's latest download; "browser-download-begin"
+// and "browser-download-progress" do the same for the browser's download of
+// that guid.
 void raise_download(WebviewImpl* webview,
                     const std::vector<com_ptr<ICoreWebView2DownloadStartingEventHandler>>& handlers,
                     const std::vector<std::optional<std::string>>& line);

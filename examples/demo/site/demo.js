@@ -56,5 +56,17 @@
       list.appendChild(item);
     });
   });
+  // One line per download, updated by each DOWNLOAD event the runtime forwards.
+  var downloadItems = {};
+  zelk.api.on('download', function (d) {
+    var list = document.getElementById('downloads');
+    if (!list || !d) return;
+    if (!downloadItems[d.id]) {
+      if (!Object.keys(downloadItems).length) list.innerHTML = '';
+      downloadItems[d.id] = list.appendChild(document.createElement('li'));
+    }
+    var bytes = d.state === 'progress' ? ' ' + d.bytes + ' of ' + d.total + ' bytes' : '';
+    downloadItems[d.id].textContent = d.filename + ': ' + d.state + bytes + (d.path ? ' (' + d.path + ')' : '');
+  });
   ask();
 })();

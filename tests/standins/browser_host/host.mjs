@@ -108,6 +108,46 @@ await context.exposeBinding('__zelkorStandinPost', ({ page, frame }, kind, text)
   else state.send(kind === 'message' ? 'message' : 'message-json', frame.url(), String(text));
 });
 await context.addInitScript(bridgeScript);
+
+// Downloads bypass the pages' routes (the browser fetches them itself), so the
+// browser-wide session serves them from the sites too and names each file by its
+// guid in a folder of the host's own; the stand-in copies it where the launcher wants.
+const downloadFolder = join(profile, 'downloads');
+const browserSession = await context.browser().newBrowserCDPSession();
+await browserSession.send('Browser.setDownloadBehavior', {
+  behavior: 'allowAndName', downloadPath: downloadFolder, eventsEnabled: true,
+});
+browserSession.on('Fetch.requestPaused', ({ requestId, request }) => {
+  const file = siteFile(new URL(request.url));
+  const reply = file
+    ? browserSession.send('Fetch.fulfillRequest', {
+      requestId, responseCode: 200,
+      responseHeaders: [{ name: 'Content-Type', value: mimeTypes[extname(file).toLowerCase()] || 'application/octet-stream' }],
+      body: readFileSync(file).toString('base64'),
+    })
+    : browserSession.send('Fetch.failRequest', { requestId, errorReason: 'AddressUnreachable' });
+  reply.catch(() => {});
+});
+await browserSession.send('Fetch.enable', { patterns: [{ urlPattern: '*' }] });
+const downloads = new Map(); // guid -> { state: page state, url, name, sent: last line }
+browserSession.on('Browser.downloadWillBegin', ({ frameId, guid, url, suggestedFilename }) => {
+  const state = [...pageStates.values()].find((s) => s.frameId === frameId);
+  if (state) downloads.set(guid, { state, url, name: suggestedFilename, begun: false, sent: '' });
+});
+// The stand-in hears of a download once its size is known, as the runtime reports it.
+browserSession.on('Browser.downloadProgress', ({ guid, totalBytes, receivedBytes, state, filePath }) => {
+  const download = downloads.get(guid);
+  if (!download) return;
+  if (!download.begun) {
+    download.begun = true;
+    download.state.send('browser-download-begin', guid, download.url, download.name, String(totalBytes));
+  }
+  const fields = [String(receivedBytes), String(totalBytes), state, filePath ?? null];
+  if (fields.join(' ') === download.sent) return;
+  download.sent = fields.join(' ');
+  download.state.send('browser-download-progress', guid, ...fields);
+  if (state !== 'inProgress') downloads.delete(guid);
+});
 // The persistent context opens with a blank page of its own; it belongs to nobody.
 for (const page of context.pages()) await page.close();
 
@@ -138,6 +178,7 @@ class PageState {
     this.cdp = await context.newCDPSession(this.page);
     // Document scripts added through this session run only while it has the Page domain on.
     await this.cdp.send('Page.enable');
+    this.frameId = (await this.cdp.send('Page.getFrameTree')).frameTree.frame.id;
     // The page sees the platform the launcher runs on, as it would with the real runtime.
     await this.cdp.send('Emulation.setUserAgentOverride', { userAgent: windowsAgent, platform: 'Win32' });
     await this.page.setViewportSize({ width: Math.max(width, 1), height: Math.max(height, 1) });
@@ -291,6 +332,8 @@ class PageState {
       }
       case 'text': return this.enqueue(() => this.cdp.send('Input.insertText', { text: f[0] ?? '' }));
       case 'key': return this.enqueue(() => page().keyboard.press(f[0] ?? ''));
+      case 'download-cancel':
+        return browserSession.send('Browser.cancelDownload', { guid: f[0] ?? '' }).catch(() => {});
       case 'crash': return this.enqueue(() => this.cdp.send('Page.crash').catch(() => {}));
       case 'close': return this.enqueue(() => this.close());
       default: console.error(`browser host: unknown command ${verb}`);
