@@ -76,7 +76,6 @@ bool encoder_clsid(const wchar_t* mime, CLSID* clsid) {
 // The runtime's menus, context menu, tray icon and taskbar state, sent once at the start.
 void send_app_furniture(WireIo& io) {
     for (const char* line : {
-             "SIZE 820 730",
              "MENUBEGIN",
              "MENU File",
              "ITEM new\tNew window\tCmd+n",
@@ -105,6 +104,9 @@ void send_app_furniture(WireIo& io) {
              "TRAYEND",
              "BADGE 3",
              "PROGRESS 0.6",
+             // Below Wine's tray window and its balloon, in the top left corner.
+             "SIZE 820 650",
+             "WINOP pos 0 100",
          })
         io.send(line);
 }
