@@ -329,9 +329,12 @@ struct FramelessPage : ChromeApp {
                << expected.right << "," << expected.bottom;
     }
     // Presses at `at`, plays the runtime for `method` with `answer`, drags by
-    // `delta` once the launcher's move or size loop runs, and lets go.
-    void press_and_drag(POINT at, const std::string& method, const std::string& answer,
-                        POINT delta) {
+    // `delta` once the launcher's move or size loop runs until the window is at
+    // `expected`, and lets go. Under load the display may hand the loop an older
+    // pointer position after the move, or the loop may miss the release, so both
+    // are sent again until they took effect.
+    void press_and_drag(POINT at, const std::string& method, const std::string& answer, POINT delta,
+                        const RECT& expected) {
         move_cursor(at);
         ASSERT_TRUE(wait_until([&] { return cursor_at(at); }));
         const std::size_t mark = lines.size();
@@ -342,28 +345,76 @@ struct FramelessPage : ChromeApp {
         send("RET " + call + " 0 null");
         const DWORD ui_thread = GetWindowThreadProcessId(window, nullptr);
         const bool looping = wait_until([&] { return in_move_size_loop(ui_thread); });
-        if (looping) move_cursor({at.x + delta.x, at.y + delta.y});
-        left_button(false);
+        const POINT target{at.x + delta.x, at.y + delta.y};
+        for (int tries = 0; looping && tries < 10; ++tries) {
+            move_cursor({target.x - 1, target.y});
+            move_cursor(target);
+            if (wait_until(
+                    [&] {
+                        const RECT now = window_rect(window);
+                        return EqualRect(&now, &expected) != FALSE;
+                    },
+                    3s))
+                break;
+        }
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
         GetGUIThreadInfo(ui_thread, &info);
+        for (int tries = 0; tries < 10; ++tries) {
+            left_button(false);
+            if (wait_until([&] { return !in_move_size_loop(ui_thread); }, 2s)) break;
+        }
         ASSERT_TRUE(looping) << "the launcher never started the move or size loop (capture "
                              << hwnd_text(info.hwndCapture) << ", flags " << info.flags << ")\n"
                              << lines.text() << launcher->stderr_text();
     }
 };
 
+// Full-window dragging for the launchers started in a scope (Wine's default
+// draws a frame and moves the window only at the end), so the window shows
+// where the loop is.
+class FullWindowDrag {
+  public:
+    FullWindowDrag() {
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
+        DWORD size = sizeof old_;
+        had_ = RegQueryValueExW(key_, L"DragFullWindows", nullptr, nullptr,
+                                reinterpret_cast<BYTE*>(old_), &size) == ERROR_SUCCESS;
+        set(L"1");
+    }
+    ~FullWindowDrag() {
+        if (had_)
+            set(old_);
+        else
+            RegDeleteValueW(key_, L"DragFullWindows");
+        RegCloseKey(key_);
+    }
+    FullWindowDrag(const FullWindowDrag&) = delete;
+    FullWindowDrag& operator=(const FullWindowDrag&) = delete;
+
+  private:
+    void set(const wchar_t* value) {
+        RegSetValueExW(key_, L"DragFullWindows", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                       static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+    }
+    HKEY key_ = nullptr;
+    wchar_t old_[8] = {};
+    bool had_ = false;
+};
+
 TEST(ChromeBrowser, TheTitleBarMovesTheWindowAndAGripSizesIt) {
+    const FullWindowDrag full_drag;
     FramelessPage app;
     ASSERT_NO_FATAL_FAILURE(app.start({}, true));
     ASSERT_NO_FATAL_FAILURE(app.open_page());
 
     const RECT before = window_rect(app.window);
     constexpr POINT kMove{70, 45};
-    ASSERT_NO_FATAL_FAILURE(app.press_and_drag({before.left + 120, before.top + 20},
-                                               "win.startDrag", "DRAGWIN@page", kMove));
     const RECT moved{before.left + kMove.x, before.top + kMove.y, before.right + kMove.x,
                      before.bottom + kMove.y};
+    ASSERT_NO_FATAL_FAILURE(app.press_and_drag({before.left + 120, before.top + 20},
+                                               "win.startDrag", "DRAGWIN@page", kMove, moved));
     EXPECT_TRUE(app.wait_rect(moved));
 
     // The grips need the runtime's word that the window has no frame.
@@ -378,10 +429,10 @@ TEST(ChromeBrowser, TheTitleBarMovesTheWindowAndAGripSizesIt) {
     })) << app.log.text();
 
     constexpr POINT kGrow{50, 30};
-    ASSERT_NO_FATAL_FAILURE(app.press_and_drag({moved.right - 2, moved.bottom - 2},
-                                               "win.startResize", "RESIZEWIN@page se", kGrow));
-    EXPECT_TRUE(
-        app.wait_rect({moved.left, moved.top, moved.right + kGrow.x, moved.bottom + kGrow.y}));
+    const RECT grown{moved.left, moved.top, moved.right + kGrow.x, moved.bottom + kGrow.y};
+    ASSERT_NO_FATAL_FAILURE(app.press_and_drag(
+        {moved.right - 2, moved.bottom - 2}, "win.startResize", "RESIZEWIN@page se", kGrow, grown));
+    EXPECT_TRUE(app.wait_rect(grown));
 }
 
 } // namespace

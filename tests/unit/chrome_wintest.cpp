@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -205,10 +206,15 @@ TEST(ChromeCommand, MainWindowKeepsFramelessAndSquareCornerFlags) {
 
 // Wine's loop, like Windows', runs inside WM_NCLBUTTONDOWN's SendMessageW.
 // While the handler runs on this thread, the driver waits for the loop to
-// begin, then moves the cursor by `delta` and lets the button go.
+// begin, moves the cursor by `delta` until the window has followed
+// (`followed`), and lets the button go. Under load the display may hand the
+// loop an older pointer position after the move, or the loop may miss a
+// release, so both are sent again until they took effect: the loop's outcome
+// never depends on timing.
 class LoopDriver {
   public:
-    explicit LoopDriver(POINT delta) : thread_(GetCurrentThreadId()), delta_(delta) {
+    LoopDriver(POINT delta, std::function<bool()> followed)
+        : thread_(GetCurrentThreadId()), delta_(delta), followed_(std::move(followed)) {
         worker_ = std::thread([this] { drive(); });
     }
     ~LoopDriver() { finish(); }
@@ -228,11 +234,13 @@ class LoopDriver {
             loop_seen_ = true;
             POINT at{};
             GetCursorPos(&at);
-            peer::move_cursor({at.x + delta_.x, at.y + delta_.y});
+            const POINT target{at.x + delta_.x, at.y + delta_.y};
+            for (int tries = 0; tries < 10; ++tries) {
+                peer::move_cursor({target.x - 1, target.y});
+                peer::move_cursor(target);
+                if (peer::wait_until(followed_, std::chrono::seconds(3))) break;
+            }
         }
-        // The loop acts on the move before it sees the button go up. It ends only
-        // on a release it takes from its queue, so one it missed (a loop that began
-        // late, a busy display) is sent again until the handler has returned.
         do
             peer::left_button(false);
         while (!peer::wait_until([&] { return done_.load(); }, std::chrono::seconds(2)));
@@ -240,9 +248,26 @@ class LoopDriver {
 
     DWORD thread_;
     POINT delta_;
+    std::function<bool()> followed_;
     std::atomic<bool> done_{false};
     std::atomic<bool> loop_seen_{false};
     std::thread worker_;
+};
+
+// Full-window dragging for a scope (Wine's default draws only a frame and
+// moves the window at the end), so the window shows where the loop is.
+class FullWindowDrag {
+  public:
+    FullWindowDrag() {
+        SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &old_, 0);
+        SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
+    }
+    ~FullWindowDrag() { SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, old_, nullptr, 0); }
+    FullWindowDrag(const FullWindowDrag&) = delete;
+    FullWindowDrag& operator=(const FullWindowDrag&) = delete;
+
+  private:
+    BOOL old_ = FALSE;
 };
 
 // Runs `line` from a message taken off this thread's queue after the press,
@@ -281,6 +306,7 @@ TEST(ChromeDrag, SizeAndMoveStartOnlyWithTheButtonDownAndAResizableFrame) {
         {"RESIZEWIN@%s se", true, false, false, 0, 0, 0, 0},
         {"RESIZEWIN@%s se", false, true, false, 0, 0, 0, 0},
     };
+    const FullWindowDrag full_drag;
     // Two shown windows for every case: showing and destroying are slow under Wine.
     const ChromeWindow resizable("chrome-drag", WS_OVERLAPPEDWINDOW, true);
     const ChromeWindow fixed("chrome-fixed", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, true);
@@ -300,7 +326,12 @@ TEST(ChromeDrag, SizeAndMoveStartOnlyWithTheButtonDownAndAResizableFrame) {
         char line[64];
         std::snprintf(line, sizeof line, c.command, w.id.c_str());
         {
-            LoopDriver driver(kDelta);
+            const auto followed = [&] {
+                const RECT now = w.rect();
+                return now.left - before.left == c.dl && now.top - before.top == c.dt &&
+                       now.right - before.right == c.dr && now.bottom - before.bottom == c.db;
+            };
+            LoopDriver driver(kDelta, followed);
             run_line_from_message(line);
             driver.finish();
             EXPECT_EQ(driver.loop_seen(), c.loop);
