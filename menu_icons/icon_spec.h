@@ -1,4 +1,4 @@
-// What a menu icon specification asks for, and the geometry of the drawn
+// What a menu icon text asks for, and the geometry of the drawn
 // icon: its width at the menu's icon height and the check badge of checked
 // items. Plain code; the drawing itself is in menu_icons.cpp.
 #pragma once
@@ -18,7 +18,7 @@ struct IconRequest {
     std::string_view text;
 };
 
-// Empty and "sf:" specifications draw nothing: symbol icons do not exist here.
+// Empty and "sf:" icon texts draw nothing: symbol icons do not exist here.
 IconRequest read_icon_spec(std::string_view spec);
 
 // The cache key: the checked variant is a picture of its own.

@@ -1,4 +1,4 @@
-// Menu item icons: a specification ("emoji:" + text, or an image file path)
+// Menu item icons: an icon text ("emoji:" + text, or an image file path)
 // drawn as a 32-bit bitmap at the small icon height for MENUITEMINFOW's
 // hbmpItem, with a check badge for checked items (an item showing a bitmap
 // loses its own check mark). UI thread only.
@@ -15,7 +15,7 @@ namespace zelkor::menu_icons {
 // Makes render_menu_icon the menus' icon renderer.
 void install(host::Context& context);
 
-// The bitmap, or null when the specification draws nothing. Every result,
+// The bitmap, or null when the icon text draws nothing. Every result,
 // a failure too, is kept for the process and the bitmaps are never deleted:
 // menus built from them may still show them.
 HBITMAP render_menu_icon(std::string_view spec, bool checked);

@@ -11,7 +11,7 @@ struct MenuItem {
     std::string id;          // echoed in events; may be empty
     std::string label;       // the id when the item line gives none
     std::string accelerator; // modifier names and a key joined by "+"
-    std::string icon;        // icon specification, rendered by the icon seam
+    std::string icon;        // icon text ("emoji:", a file path, "sf:"), rendered by the icon seam
     std::string role;        // role items only
     bool separator = false;
     bool checked = false;

@@ -1,4 +1,4 @@
-// The plain side of menu icons: which specifications draw, the cache key, the
+// The plain side of menu icons: which icon texts draw, the cache key, the
 // width that keeps the aspect ratio, the badge geometry and the colour form.
 #include <gtest/gtest.h>
 

@@ -137,7 +137,7 @@ TEST(MenuIcons, ResultsAreKeptForTheProcessFailuresToo) {
     EXPECT_NE(render_menu_icon(file, true), first);
 }
 
-TEST(MenuIcons, SpecificationsThatDrawNothing) {
+TEST(MenuIcons, IconTextsThatDrawNothing) {
     for (const char* spec : {"", "sf:x", "sf:", "Z:\\no\\such\\folder\\icon.png"}) {
         SCOPED_TRACE(spec);
         EXPECT_EQ(render_menu_icon(spec, false), nullptr);
