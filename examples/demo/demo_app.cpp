@@ -57,6 +57,25 @@ std::string json_quote(const std::string& text) {
     return out + "\"";
 }
 
+// The launcher unescapes an EVAL script as a wire field, so a script that
+// carries JSON (with its own backslashes) is escaped once more.
+std::string wire_escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
 bool encoder_clsid(const wchar_t* mime, CLSID* clsid) {
     UINT count = 0, bytes = 0;
     Gdiplus::DllExports::GdipGetImageEncodersSize(&count, &bytes);
@@ -111,6 +130,23 @@ void send_app_furniture(WireIo& io) {
         io.send(line);
 }
 
+// The system queries and OS services the demo asks for once the main page is up;
+// each reply shows on the page under the name before its colon.
+constexpr const char* kSystemRequests[] = {
+    "GET sys-window win",
+    "GET sys-screens screens",
+    "GET sys-frontmost frontmost",
+    "GET sys-idle idle",
+    "HKREG sys-hotkey demo\tctrl+alt+d",
+    "SECRET sys-secret-set set\tzelkor-demo\tdemo-user\tkept by the Credential Manager",
+    "SECRET sys-secret-get get\tzelkor-demo\tdemo-user",
+    "POWER sys-keep-awake on\t1",
+    "CAPTURE sys-screenshot 0",
+    "VOICES sys-voices",
+    "AUTH sys-auth Confirm it is you",
+    "AUDIOTAP sys-audio-tap system\t0\t80",
+};
+
 bool is_choice(const std::string& line) {
     for (const char* word : {"MENU ", "CTX ", "TRAY ", "NOTIFYCLICK ", "NOTIFYACTION "})
         if (line.rfind(word, 0) == 0) return true;
@@ -151,6 +187,8 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
     bool second_opened = false, second_rendered = false, main_rendered = false;
     bool popup_rendered = false;
     bool download_ended = false;
+    std::size_t system_answers = 0;
+    std::chrono::steady_clock::time_point system_asked{};
     bool shot = options.screenshot.empty();
     std::vector<std::string> windows{"main"};
     // The main page lists the windows open now.
@@ -160,12 +198,39 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
             list += (list.size() > 1 ? "," : "") + json_quote(id);
         io.send("EVAL window.__emit({event: 'windows', data: " + list + "]})");
     };
+    // "GOT sys-<name> <json>": a system answer, shown on the main page.
+    const auto show_system_answer = [&](const std::string& line) {
+        if (line.rfind("GOT sys-", 0) != 0) return false;
+        const auto space = line.find(' ', 8);
+        const std::string name =
+            line.substr(8, space == std::string::npos ? std::string::npos : space - 8);
+        const std::string json = space == std::string::npos ? "null" : line.substr(space + 1);
+        ++system_answers;
+        if (name == "audio-tap") io.send("AUDIOTAP STOP");
+        io.send("EVAL window.__emit({event: 'system', data: {name: " + json_quote(name) +
+                ", answer: " + wire_escaped(json) + "}})");
+        return true;
+    };
     send_app_furniture(io);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string line;
     for (;;) {
-        const bool done =
-            main_rendered && second_rendered && popup_rendered && shot && download_ended;
+        // A service the launcher cannot offer here never answers: the demo stops
+        // waiting for the rest after a while.
+        const bool system_done =
+            system_answers == std::size(kSystemRequests) ||
+            (system_asked != std::chrono::steady_clock::time_point{} &&
+             std::chrono::steady_clock::now() - system_asked > std::chrono::seconds(15));
+        if (main_rendered && second_rendered && popup_rendered && system_done && !shot) {
+            // The pages' frames reach the widget windows through the browser host;
+            // give the last ones a moment to be painted.
+            Sleep(2500);
+            shot = save_screenshot(options.screenshot);
+            io.say("demo", shot ? "screenshot saved" : "screenshot failed");
+            if (!shot) return false;
+        }
+        const bool done = main_rendered && second_rendered && popup_rendered && shot &&
+                          download_ended && system_done;
         if (done && !options.keep_running) return true;
         if (!options.keep_running && std::chrono::steady_clock::now() > deadline) {
             io.say("demo", "the page never answered in time");
@@ -180,20 +245,22 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
         CallLine call;
         if (is_choice(line)) {
             // What the user chose in a menu, the tray or a notification.
-            io.send("EVAL window.__emit({event: 'chosen', data: " + json_quote(line) + "})");
+            io.send("EVAL window.__emit({event: 'chosen', data: " + wire_escaped(json_quote(line)) +
+                    "})");
             if (line == "MENU quit" || line == "TRAY quit") io.send("QUIT");
             continue;
         }
         // "DOWNLOAD <json>": the page lists it; the run ends once the download did.
         if (line.rfind("DOWNLOAD ", 0) == 0) {
             const std::string json = line.substr(9);
-            io.send("EVAL window.__emit({event: 'download', data: " + json + "})");
+            io.send("EVAL window.__emit({event: 'download', data: " + wire_escaped(json) + "})");
             const std::string state = string_field(json, "state", "\"");
             if (state == "done")
                 io.say("demo", "downloaded to " + unescaped_path(string_field(json, "path", "\"")));
             download_ended = download_ended || (state != "started" && state != "progress");
             continue;
         }
+        if (show_system_answer(line)) continue;
         if (line.rfind("WINCLOSED ", 0) == 0) {
             std::erase(windows, line.substr(10));
             announce_windows();
@@ -248,17 +315,12 @@ bool run_app_session(WireIo& io, const AppOptions& options) {
                 io.send("EVAL document.getElementById('download').click()");
                 windows.push_back("about");
                 announce_windows();
+                for (const char* request : kSystemRequests)
+                    io.send(request);
+                system_asked = std::chrono::steady_clock::now();
                 // The page's handlers exist now: tell it the app theme reported at start-up.
                 io.send(std::string("EVAL window.__emit({event: 'theme', data: {dark: ") +
                         (options.theme == "dark" ? "true" : "false") + "}})");
-            }
-            if (main_rendered && second_rendered && popup_rendered && !shot) {
-                // The pages' frames reach the widget windows through the browser host;
-                // give the last ones a moment to be painted.
-                Sleep(2500);
-                shot = save_screenshot(options.screenshot);
-                io.say("demo", shot ? "screenshot saved" : "screenshot failed");
-                if (!shot) return false;
             }
         } else {
             // Everything else this small app does not offer.

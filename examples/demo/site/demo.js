@@ -7,7 +7,7 @@
 
   function ask() {
     return zelk.app.info().then(function (info) {
-      answer.textContent = JSON.stringify(info, null, 1);
+      answer.textContent = JSON.stringify(info);
     }, function (error) {
       answer.textContent = 'rejected: ' + JSON.stringify(error);
     }).then(function () {
@@ -67,6 +67,16 @@
     }
     var bytes = d.state === 'progress' ? ' ' + d.bytes + ' of ' + d.total + ' bytes' : '';
     downloadItems[d.id].textContent = d.filename + ': ' + d.state + bytes + (d.path ? ' (' + d.path + ')' : '');
+  });
+  // One line per answer: what was asked, and the answer in short.
+  var systemItems = 0;
+  zelk.api.on('system', function (d) {
+    var list = document.getElementById('system');
+    if (!list || !d) return;
+    if (!systemItems++) list.innerHTML = '';
+    var text = JSON.stringify(d.answer);
+    var item = list.appendChild(document.createElement('li'));
+    item.textContent = d.name + ': ' + (text.length > 150 ? text.slice(0, 147) + '...' : text);
   });
   ask();
 })();
