@@ -110,14 +110,17 @@ class TestToken {
 class HiddenTokens {
   public:
     HiddenTokens() {
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kHiddenTokens);
         HKEY tokens = nullptr, hidden = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kVoiceTokens, 0, KEY_ALL_ACCESS, &tokens) ==
             ERROR_SUCCESS)
             tokens_.reset(tokens);
+        DWORD disposition = 0;
         if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHiddenTokens, 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &hidden, nullptr) == ERROR_SUCCESS)
+                            nullptr, &hidden, &disposition) == ERROR_SUCCESS)
             hidden_.reset(hidden);
+        // A run that stopped before putting the tokens back left them here.
+        if (tokens_ && hidden_ && disposition == REG_OPENED_EXISTING_KEY)
+            RegCopyTreeW(hidden_.get(), nullptr, tokens_.get());
         copied_ = tokens_ && hidden_ &&
                   RegCopyTreeW(tokens_.get(), nullptr, hidden_.get()) == ERROR_SUCCESS;
         ok_ = copied_ && RegDeleteTreeW(tokens_.get(), nullptr) == ERROR_SUCCESS;
@@ -263,6 +266,18 @@ TEST(Speech, SayStopCutsTheUtteranceOffAndSendsNothingItself) {
     };
     EXPECT_EQ(a.recorded(), expected);
     a.quit();
+}
+
+// An utterance still being spoken holds its waiting thread, not the process.
+TEST(Speech, QuitWhileSpeakingEndsTheLauncher) {
+    VoiceServer server;
+    ASSERT_TRUE(server.ready());
+    App a("speech-quit");
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    a.send("SAY s1 never ends");
+    ASSERT_TRUE(a.wait_recorded("WaitUntilDone 1")) << read_file(a.record);
+    a.quit();
+    EXPECT_EQ(a.replies("s1"), 0u) << a.lines.text();
 }
 
 // A wire field for a text: backslashes escaped.
