@@ -16,6 +16,7 @@
 #include "permissions/permissions_area.h"
 #include "popups/popups.h"
 #include "services/services_area.h"
+#include "speech/speech_area.h"
 #include "taskbar/taskbar_area.h"
 #include "tray/tray_area.h"
 #include "windows/window_commands.h"
@@ -50,12 +51,13 @@ constexpr host::Area kAreas[] = {
     {"context_menus", context_menus::install},
     {"tray", tray::install},
     {"notifications", notifications::install},
+    {"speech", speech::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    hkreg,   hkunreg, get,     keystroke, shell,   power, sound,         secret,   voices,
-    saystop, say,     capture, thumb,     dragout, auth,  audiotap_stop, audiotap,
+    hkreg,  hkunreg, get,   keystroke, shell, power,         sound,
+    secret, capture, thumb, dragout,   auth,  audiotap_stop, audiotap,
 };
 
 } // namespace

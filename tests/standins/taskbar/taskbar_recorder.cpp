@@ -16,7 +16,7 @@
 #include <string>
 
 #include "common/com_ptr.h"
-#include "common/win_handles.h"
+#include "tests/standins/com_server.h"
 #include "tests/support/icon_probe.h"
 
 namespace {
@@ -28,16 +28,7 @@ bool env_is(const wchar_t* name, const wchar_t* value) {
 }
 
 void record(const std::string& line) {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableW(L"ZELKOR_TASKBAR_RECORD", path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return;
-    // One write per line, appended, so a reader never sees half a line.
-    zelkor::UniqueFile file(CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
-    const std::string text = line + "\n";
-    DWORD written = 0;
-    WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    standin::append_record(L"ZELKOR_TASKBAR_RECORD", line);
 }
 
 std::string hex(unsigned long long value) {
@@ -115,18 +106,6 @@ class TaskbarRecorder : public zelkor::com_object<TaskbarRecorder, ITaskbarList3
     HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT*) override { return S_OK; }
 };
 
-class RecorderFactory : public zelkor::com_object<RecorderFactory, IClassFactory> {
-  public:
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        auto object = zelkor::make_com<TaskbarRecorder>();
-        return object->QueryInterface(iid, out);
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(WINBOOL) override { return S_OK; }
-};
-
 } // namespace
 
 extern "C" __declspec(dllexport) HRESULT WINAPI
@@ -137,8 +116,7 @@ extern "C" __declspec(dllexport) HRESULT WINAPI
         IsEqualCLSID(clsid, CLSID_TaskbarList) && !env_is(L"ZELKOR_TASKBAR_REFUSE", L"1");
     record(std::string("DllGetClassObject ") + (granted ? "1" : "0"));
     if (!granted) return CLASS_E_CLASSNOTAVAILABLE;
-    auto factory = zelkor::make_com<RecorderFactory>();
-    return factory->QueryInterface(iid, out);
+    return standin::hand_out_factory<TaskbarRecorder>(iid, out);
 }
 
 // Stays loaded: the launcher keeps its taskbar object for the whole process.
