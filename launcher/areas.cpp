@@ -15,6 +15,7 @@
 #include "pages/navigation_win.h"
 #include "permissions/permissions_area.h"
 #include "popups/popups.h"
+#include "queries/queries.h"
 #include "services/services_area.h"
 #include "taskbar/taskbar_area.h"
 #include "tray/tray_area.h"
@@ -50,12 +51,13 @@ constexpr host::Area kAreas[] = {
     {"context_menus", context_menus::install},
     {"tray", tray::install},
     {"notifications", notifications::install},
+    {"queries", queries::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    hkreg,   hkunreg, get,     keystroke, shell,   power, sound,         secret,   voices,
-    saystop, say,     capture, thumb,     dragout, auth,  audiotap_stop, audiotap,
+    hkreg,   hkunreg, keystroke, shell, power,   sound, secret,        voices,
+    saystop, say,     capture,   thumb, dragout, auth,  audiotap_stop, audiotap,
 };
 
 } // namespace
