@@ -324,10 +324,17 @@ TEST(Queries, FrontmostNamesTheForegroundProgram) {
         ASSERT_TRUE(probe.started());
         HWND window = probe.wait_window(L"ProbeChildWindow", title.c_str());
         ASSERT_NE(window, nullptr);
-        SetForegroundWindow(window);
-        ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == window; }));
-        EXPECT_EQ(a.get("frontmost"), "{\"name\":\"" + c.name + "\",\"bundleId\":null,\"pid\":" +
-                                          std::to_string(probe.pid()) + "}");
+        // Launchers of other tests may take the foreground meanwhile: the probe is
+        // brought back to the front until the answer names it.
+        const std::string want = "{\"name\":\"" + c.name +
+                                 "\",\"bundleId\":null,\"pid\":" + std::to_string(probe.pid()) +
+                                 "}";
+        std::string got;
+        EXPECT_TRUE(wait_until([&] {
+            SetForegroundWindow(window);
+            return GetForegroundWindow() == window && (got = a.get("frontmost")) == want;
+        })) << got
+            << "\nwant: " << want;
         PostMessageW(window, WM_CLOSE, 0, 0);
         EXPECT_EQ(probe.wait(), 0u);
     }
