@@ -15,6 +15,7 @@
 #include "pages/navigation_win.h"
 #include "permissions/permissions_area.h"
 #include "popups/popups.h"
+#include "queries/queries.h"
 #include "services/services_area.h"
 #include "speech/speech_area.h"
 #include "taskbar/taskbar_area.h"
@@ -52,12 +53,13 @@ constexpr host::Area kAreas[] = {
     {"tray", tray::install},
     {"notifications", notifications::install},
     {"speech", speech::install},
+    {"queries", queries::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    hkreg,  hkunreg, get,   keystroke, shell, power,         sound,
-    secret, capture, thumb, dragout,   auth,  audiotap_stop, audiotap,
+    hkreg,   hkunreg, keystroke, shell, power,         sound,    secret,
+    capture, thumb,   dragout,   auth,  audiotap_stop, audiotap,
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 //   probe_child stdout TEXT               writes TEXT to standard output
 //   probe_child sleeper PIDFILE           starts a long-sleeping child, writes its pid, exits
 //   probe_child sleep                     sleeps for a minute
+//   probe_child window TITLE              shows a top-level window until it is closed
 // With no arguments it follows the environment (the open mode starts apps bare):
 //   PROBE_STARTED=FILE   appends "started" to FILE
 //   PROBE_SERVE_PIPE=NAME and PROBE_SERVE_OUT=FILE: serves the instance pipe NAME for
@@ -54,6 +55,27 @@ int serve_instance(const std::wstring& name, const std::wstring& out) {
     return 0;
 }
 
+LRESULT CALLBACK probe_window_proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcW(window, message, wp, lp);
+}
+
+int show_window(const std::wstring& title) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = probe_window_proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ProbeChildWindow";
+    if (!RegisterClassW(&wc)) return 6;
+    HWND window =
+        CreateWindowExW(0, wc.lpszClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
+                        40, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    if (!window) return 7;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageW(&msg);
+    return 0;
+}
+
 } // namespace
 
 int wmain() {
@@ -81,6 +103,7 @@ int wmain() {
         WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), (DWORD)text.size(), &put, nullptr);
         return 0;
     }
+    if (verb == L"window" && args.size() >= 3) return show_window(args[2]);
     if (verb == L"sleep") {
         Sleep(60000);
         return 0;
