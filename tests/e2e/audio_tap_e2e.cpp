@@ -13,54 +13,16 @@
 #include <sstream>
 
 #include "launched_app.h"
+#include "tests/standins/audio/audio_registration.h"
 
 using namespace peer;
 
 namespace {
 
-constexpr wchar_t kEnumeratorServer[] =
-    L"Software\\Classes\\CLSID\\{BCDE0395-E52F-467C-8E3D-C4579291692E}\\InprocServer32";
-
-// The stand-in as the prefix's audio device enumerator while the owner lives;
-// Wine's own registration comes back afterwards.
-class AudioServer {
+// The stand-in registered for this program's prefix while it lives.
+class AudioServer : public standin_audio::Registration {
   public:
-    AudioServer() {
-        old_server_ = read(nullptr);
-        old_model_ = read(L"ThreadingModel");
-        const std::wstring dll = path_from_env("ZELKOR_TEST_AUDIO_STANDIN");
-        // "Both": the capture thread is in the multithreaded apartment.
-        ok_ = !dll.empty() && set(nullptr, dll) && set(L"ThreadingModel", L"Both");
-    }
-    ~AudioServer() {
-        restore(nullptr, old_server_);
-        restore(L"ThreadingModel", old_model_);
-    }
-    AudioServer(const AudioServer&) = delete;
-    AudioServer& operator=(const AudioServer&) = delete;
-    bool ready() const { return ok_; }
-
-  private:
-    static std::optional<std::wstring> read(const wchar_t* name) {
-        wchar_t value[MAX_PATH] = {};
-        DWORD size = sizeof value;
-        if (RegGetValueW(HKEY_LOCAL_MACHINE, kEnumeratorServer, name, RRF_RT_REG_SZ, nullptr, value,
-                         &size) != ERROR_SUCCESS)
-            return std::nullopt;
-        return std::wstring(value);
-    }
-    static bool set(const wchar_t* name, const std::wstring& value) {
-        return RegSetKeyValueW(HKEY_LOCAL_MACHINE, kEnumeratorServer, name, REG_SZ, value.c_str(),
-                               DWORD((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-    }
-    static void restore(const wchar_t* name, const std::optional<std::wstring>& value) {
-        if (value)
-            set(name, *value);
-        else
-            RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kEnumeratorServer, name);
-    }
-    std::optional<std::wstring> old_server_, old_model_;
-    bool ok_ = false;
+    AudioServer() : Registration(path_from_env("ZELKOR_TEST_AUDIO_STANDIN")) {}
 };
 
 std::vector<std::string> split(const std::string& text, char separator) {
