@@ -19,10 +19,13 @@ using namespace peer;
 
 namespace {
 
-// The stand-in registered for this program's prefix while it lives.
-class AudioServer : public standin_audio::Registration {
-  public:
-    AudioServer() : Registration(path_from_env("ZELKOR_TEST_AUDIO_STANDIN")) {}
+// Tests against the stand-in, registered for this program's prefix while each runs.
+class AudioTapStandin : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(server_.ready()); }
+
+  private:
+    standin_audio::Registration server_{path_from_env("ZELKOR_TEST_AUDIO_STANDIN")};
 };
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -121,6 +124,11 @@ struct Tap : LaunchedApp {
         });
         return found;
     }
+    // Sends "AUDIOTAP <id> <fields>"; the index of its reply, once it came.
+    std::optional<std::size_t> tap(const std::string& id, const std::string& fields) {
+        if (!wire.write_line("AUDIOTAP " + id + " " + fields)) return std::nullopt;
+        return reply_index(id);
+    }
     std::string reply(const std::string& id) {
         const auto at = reply_index(id);
         if (!at) return "(no reply to " + id + ")";
@@ -189,9 +197,7 @@ const std::int16_t kInt16Expected[8] = {-32768, -1, 0, 1, 1234, -1234, 32767, 25
 const std::int16_t kInt24Expected[8] = {32767, -32768, 0x1234, -1, 0, 0x00FF, -21555, 1};
 const std::int16_t kInt32Expected[8] = {32767, -32768, 0x1234, -1, 0, 1, -292, 0};
 
-TEST(AudioTap, ChunksCarryTheDevicesSamplesAsSixteenBits) {
-    AudioServer server;
-    ASSERT_TRUE(server.ready());
+TEST_F(AudioTapStandin, ChunksCarryTheDevicesSamplesAsSixteenBits) {
     Tap t("audiotap-formats");
     ASSERT_NO_FATAL_FAILURE(t.start(""));
     const struct {
@@ -210,8 +216,7 @@ TEST(AudioTap, ChunksCarryTheDevicesSamplesAsSixteenBits) {
         SCOPED_TRACE(r.script);
         ASSERT_TRUE(write_file(t.script, r.script));
         const std::string id = "f" + std::to_string(++n);
-        t.send("AUDIOTAP " + id + " system\t0\t20");
-        const auto at = t.reply_index(id);
+        const auto at = t.tap(id, "system\t0\t20");
         ASSERT_TRUE(at) << t.lines.text();
         EXPECT_EQ(t.reply(id), started(r.rate, r.channels));
         // A few chunks, together more than one packet of the device.
@@ -248,9 +253,7 @@ TEST(AudioTap, ChunksCarryTheDevicesSamplesAsSixteenBits) {
     t.quit();
 }
 
-TEST(AudioTap, SilenceIsSentAsZerosOfTheInterval) {
-    AudioServer server;
-    ASSERT_TRUE(server.ready());
+TEST_F(AudioTapStandin, SilenceIsSentAsZerosOfTheInterval) {
     Tap t("audiotap-silence");
     ASSERT_NO_FATAL_FAILURE(t.start(""));
     const struct {
@@ -269,8 +272,7 @@ TEST(AudioTap, SilenceIsSentAsZerosOfTheInterval) {
         SCOPED_TRACE(std::string(r.packets) + " " + r.fields);
         ASSERT_TRUE(write_file(t.script, std::string("packets=") + r.packets));
         const std::string id = "s" + std::to_string(++n);
-        t.send("AUDIOTAP " + id + " " + r.fields);
-        const auto at = t.reply_index(id);
+        const auto at = t.tap(id, r.fields);
         ASSERT_TRUE(at);
         EXPECT_EQ(t.reply(id), started(48000, 2));
         const auto got = t.wait_chunks(*at, 2);
@@ -288,9 +290,7 @@ TEST(AudioTap, SilenceIsSentAsZerosOfTheInterval) {
     t.quit();
 }
 
-TEST(AudioTap, OnlyTheSystemScopeIsTapped) {
-    AudioServer server;
-    ASSERT_TRUE(server.ready());
+TEST_F(AudioTapStandin, OnlyTheSystemScopeIsTapped) {
     Tap t("audiotap-scope");
     ASSERT_NO_FATAL_FAILURE(t.start("packets=none"));
     for (const char* line : {"AUDIOTAP m1 mic", "AUDIOTAP m2", "AUDIOTAP m3 System\t0\t20"}) {
@@ -299,10 +299,8 @@ TEST(AudioTap, OnlyTheSystemScopeIsTapped) {
     }
     EXPECT_EQ(t.recorded_count("create enumerator"), 0u) << read_file(t.record);
     // A refusal leaves a running capture alone.
-    t.send("AUDIOTAP a1 system\t0\t20");
-    ASSERT_TRUE(t.reply_index("a1"));
-    t.send("AUDIOTAP m4 mic");
-    const auto refused = t.reply_index("m4");
+    ASSERT_TRUE(t.tap("a1", "system\t0\t20"));
+    const auto refused = t.tap("m4", "mic");
     ASSERT_TRUE(refused);
     EXPECT_EQ(t.reply("m4"), kRefused);
     EXPECT_GE(t.wait_chunks(*refused, 2).size(), 2u);
@@ -310,19 +308,15 @@ TEST(AudioTap, OnlyTheSystemScopeIsTapped) {
     t.quit();
 }
 
-TEST(AudioTap, ASecondStartReplacesTheFirst) {
-    AudioServer server;
-    ASSERT_TRUE(server.ready());
+TEST_F(AudioTapStandin, ASecondStartReplacesTheFirst) {
     Tap t("audiotap-replace");
     ASSERT_NO_FATAL_FAILURE(t.start("format=int16 rate=44100 channels=1"));
-    t.send("AUDIOTAP one system\t0\t20");
-    const auto first = t.reply_index("one");
+    const auto first = t.tap("one", "system\t0\t20");
     ASSERT_TRUE(first);
     ASSERT_GE(t.wait_chunks(*first, 2).size(), 2u);
 
     ASSERT_TRUE(write_file(t.script, "format=float rate=22050 channels=2"));
-    t.send("AUDIOTAP two system\t0\t20");
-    const auto second = t.reply_index("two");
+    const auto second = t.tap("two", "system\t0\t20");
     ASSERT_TRUE(second);
     EXPECT_EQ(t.reply("two"), started(22050, 2));
     const auto after = t.wait_chunks(*second, 3);
@@ -338,9 +332,7 @@ TEST(AudioTap, ASecondStartReplacesTheFirst) {
     t.quit();
 }
 
-TEST(AudioTap, StopEndsTheChunks) {
-    AudioServer server;
-    ASSERT_TRUE(server.ready());
+TEST_F(AudioTapStandin, StopEndsTheChunks) {
     Tap t("audiotap-stop");
     ASSERT_NO_FATAL_FAILURE(t.start("packets=none"));
     // With nothing running a stop does nothing.
@@ -348,8 +340,7 @@ TEST(AudioTap, StopEndsTheChunks) {
     ASSERT_NO_FATAL_FAILURE(t.reader_barrier("idle"));
     EXPECT_EQ(t.recorded_count("create enumerator"), 0u);
 
-    t.send("AUDIOTAP r1 system\t0\t20");
-    const auto at = t.reply_index("r1");
+    const auto at = t.tap("r1", "system\t0\t20");
     ASSERT_TRUE(at);
     const auto before = t.wait_chunks(*at, 2);
     ASSERT_GE(before.size(), 2u);
@@ -369,9 +360,7 @@ TEST(AudioTap, StopEndsTheChunks) {
     t.quit();
 }
 
-TEST(AudioTap, EachFailingStepAnswersItsText) {
-    AudioServer server;
-    ASSERT_TRUE(server.ready());
+TEST_F(AudioTapStandin, EachFailingStepAnswersItsText) {
     Tap t("audiotap-failures");
     ASSERT_NO_FATAL_FAILURE(t.start(""));
     const std::pair<const char*, const char*> steps[] = {

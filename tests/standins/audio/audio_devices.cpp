@@ -29,10 +29,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,19 +58,6 @@ std::string env_text(const wchar_t* name) {
     char out[MAX_PATH * 3] = {};
     WideCharToMultiByte(CP_UTF8, 0, value, -1, out, sizeof out - 1, nullptr, nullptr);
     return out;
-}
-
-std::string read_whole(const std::string& path) {
-    zelkor::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return {};
-    std::string text;
-    char buffer[1024];
-    DWORD got = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    return text;
 }
 
 void record(const std::string& line) {
@@ -98,7 +86,7 @@ struct Script {
 Script read_script() {
     Script script;
     std::map<std::string, std::string> words;
-    std::istringstream in(read_whole(env_text(L"ZELKOR_AUDIO_SCRIPT")));
+    std::ifstream in(std::filesystem::u8path(env_text(L"ZELKOR_AUDIO_SCRIPT")));
     for (std::string word; in >> word;)
         if (const auto eq = word.find('='); eq != std::string::npos)
             words[word.substr(0, eq)] = word.substr(eq + 1);
