@@ -1,5 +1,6 @@
 #include "launcher/areas.h"
 
+#include "audio_tap/audio_tap_area.h"
 #include "bridge/page_bridge.h"
 #include "chrome/chrome.h"
 #include "clipboard/clipboard_area.h"
@@ -54,12 +55,12 @@ constexpr host::Area kAreas[] = {
     {"notifications", notifications::install},
     {"speech", speech::install},
     {"queries", queries::install},
+    {"audio_tap", audio_tap::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    hkreg,   hkunreg, keystroke, shell, power,         sound,    secret,
-    capture, thumb,   dragout,   auth,  audiotap_stop, audiotap,
+    hkreg, hkunreg, keystroke, shell, power, sound, secret, capture, thumb, dragout, auth,
 };
 
 } // namespace
