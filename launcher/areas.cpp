@@ -1,5 +1,6 @@
 #include "launcher/areas.h"
 
+#include "auth/auth_area.h"
 #include "bridge/page_bridge.h"
 #include "chrome/chrome.h"
 #include "clipboard/clipboard_area.h"
@@ -50,12 +51,13 @@ constexpr host::Area kAreas[] = {
     {"context_menus", context_menus::install},
     {"tray", tray::install},
     {"notifications", notifications::install},
+    {"auth", auth::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    hkreg,   hkunreg, get,     keystroke, shell,   power, sound,         secret,   voices,
-    saystop, say,     capture, thumb,     dragout, auth,  audiotap_stop, audiotap,
+    hkreg,  hkunreg, get, keystroke, shell, power,   sound,         secret,
+    voices, saystop, say, capture,   thumb, dragout, audiotap_stop, audiotap,
 };
 
 } // namespace
