@@ -8,6 +8,7 @@
 #include <winstring.h>
 
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,11 @@ inline void record_to(const std::wstring& path, std::initializer_list<std::strin
     for (const std::string_view field : fields)
         line += (line.empty() ? "" : "\t") + zelkor::notifications::escape_reply(field);
     line += '\n';
-    // One write per line, appended, so a reader never sees half a line.
+    // One write per line, so a reader never sees half a line; one writer at a
+    // time, since appends through separate handles can overwrite each other
+    // under Wine when threads race.
+    static std::mutex lock;
+    const std::lock_guard guard(lock);
     zelkor::UniqueFile file(CreateFileW(path.c_str(), FILE_APPEND_DATA,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
