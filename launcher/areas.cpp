@@ -1,6 +1,7 @@
 #include "launcher/areas.h"
 
 #include "audio_tap/audio_tap_area.h"
+#include "auth/auth_area.h"
 #include "bridge/page_bridge.h"
 #include "chrome/chrome.h"
 #include "clipboard/clipboard_area.h"
@@ -56,11 +57,12 @@ constexpr host::Area kAreas[] = {
     {"speech", speech::install},
     {"queries", queries::install},
     {"audio_tap", audio_tap::install},
+    {"auth", auth::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    hkreg, hkunreg, keystroke, shell, power, sound, secret, capture, thumb, dragout, auth,
+    hkreg, hkunreg, keystroke, shell, power, sound, secret, capture, thumb, dragout,
 };
 
 } // namespace

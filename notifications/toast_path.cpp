@@ -2,7 +2,7 @@
 
 #include "common/diagnostics.h"
 #include "common/utf8.h"
-#include "notifications/winrt_runtime.h"
+#include "common/winrt_runtime.h"
 #include "wire/pipe_transport.h"
 
 namespace zelkor::notifications {
@@ -65,22 +65,10 @@ class ToastActivatedHandler final
 
 } // namespace
 
-bool ToastPath::runtime_ready() {
-    const WinRtFunctions* api = winrt_functions();
-    if (!api) return false;
-    // The UI thread keeps its apartment for the process: asked once, the answer
-    // holds for every later toast.
-    if (!initialised_) {
-        const HRESULT hr = api->ro_initialize(RO_INIT_SINGLETHREADED);
-        initialised_ = hr == S_OK || hr == S_FALSE || hr == RPC_E_CHANGED_MODE;
-        if (!*initialised_) check_hr(hr, "RoInitialize");
-    }
-    return *initialised_;
-}
-
 bool ToastPath::show(const NotifyRequest& request) {
-    if (!runtime_ready()) return false;
-    const WinRtFunctions& api = *winrt_functions();
+    const WinRtFunctions* runtime = winrt_on_ui_thread();
+    if (!runtime) return false;
+    const WinRtFunctions& api = *runtime;
     if (!app_id_) app_id_ = identity_();
 
     const auto xml_factory = activation_factory<IActivationFactory>(api, abi::kXmlDocumentClass);

@@ -36,11 +36,8 @@ class ToastPath {
         EventSubscription<abi::IToastNotification, EventRegistrationToken> activated;
     };
 
-    bool runtime_ready();
-
     std::function<std::wstring()> identity_;
     std::optional<std::wstring> app_id_;
-    std::optional<bool> initialised_;
     std::deque<LiveToast> live_;
 };
 

@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include "launched_app.h"
+#include "runtime_standin.h"
 #include "notifications/notify_text.h"
 #include "wire/wire_text.h"
 
@@ -16,42 +17,17 @@ using namespace peer;
 
 namespace {
 
-constexpr const wchar_t* kToastClasses[] = {
+const std::vector<std::wstring> kToastClasses = {
     L"Windows.Data.Xml.Dom.XmlDocument",
     L"Windows.UI.Notifications.ToastNotification",
     L"Windows.UI.Notifications.ToastNotificationManager",
 };
-constexpr wchar_t kClassRoot[] = L"Software\\Microsoft\\WindowsRuntime\\ActivatableClassId\\";
 
-void unregister_toast_classes() {
-    for (const wchar_t* name : kToastClasses)
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(kClassRoot) + name).c_str());
-}
-
-// The stand-in classes registered for as long as the owner lives; every other
-// test of the prefix sees plain Wine again afterwards.
-class ToastClasses {
+// The stand-in classes registered for as long as the owner lives.
+class ToastClasses : public RuntimeClasses {
   public:
-    ToastClasses() {
-        const std::wstring dll = path_from_env("ZELKOR_TEST_TOAST_STANDIN");
-        ok_ = !dll.empty() && file_exists(dll);
-        for (const wchar_t* name : kToastClasses)
-            ok_ = ok_ &&
-                  RegSetKeyValueW(HKEY_LOCAL_MACHINE, (std::wstring(kClassRoot) + name).c_str(),
-                                  L"DllPath", REG_SZ, dll.c_str(),
-                                  DWORD((dll.size() + 1) * sizeof(wchar_t))) == 0;
-    }
-    ~ToastClasses() { unregister_toast_classes(); }
-    ToastClasses(const ToastClasses&) = delete;
-    ToastClasses& operator=(const ToastClasses&) = delete;
-
-    bool ready() const { return ok_; }
-
-  private:
-    bool ok_ = false;
+    ToastClasses() : RuntimeClasses("ZELKOR_TEST_TOAST_STANDIN", kToastClasses) {}
 };
-
-using Record = std::vector<std::string>;
 
 // A launcher without a main window whose stand-in toasts record into a file of
 // the test's own and are activated through its event.
@@ -64,7 +40,7 @@ class ToastApp : public LaunchedApp {
     void start(std::map<std::string, std::string> env = {}) {
         trigger_.reset(CreateEventW(nullptr, FALSE, FALSE, widen(trigger_name_).c_str()));
         ASSERT_TRUE(trigger_);
-        env["ZELKOR_TOAST_RECORD"] = narrow(record_);
+        env["ZELKOR_TOAST_RECORD"] = narrow(record_.path());
         env["ZELKOR_TOAST_TRIGGER"] = trigger_name_;
         ASSERT_NO_FATAL_FAILURE(LaunchedApp::start(
             {.title = L"Toast test", .env = std::move(env), .main_window = false}));
@@ -72,37 +48,12 @@ class ToastApp : public LaunchedApp {
         ASSERT_NO_FATAL_FAILURE(wait_started_light());
     }
 
-    std::vector<Record> records() const {
-        std::vector<Record> out;
-        const std::string text = read_file(record_);
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
-             start = end + 1) {
-            Record fields;
-            for (const std::string& f : zelkor::wire::split_tabs(text.substr(start, end - start)))
-                fields.push_back(zelkor::wire::wire_unescape(f));
-            out.push_back(std::move(fields));
-        }
-        return out;
-    }
-    // Records whose leading fields are `prefix`.
-    std::vector<Record> matching(const Record& prefix) const {
-        std::vector<Record> out;
-        for (Record& r : records())
-            if (r.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), r.begin()))
-                out.push_back(std::move(r));
-        return out;
-    }
+    std::vector<Record> records() const { return record_.records(); }
+    std::vector<Record> matching(const Record& prefix) const { return record_.matching(prefix); }
     std::optional<Record> wait_record(const Record& prefix) const {
-        std::optional<Record> found;
-        wait_until([&] {
-            const auto lines = matching(prefix);
-            if (!lines.empty()) found = lines.front();
-            return found.has_value();
-        });
-        return found;
+        return record_.wait_record(prefix);
     }
-    std::string record_text() const { return read_file(record_); }
+    std::string record_text() const { return record_.text(); }
 
     // Raises Activated on toast `toast` ("t1", ...) with these arguments and,
     // when given, the text typed into its reply box; the stand-in's record of
@@ -113,7 +64,7 @@ class ToastApp : public LaunchedApp {
         std::string request = toast + "\t" + escape(arguments);
         if (reply) request += "\t" + escape(*reply);
         const std::size_t before = matching({"activated", toast}).size();
-        EXPECT_TRUE(write_file(record_ + L".request", request + "\n"));
+        EXPECT_TRUE(write_file(record_.path() + L".request", request + "\n"));
         if (!SetEvent(trigger_.get())) return std::nullopt;
         std::optional<Record> done;
         wait_until([&] {
@@ -125,7 +76,7 @@ class ToastApp : public LaunchedApp {
     }
 
   private:
-    std::wstring record_;
+    RecordFile record_;
     std::string trigger_name_;
     // Made before the launcher starts; the stand-in opens the same event.
     zelkor::UniqueHandle trigger_;
@@ -262,7 +213,7 @@ TEST_F(Toasts, TheThirtyThirdToastReleasesTheFirst) {
 }
 
 TEST(Balloons, WithoutToastClassesNotifyShowsTheBalloonOnTheTrayIcon) {
-    unregister_toast_classes();
+    RuntimeClasses::remove(kToastClasses);
     ToastApp a("balloon");
     ASSERT_NO_FATAL_FAILURE(a.start());
     const HWND owner = owner_of(a);

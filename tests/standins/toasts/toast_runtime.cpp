@@ -27,37 +27,19 @@
 #include <vector>
 
 #include "common/com_ptr.h"
-#include "common/system_library.h"
-#include "common/utf8.h"
 #include "common/win_handles.h"
-#include "notifications/notify_text.h"
 #include "notifications/toast_abi.h"
+#include "tests/standins/winrt_standin.h"
 #include "wire/wire_text.h"
 
 namespace {
 
 using namespace zelkor;
+using namespace winrt_standin;
 namespace abi = zelkor::notifications::abi;
 
-std::wstring env(const wchar_t* name) {
-    wchar_t value[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::wstring(value, length) : std::wstring();
-}
-
 void record(std::initializer_list<std::string_view> fields) {
-    const std::wstring path = env(L"ZELKOR_TOAST_RECORD");
-    if (path.empty()) return;
-    std::string line;
-    for (const std::string_view field : fields)
-        line += (line.empty() ? "" : "\t") + notifications::escape_reply(field);
-    line += '\n';
-    // One write per line, appended, so a reader never sees half a line.
-    UniqueFile file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
-    DWORD written = 0;
-    WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    record_to(env(L"ZELKOR_TOAST_RECORD"), fields);
 }
 
 std::string hresult_text(HRESULT hr) {
@@ -65,67 +47,6 @@ std::string hresult_text(HRESULT hr) {
     wsprintfA(text, "0x%08lx", static_cast<unsigned long>(hr));
     return text;
 }
-
-// combase's string functions, reached as the launcher reaches them.
-struct Strings {
-    decltype(&::WindowsCreateString) create = nullptr;
-    decltype(&::WindowsGetStringRawBuffer) buffer = nullptr;
-};
-const Strings& strings() {
-    static const Strings api = [] {
-        const HMODULE combase = LoadLibraryW(L"combase.dll");
-        Strings s;
-        s.create =
-            proc_address<HRESULT WINAPI(PCNZWCH, UINT32, HSTRING*)>(combase, "WindowsCreateString");
-        s.buffer =
-            proc_address<PCWSTR WINAPI(HSTRING, UINT32*)>(combase, "WindowsGetStringRawBuffer");
-        return s;
-    }();
-    return api;
-}
-
-std::string text_of(HSTRING value) {
-    UINT32 length = 0;
-    const PCWSTR raw = strings().buffer ? strings().buffer(value, &length) : nullptr;
-    return raw ? to_utf8(std::wstring_view(raw, length)) : std::string();
-}
-
-HRESULT make_string(std::string_view utf8, HSTRING* out) {
-    const std::wstring text = to_utf16(utf8);
-    if (!strings().create) return E_FAIL;
-    return strings().create(text.c_str(), static_cast<UINT32>(text.size()), out);
-}
-
-// IInspectable on top of the shared COM object template.
-template <typename Derived, typename... Interfaces>
-class Inspectable : public com_object<Derived, Interfaces...> {
-  public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out && IsEqualIID(iid, __uuidof(IInspectable))) {
-            *out = static_cast<IInspectable*>(first());
-            this->AddRef();
-            return S_OK;
-        }
-        return com_object<Derived, Interfaces...>::QueryInterface(iid, out);
-    }
-    HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids) override {
-        if (count) *count = 0;
-        if (iids) *iids = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* name) override {
-        if (name) *name = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* level) override {
-        if (level) *level = BaseTrust;
-        return S_OK;
-    }
-
-  private:
-    template <typename First, typename...> struct FirstOf { using type = First; };
-    typename FirstOf<Interfaces...>::type* first() { return static_cast<Derived*>(this); }
-};
 
 class XmlDocument final : public Inspectable<XmlDocument, abi::IXmlDocument, abi::IXmlDocumentIO> {
   public:
@@ -325,16 +246,7 @@ void activate(const std::string& request) {
 }
 
 std::string read_and_remove(const std::wstring& path) {
-    std::string text;
-    {
-        UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return text;
-        char chunk[4096];
-        DWORD got = 0;
-        while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
-            text.append(chunk, got);
-    }
+    std::string text = read_text(path);
     DeleteFileW(path.c_str());
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();

@@ -1,7 +1,8 @@
-// The Windows Runtime as the toast path reaches it: combase.dll and its five
+// The Windows Runtime as the areas reach it: combase.dll and its five
 // functions, looked up once for the process (the executable imports none of
-// them, so a system without them still starts), and an owner for the strings
-// the runtime takes and hands out. Any thread.
+// them, so a system without them still starts), the UI thread's apartment, and
+// an owner for the strings the runtime takes and hands out. Any thread, except
+// where a function says otherwise.
 #pragma once
 
 #include <windows.h>
@@ -15,7 +16,7 @@
 
 #include "common/com_ptr.h"
 
-namespace zelkor::notifications {
+namespace zelkor {
 
 struct WinRtFunctions {
     decltype(&::RoInitialize) ro_initialize = nullptr;
@@ -27,6 +28,13 @@ struct WinRtFunctions {
 
 // Null unless all five resolved.
 const WinRtFunctions* winrt_functions() noexcept;
+
+// UI thread: the functions once the calling thread is in a single-threaded
+// apartment of the runtime (RoInitialize answered S_OK or S_FALSE, or the
+// thread already had an apartment of the other kind, which serves as well);
+// null when the runtime is missing or refused. Asked once per thread: the
+// answer holds for the thread's life.
+const WinRtFunctions* winrt_on_ui_thread() noexcept;
 
 // A runtime string the holder deletes; empty when creation failed.
 class HString {
@@ -60,4 +68,4 @@ com_ptr<I> activation_factory(const WinRtFunctions& api, const wchar_t* class_na
     return factory;
 }
 
-} // namespace zelkor::notifications
+} // namespace zelkor

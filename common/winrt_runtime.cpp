@@ -1,9 +1,12 @@
-#include "notifications/winrt_runtime.h"
+#include "common/winrt_runtime.h"
 
+#include <optional>
+
+#include "common/diagnostics.h"
 #include "common/system_library.h"
 #include "common/utf8.h"
 
-namespace zelkor::notifications {
+namespace zelkor {
 namespace {
 
 WinRtFunctions resolve() noexcept {
@@ -29,6 +32,18 @@ const WinRtFunctions* winrt_functions() noexcept {
     return complete ? &api : nullptr;
 }
 
+const WinRtFunctions* winrt_on_ui_thread() noexcept {
+    const WinRtFunctions* api = winrt_functions();
+    if (!api) return nullptr;
+    thread_local std::optional<bool> initialised;
+    if (!initialised) {
+        const HRESULT hr = api->ro_initialize(RO_INIT_SINGLETHREADED);
+        initialised = hr == S_OK || hr == S_FALSE || hr == RPC_E_CHANGED_MODE;
+        if (!*initialised) check_hr(hr, "RoInitialize");
+    }
+    return *initialised ? api : nullptr;
+}
+
 HString::HString(const WinRtFunctions& api, std::wstring_view text) noexcept : api_(api) {
     ok_ = SUCCEEDED(api_.create_string(text.data(), static_cast<UINT32>(text.size()), &value_));
 }
@@ -45,4 +60,4 @@ std::string take_hstring(const WinRtFunctions& api, HSTRING value) {
     return text;
 }
 
-} // namespace zelkor::notifications
+} // namespace zelkor
