@@ -9,6 +9,7 @@
 #include "downloads/downloads.h"
 #include "file_serving/file_serving.h"
 #include "find_print/find_print.h"
+#include "hotkeys/hotkeys.h"
 #include "menu_icons/menu_icons.h"
 #include "menus/menus.h"
 #include "notifications/notifications_area.h"
@@ -50,12 +51,13 @@ constexpr host::Area kAreas[] = {
     {"context_menus", context_menus::install},
     {"tray", tray::install},
     {"notifications", notifications::install},
+    {"hotkeys", hotkeys::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    hkreg,   hkunreg, get,     keystroke, shell,   power, sound,         secret,   voices,
-    saystop, say,     capture, thumb,     dragout, auth,  audiotap_stop, audiotap,
+    get, shell,   power, sound,   secret, voices,        saystop,
+    say, capture, thumb, dragout, auth,   audiotap_stop, audiotap,
 };
 
 } // namespace
