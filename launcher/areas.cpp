@@ -11,6 +11,7 @@
 #include "downloads/downloads.h"
 #include "file_serving/file_serving.h"
 #include "find_print/find_print.h"
+#include "hotkeys/hotkeys.h"
 #include "menu_icons/menu_icons.h"
 #include "menus/menus.h"
 #include "notifications/notifications_area.h"
@@ -58,11 +59,12 @@ constexpr host::Area kAreas[] = {
     {"queries", queries::install},
     {"audio_tap", audio_tap::install},
     {"auth", auth::install},
+    {"hotkeys", hotkeys::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    hkreg, hkunreg, keystroke, shell, power, sound, secret, capture, thumb, dragout,
+    shell, power, sound, secret, capture, thumb, dragout,
 };
 
 } // namespace

@@ -58,4 +58,9 @@ std::optional<ComboKeys> combination_to_keys(std::string_view text, const CharSc
 std::optional<std::uint16_t> key_name_to_vk(std::string_view name);
 std::optional<ComboKeys> combination_to_keys(std::string_view text);
 
+// Types the combination as one SendInput: the modifiers down in order, the key
+// down and up, the modifiers up in reverse. True when every input went in.
+// Windows only.
+bool type_keys(const ComboKeys& keys);
+
 } // namespace zelkor::menus

@@ -3,6 +3,8 @@
 
 #include "menus/key_names.h"
 
+#include <vector>
+
 namespace zelkor::menus {
 namespace {
 
@@ -18,6 +20,25 @@ std::optional<std::uint16_t> key_name_to_vk(std::string_view name) {
 
 std::optional<ComboKeys> combination_to_keys(std::string_view text) {
     return combination_to_keys(text, scan_with_layout);
+}
+
+bool type_keys(const ComboKeys& keys) {
+    std::vector<INPUT> inputs;
+    auto press = [&](std::uint16_t vk, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    for (std::uint16_t vk : keys.modifiers)
+        press(vk, false);
+    press(keys.key, false);
+    press(keys.key, true);
+    for (auto it = keys.modifiers.rbegin(); it != keys.modifiers.rend(); ++it)
+        press(*it, true);
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) ==
+           inputs.size();
 }
 
 } // namespace zelkor::menus

@@ -161,22 +161,7 @@ void perform_role(std::string_view role_name) {
     if (!role) return;
     const auto keys = combination_to_keys(role->shortcut);
     if (!keys) return;
-    std::vector<INPUT> inputs;
-    auto press = [&](std::uint16_t vk, bool up) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = vk;
-        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(input);
-    };
-    for (std::uint16_t vk : keys->modifiers)
-        press(vk, false);
-    press(keys->key, false);
-    press(keys->key, true);
-    for (auto it = keys->modifiers.rbegin(); it != keys->modifiers.rend(); ++it)
-        press(*it, true);
-    if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
-        log_win32_failure(GetLastError(), "SendInput");
+    if (!type_keys(*keys)) log_win32_failure(GetLastError(), "SendInput");
 }
 
 void update_live_entry(MenuCommandEntry& entry, const ItemUpdate& update) {

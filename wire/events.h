@@ -36,6 +36,7 @@ inline constexpr char kTray[] = "TRAY ";
 inline constexpr char kNotifyclick[] = "NOTIFYCLICK ";
 inline constexpr char kNotifyaction[] = "NOTIFYACTION ";
 inline constexpr char kAudiotap[] = "AUDIOTAP ";
+inline constexpr char kHotkey[] = "HOTKEY ";
 
 } // namespace zelkor::wire::events
 
@@ -52,6 +53,7 @@ inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kNotifyclick,
     events::kNotifyaction,
     events::kAudiotap,
+    events::kHotkey,
 });
 // clang-format on
 

@@ -12,42 +12,13 @@
 #include <vector>
 
 #include "app_with_standin.h"
+#include "key_input.h"
 #include "window_probe.h"
 
 using namespace peer;
 using namespace peer::standin;
 
 namespace {
-
-struct Key {
-    WORD vk;
-    bool up;
-};
-
-void press(const std::vector<Key>& keys) {
-    std::vector<INPUT> inputs;
-    for (const Key& k : keys) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = k.vk;
-        input.ki.dwFlags = k.up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(input);
-    }
-    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
-              inputs.size());
-}
-
-// Modifiers down, the key down and up, modifiers up in reverse.
-std::vector<Key> chord(std::vector<WORD> modifiers, WORD key) {
-    std::vector<Key> keys;
-    for (WORD m : modifiers)
-        keys.push_back({m, false});
-    keys.push_back({key, false});
-    keys.push_back({key, true});
-    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
-        keys.push_back({*it, true});
-    return keys;
-}
 
 struct MenusApp : AppWithStandin {
     MenusApp() : AppWithStandin("menus") {}

@@ -482,7 +482,7 @@ TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
     std::string sources;
     for (const char* area : {"launcher", "wire", "bridge", "windows", "pages", "popups", "native",
                              "menus", "downloads", "clipboard", "context_menus", "tray", "taskbar",
-                             "notifications", "audio_tap"}) {
+                             "notifications", "audio_tap", "hotkeys"}) {
         const std::filesystem::path dir = source_root() + area;
         ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
