@@ -1,6 +1,7 @@
 #include "launcher/areas.h"
 
 #include "bridge/page_bridge.h"
+#include "capture/capture_area.h"
 #include "chrome/chrome.h"
 #include "clipboard/clipboard_area.h"
 #include "context_menus/context_menus.h"
@@ -50,12 +51,13 @@ constexpr host::Area kAreas[] = {
     {"context_menus", context_menus::install},
     {"tray", tray::install},
     {"notifications", notifications::install},
+    {"capture", capture::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    hkreg,   hkunreg, get,     keystroke, shell,   power, sound,         secret,   voices,
-    saystop, say,     capture, thumb,     dragout, auth,  audiotap_stop, audiotap,
+    hkreg,  hkunreg, get, keystroke, shell, power,         sound,    secret,
+    voices, saystop, say, dragout,   auth,  audiotap_stop, audiotap,
 };
 
 } // namespace
