@@ -2,12 +2,24 @@
 
 #include "common/diagnostics.h"
 #include "common/utf8.h"
+#include "common/win_handles.h"
 #include "tools/icon_images.h"
+
+#include <vector>
 
 namespace zelkor::capture {
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
+
+namespace {
+
+// GetTempFileNameW only avoids names whose ".tmp" file exists, and ours are
+// deleted at once: a name that comes round again would overwrite a PNG the
+// runtime still owns. Such a name's ".tmp" is kept until a free ".png" is found.
+constexpr int kNameAttempts = 64;
+
+} // namespace
 
 std::wstring new_png_temp_path() {
     wchar_t folder[MAX_PATH + 1]{};
@@ -16,13 +28,23 @@ std::wstring new_png_temp_path() {
         log_win32_failure(GetLastError(), "GetTempPathW");
         return {};
     }
-    wchar_t name[MAX_PATH]{};
-    if (GetTempFileNameW(folder, L"zkp", 0, name) == 0) {
-        log_win32_failure(GetLastError(), "GetTempFileNameW");
-        return {};
+    std::vector<std::wstring> reserved;
+    std::wstring png;
+    for (int attempt = 0; attempt < kNameAttempts && png.empty(); ++attempt) {
+        wchar_t name[MAX_PATH]{};
+        if (GetTempFileNameW(folder, L"zkp", 0, name) == 0) {
+            log_win32_failure(GetLastError(), "GetTempFileNameW");
+            break;
+        }
+        reserved.emplace_back(name);
+        const std::wstring candidate = reserved.back() + L".png";
+        const UniqueFile created(CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr,
+                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (created) png = candidate;
     }
-    if (!DeleteFileW(name)) log_win32_failure(GetLastError(), "DeleteFileW(empty temp file)");
-    return std::wstring(name) + L".png";
+    for (const std::wstring& name : reserved)
+        if (!DeleteFileW(name.c_str())) log_win32_failure(GetLastError(), "DeleteFileW(temp name)");
+    return png;
 }
 
 SavedPng save_bitmap_png(HBITMAP bitmap) {
@@ -41,7 +63,10 @@ SavedPng save_bitmap_png(HBITMAP bitmap) {
     GdipGetImageHeight(raw, &height);
     saved.width = width;
     saved.height = height;
-    if (GdipSaveImageToFile(raw, path.c_str(), encoder, nullptr) == Ok) saved.path = to_utf8(path);
+    if (GdipSaveImageToFile(raw, path.c_str(), encoder, nullptr) == Ok)
+        saved.path = to_utf8(path);
+    else if (!DeleteFileW(path.c_str()))
+        log_win32_failure(GetLastError(), "DeleteFileW(unsaved PNG)");
     return saved;
 }
 

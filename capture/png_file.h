@@ -18,8 +18,9 @@ struct SavedPng {
 };
 SavedPng save_bitmap_png(HBITMAP bitmap);
 
-// A fresh "zkp" temporary name with ".png" appended; empty on failure. The
-// empty file GetTempFileNameW makes is removed again.
+// A fresh "zkp" temporary name with ".png" appended, made as an empty file so
+// that no other request takes it; empty on failure. The empty files
+// GetTempFileNameW makes are removed again.
 std::wstring new_png_temp_path();
 
 } // namespace zelkor::capture
