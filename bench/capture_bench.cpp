@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "headless_launcher.h"
 #include "common/win_handles.h"
 #include "peer.h"
 #include "tools/icon_images.h"
@@ -102,17 +103,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     const std::wstring baseline_png = scratch_folder("capture-bench") + L"baseline.png";
 
-    PipeServer wire(unique_pipe_name("capture-bench"));
-    Process launcher(
-        launcher_command({L"https://host/", widen(wire.name()), L"Bench"}),
-        with_env({{"ZELKOR_NO_MAIN_WINDOW", "1"}}, {"ZELKOR_PIPE_TOKEN", "ZELKOR_LAUNCHER_DEBUG"}));
-    if (!launcher.started() || !wire.accept(20s))
-        return cannot_measure("the launcher did not connect\n" + launcher.stderr_text());
-    for (;;) { // start-up ends with the theme report
-        const auto line = wire.read_line(20s);
-        if (!line) return cannot_measure("no theme report\n" + launcher.stderr_text());
-        if (line->starts_with("SYS theme ")) break;
-    }
+    HeadlessLauncher app("capture-bench");
+    if (auto problem = app.start()) return cannot_measure(*problem);
+    PipeServer& wire = app.wire;
 
     // Run 0 warms both paths (first GDI+ encode, first screen copy) and is not counted.
     std::vector<double> through_launcher, direct;
@@ -121,18 +114,16 @@ int wmain(int argc, wchar_t** argv) {
         const double c = capture_ms(wire, run, width, height, failure);
         const double b = baseline_ms(width, height, baseline_png);
         if (c < 0 || b < 0) {
-            wire.write_line("QUIT");
-            launcher.wait(10s);
+            app.quit();
             return cannot_measure("a capture failed in run " + std::to_string(run) + ": " +
                                   (c < 0 ? failure : "the baseline's copy or save") + "\n" +
-                                  launcher.stderr_text());
+                                  app.stderr_text());
         }
         if (run == 0) continue;
         through_launcher.push_back(c);
         direct.push_back(b);
     }
-    wire.write_line("QUIT");
-    launcher.wait(10s);
+    app.quit();
     DeleteFileW(baseline_png.c_str());
 
     const double value = median(through_launcher), base = median(direct);

@@ -89,16 +89,6 @@ std::wstring temp_folder() {
     return folder;
 }
 
-// A field with its backslashes escaped for the wire.
-std::string field_of(const std::wstring& path) {
-    std::string field;
-    for (char ch : narrow(path)) {
-        if (ch == '\\') field += '\\';
-        field += ch;
-    }
-    return field;
-}
-
 // The launcher without a main window, and the PNG files its replies name, which
 // the test deletes when it ends.
 class CaptureApp : public LaunchedApp {
@@ -133,6 +123,13 @@ class CaptureApp : public LaunchedApp {
     std::vector<std::wstring> made_;
 };
 
+SIZE size_of(Gdiplus::GpImage* image) {
+    UINT width = 0, height = 0;
+    GdipGetImageWidth(image, &width);
+    GdipGetImageHeight(image, &height);
+    return {static_cast<LONG>(width), static_cast<LONG>(height)};
+}
+
 // The image of a PNG reply: it exists as a file of the name the launcher
 // makes, in the temporary folder, and decodes to the reported size.
 zelkor::tools::UniqueGdipImage checked_png(const std::string& json) {
@@ -156,11 +153,9 @@ zelkor::tools::UniqueGdipImage checked_png(const std::string& json) {
         ADD_FAILURE() << "does not decode: " << narrow(reply->path);
         return {};
     }
-    UINT width = 0, height = 0;
-    GdipGetImageWidth(image.get(), &width);
-    GdipGetImageHeight(image.get(), &height);
-    EXPECT_EQ(width, reply->width);
-    EXPECT_EQ(height, reply->height);
+    const SIZE size = size_of(image.get());
+    EXPECT_EQ(static_cast<UINT>(size.cx), reply->width);
+    EXPECT_EQ(static_cast<UINT>(size.cy), reply->height);
     return image;
 }
 
@@ -174,11 +169,9 @@ COLORREF pixel_of(Gdiplus::GpImage* image, int x, int y) {
 void expect_screen_with_window(const std::string& json) {
     const auto image = checked_png(json);
     ASSERT_TRUE(image);
-    UINT width = 0, height = 0;
-    GdipGetImageWidth(image.get(), &width);
-    GdipGetImageHeight(image.get(), &height);
-    EXPECT_EQ(width, 1280u);
-    EXPECT_EQ(height, 800u);
+    const SIZE size = size_of(image.get());
+    EXPECT_EQ(size.cx, 1280);
+    EXPECT_EQ(size.cy, 800);
     const POINT inside[] = {{kPlace.left, kPlace.top},
                             {kPlace.right - 1, kPlace.bottom - 1},
                             {(kPlace.left + kPlace.right) / 2, (kPlace.top + kPlace.bottom) / 2}};
@@ -231,7 +224,7 @@ TEST(Thumb, AFileAndAFolderGiveAPngOfTheReportedSize) {
     ASSERT_NO_FATAL_FAILURE(a.start());
     for (const std::wstring& path : {file, folder.substr(0, folder.size() - 1)}) {
         for (const char* size : {"\t64", ""}) {
-            const std::string json = a.ask("t", "THUMB t " + field_of(path) + size);
+            const std::string json = a.ask("t", "THUMB t " + wire_field(path) + size);
             const auto image = checked_png(json);
             EXPECT_TRUE(image) << narrow(path) << " " << json;
             const auto reply = png_reply_of(json);
@@ -250,13 +243,13 @@ TEST(Thumb, APathThatDoesNotExistHasNoThumbnail) {
     const std::wstring missing = scratch_folder("capture thumb") + L"no such file.png";
     CaptureApp a;
     ASSERT_NO_FATAL_FAILURE(a.start());
-    EXPECT_EQ(a.ask("m", "THUMB m " + field_of(missing) + "\t64"), kNoThumbnail);
+    EXPECT_EQ(a.ask("m", "THUMB m " + wire_field(missing) + "\t64"), kNoThumbnail);
     const std::wstring in_missing_folder = scratch_folder("capture thumb") + L"gone\\a.txt";
-    EXPECT_EQ(a.ask("f", "THUMB f " + field_of(in_missing_folder)), kNoThumbnail);
+    EXPECT_EQ(a.ask("f", "THUMB f " + wire_field(in_missing_folder)), kNoThumbnail);
     // Without the space after the reply id the line is dropped: the next
     // request is the next reply.
     a.send("THUMB x");
-    EXPECT_EQ(a.ask("m2", "THUMB m2 " + field_of(missing)), kNoThumbnail);
+    EXPECT_EQ(a.ask("m2", "THUMB m2 " + wire_field(missing)), kNoThumbnail);
     a.quit();
 }
 
