@@ -13,6 +13,7 @@
 #include "capture/png_file.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"
+#include "menu_icons/emoji_picture.h"
 #include "tools/icon_images.h"
 
 namespace {
@@ -22,15 +23,8 @@ using namespace Gdiplus::DllExports;
 
 // A w x h top-down 32-bit DIB whose pixel (x, y) is pixel_at(x, y).
 UniqueGdiObject dib_of(int width, int height, std::uint32_t (*pixel_at)(int, int)) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    UniqueGdiObject bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueGdiObject bitmap = menu_icons::top_down_dib(width, height, &bits);
     if (!bitmap) return bitmap;
     auto* pixels = static_cast<std::uint32_t*>(bits);
     for (int y = 0; y < height; ++y)
