@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "headless_launcher.h"
 #include "clipboard/clipboard_area.h"
 #include "clipboard/clipboard_read.h"
 #include "host/context.h"
@@ -181,17 +182,9 @@ int wmain(int argc, wchar_t** argv) {
                                                 HWND_MESSAGE, nullptr, nullptr, nullptr));
     context.main.owner_window = window.get();
 
-    PipeServer wire(unique_pipe_name("clipboard-bench"));
-    Process launcher(
-        launcher_command({L"https://host/", widen(wire.name()), L"Bench"}),
-        with_env({{"ZELKOR_NO_MAIN_WINDOW", "1"}}, {"ZELKOR_PIPE_TOKEN", "ZELKOR_LAUNCHER_DEBUG"}));
-    if (!launcher.started() || !wire.accept(20s))
-        return cannot_measure("the launcher did not connect\n" + launcher.stderr_text());
-    for (;;) { // start-up ends with the theme report
-        const auto line = wire.read_line(20s);
-        if (!line) return cannot_measure("no theme report\n" + launcher.stderr_text());
-        if (line->starts_with("SYS theme ")) break;
-    }
+    HeadlessLauncher app("clipboard-bench");
+    if (auto problem = app.start()) return cannot_measure(*problem);
+    PipeServer& wire = app.wire;
     const std::string image_field = "\t\t" + [&] {
         std::string f;
         for (char ch : narrow(png)) {
@@ -215,10 +208,9 @@ int wmain(int argc, wchar_t** argv) {
         const double g = direct_get_ms(window.get(), wide_text);
         const double p = direct_put_ms(window.get(), wide_text);
         if (wi < 0 || ri < 0 || d < 0 || e < 0 || wt < 0 || rt < 0 || wt2 < 0 || g < 0 || p < 0) {
-            wire.write_line("QUIT");
-            launcher.wait(10s);
+            app.quit();
             return cannot_measure("a write or read failed in run " + std::to_string(run + 1) +
-                                  "\n" + launcher.stderr_text());
+                                  "\n" + app.stderr_text());
         }
         write_image.push_back(wi);
         read_image.push_back(ri);
@@ -229,8 +221,7 @@ int wmain(int argc, wchar_t** argv) {
         put.push_back(p);
         get.push_back(g);
     }
-    wire.write_line("QUIT");
-    launcher.wait(10s);
+    app.quit();
     DeleteFileW(png.c_str());
     DeleteFileW(again.c_str());
 

@@ -3,6 +3,7 @@
 #include "audio_tap/audio_tap_area.h"
 #include "auth/auth_area.h"
 #include "bridge/page_bridge.h"
+#include "capture/capture_area.h"
 #include "chrome/chrome.h"
 #include "clipboard/clipboard_area.h"
 #include "context_menus/context_menus.h"
@@ -60,11 +61,12 @@ constexpr host::Area kAreas[] = {
     {"audio_tap", audio_tap::install},
     {"auth", auth::install},
     {"hotkeys", hotkeys::install},
+    {"capture", capture::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    shell, power, sound, secret, capture, thumb, dragout,
+    shell, power, sound, secret, dragout,
 };
 
 } // namespace

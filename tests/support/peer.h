@@ -25,6 +25,15 @@ inline constexpr Duration kPatience = 30s;
 
 std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& utf16);
+// A path as a field of a wire command that unescapes it: backslashes doubled.
+inline std::string wire_field(const std::wstring& path) {
+    std::string field;
+    for (char ch : narrow(path)) {
+        if (ch == '\\') field += '\\';
+        field += ch;
+    }
+    return field;
+}
 
 // Windows form of a path given by the test environment (Unix paths become Z:\...).
 std::wstring windows_path(const std::string& path);
