@@ -7,6 +7,7 @@
 #include "cookies/cookies_area.h"
 #include "dialogs/dialogs.h"
 #include "downloads/downloads.h"
+#include "drag_drop/drag_drop.h"
 #include "file_serving/file_serving.h"
 #include "find_print/find_print.h"
 #include "menu_icons/menu_icons.h"
@@ -50,12 +51,13 @@ constexpr host::Area kAreas[] = {
     {"context_menus", context_menus::install},
     {"tray", tray::install},
     {"notifications", notifications::install},
+    {"drag_drop", drag_drop::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    hkreg,   hkunreg, get,     keystroke, shell,   power, sound,         secret,   voices,
-    saystop, say,     capture, thumb,     dragout, auth,  audiotap_stop, audiotap,
+    hkreg,  hkunreg, get, keystroke, shell, power, sound,         secret,
+    voices, saystop, say, capture,   thumb, auth,  audiotap_stop, audiotap,
 };
 
 } // namespace

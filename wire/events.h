@@ -35,6 +35,7 @@ inline constexpr char kTrayclick[] = "TRAYCLICK";
 inline constexpr char kTray[] = "TRAY ";
 inline constexpr char kNotifyclick[] = "NOTIFYCLICK ";
 inline constexpr char kNotifyaction[] = "NOTIFYACTION ";
+inline constexpr char kDrop[] = "DROP ";
 
 } // namespace zelkor::wire::events
 
@@ -50,6 +51,7 @@ inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kClipchange,  events::kCtx,     events::kTrayclick, events::kTray,
     events::kNotifyclick,
     events::kNotifyaction,
+    events::kDrop,
 });
 // clang-format on
 
