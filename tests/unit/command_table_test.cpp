@@ -484,9 +484,9 @@ TEST(ProtocolDocument, EventListMatchesWhatTheLauncherSends) {
 // sender is gone cannot stay in the list and the document.
 TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
     std::string sources;
-    for (const char* area :
-         {"launcher", "wire", "bridge", "windows", "pages", "popups", "native", "menus",
-          "downloads", "clipboard", "context_menus", "tray", "taskbar", "notifications"}) {
+    for (const char* area : {"launcher", "wire", "bridge", "windows", "pages", "popups", "native",
+                             "menus", "downloads", "clipboard", "context_menus", "tray", "taskbar",
+                             "notifications", "drag_drop"}) {
         const std::filesystem::path dir = source_root() + area;
         ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
