@@ -11,10 +11,8 @@
 #include <windows.h>
 
 #include <shellapi.h>
-#include <shlobj.h>
 
 #include <atomic>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,6 +22,7 @@
 #include "common/com_ptr.h"
 #include "message_pump.h"
 #include "mouse_input.h"
+#include "one_format_data.h"
 #include "window_probe.h"
 
 using namespace peer;
@@ -77,52 +76,6 @@ std::vector<std::uint8_t> hdrop_bytes(const std::vector<std::wstring>& paths) {
     bytes.push_back(0);
     return bytes;
 }
-
-// The test's own data for a drag: one format in global memory.
-class OneFormatData final : public com_object<OneFormatData, IDataObject> {
-  public:
-    OneFormatData(CLIPFORMAT format, std::vector<std::uint8_t> bytes)
-        : format_{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, bytes_(std::move(bytes)) {}
-
-    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
-        if (!format || !medium) return E_INVALIDARG;
-        if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes_.size());
-        if (!block) return E_OUTOFMEMORY;
-        std::memcpy(GlobalLock(block), bytes_.data(), bytes_.size());
-        GlobalUnlock(block);
-        *medium = {};
-        medium->tymed = TYMED_HGLOBAL;
-        medium->hGlobal = block;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-        return format && format->cfFormat == format_.cfFormat && (format->tymed & TYMED_HGLOBAL)
-                   ? S_OK
-                   : DV_E_FORMATETC;
-    }
-    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
-        if (direction != DATADIR_GET) return E_NOTIMPL;
-        return SHCreateStdEnumFmtEtc(1, &format_, out);
-    }
-    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
-        if (out) out->ptd = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
-        return OLE_E_ADVISENOTSUPPORTED;
-    }
-    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override {
-        return OLE_E_ADVISENOTSUPPORTED;
-    }
-
-  private:
-    FORMATETC format_;
-    std::vector<std::uint8_t> bytes_;
-};
 
 // The test's drags end as a user's do: Esc cancels, letting go drops.
 class ButtonSource final : public com_object<ButtonSource, IDropSource> {
@@ -490,12 +443,28 @@ std::string dragout_line() {
     return line + "\t";
 }
 
-TEST(DragOut, WithTheButtonAlreadyUpOnlyTheAbortIsTraced) {
-    const InputReleased released;
-    const OleThread ole;
-    ASSERT_TRUE(ole.ok());
+// Each drag-out test runs on an OLE thread of its own making, with the
+// mouse button and Esc let go however it ends.
+class DragOut : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(ole_.ok());
+        ASSERT_NO_FATAL_FAILURE(scene.start());
+    }
+    // The button held over the test's window, then DRAGOUT, until the drag loop runs.
+    void start_held_drag() {
+        ASSERT_NO_FATAL_FAILURE(scene.hold_button_over_press());
+        scene.app.send(dragout_line());
+        ASSERT_TRUE(scene.wait_trace("QueryContinueDrag: first call (loop is alive)"))
+            << scene.app.stderr_text();
+    }
+
+    const InputReleased released_;
+    const OleThread ole_;
     DragOutScene scene;
-    ASSERT_NO_FATAL_FAILURE(scene.start());
+};
+
+TEST_F(DragOut, WithTheButtonAlreadyUpOnlyTheAbortIsTraced) {
     move_cursor(centre(kPressAt));
     ASSERT_TRUE(wait_until([] { return !left_button_down(); }));
 
@@ -514,19 +483,10 @@ TEST(DragOut, WithTheButtonAlreadyUpOnlyTheAbortIsTraced) {
     EXPECT_TRUE(scene.target->drops.empty());
 }
 
-TEST(DragOut, ReleasedOverADropTargetItGetsBothPaths) {
-    const InputReleased released;
-    const OleThread ole;
-    ASSERT_TRUE(ole.ok());
-    DragOutScene scene;
-    ASSERT_NO_FATAL_FAILURE(scene.start());
-    ASSERT_NO_FATAL_FAILURE(scene.hold_button_over_press());
-
-    scene.app.send(dragout_line());
-    ASSERT_TRUE(scene.wait_trace("DoDragDrop: entering (2 file(s))")) << scene.app.stderr_text();
-    ASSERT_TRUE(scene.wait_trace("QueryContinueDrag: first call (loop is alive)"))
-        << scene.app.stderr_text();
+TEST_F(DragOut, ReleasedOverADropTargetItGetsBothPaths) {
+    ASSERT_NO_FATAL_FAILURE(start_held_drag());
     EXPECT_TRUE(scene.app.traced("thread start, button=down")) << scene.app.stderr_text();
+    EXPECT_TRUE(scene.app.traced("DoDragDrop: entering (2 file(s))")) << scene.app.stderr_text();
     ASSERT_NO_FATAL_FAILURE(scene.move_onto_target());
     ASSERT_NO_FATAL_FAILURE(scene.release_button());
 
@@ -543,17 +503,8 @@ TEST(DragOut, ReleasedOverADropTargetItGetsBothPaths) {
         << err;
 }
 
-TEST(DragOut, EscDuringTheDragCancelsIt) {
-    const InputReleased released;
-    const OleThread ole;
-    ASSERT_TRUE(ole.ok());
-    DragOutScene scene;
-    ASSERT_NO_FATAL_FAILURE(scene.start());
-    ASSERT_NO_FATAL_FAILURE(scene.hold_button_over_press());
-
-    scene.app.send(dragout_line());
-    ASSERT_TRUE(scene.wait_trace("QueryContinueDrag: first call (loop is alive)"))
-        << scene.app.stderr_text();
+TEST_F(DragOut, EscDuringTheDragCancelsIt) {
+    ASSERT_NO_FATAL_FAILURE(start_held_drag());
     ASSERT_NO_FATAL_FAILURE(scene.move_onto_target());
     send_key(VK_ESCAPE, true);
     ASSERT_TRUE(scene.wait_trace("QueryContinueDrag: CANCEL (esc)")) << scene.app.stderr_text();

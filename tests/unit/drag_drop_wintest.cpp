@@ -16,6 +16,7 @@
 #include "drag_drop/drag_out.h"
 #include "drag_drop/drop_target.h"
 #include "drag_drop/hdrop_data_object.h"
+#include "tests/support/one_format_data.h"
 
 namespace zelkor::drag_drop {
 namespace {
@@ -201,41 +202,11 @@ TEST(DragDropObjects, EachAnswersIUnknownAndItsOneInterface) {
     }
 }
 
-// Someone else's data object offering one format; it counts the questions.
-class OneFormatData final : public com_object<OneFormatData, IDataObject> {
-  public:
-    explicit OneFormatData(CLIPFORMAT format) : format_(format) {}
-    int asked = 0;
-
-    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-        ++asked;
-        return format && format->cfFormat == format_ && (format->tymed & TYMED_HGLOBAL)
-                   ? S_OK
-                   : DV_E_FORMATETC;
-    }
-    HRESULT STDMETHODCALLTYPE GetData(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
-        return OLE_E_ADVISENOTSUPPORTED;
-    }
-    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override {
-        return OLE_E_ADVISENOTSUPPORTED;
-    }
-
-  private:
-    CLIPFORMAT format_;
-};
-
 TEST(DropTarget, AcceptsFilesAsACopyAndNothingElse) {
     const auto ours = data_object();
-    const auto files = make_com<OneFormatData>(CF_HDROP);
-    const auto text = make_com<OneFormatData>(CF_UNICODETEXT);
+    const auto files = make_com<peer::OneFormatData>(CF_HDROP, std::vector<std::uint8_t>{0});
+    const auto text =
+        make_com<peer::OneFormatData>(CF_UNICODETEXT, std::vector<std::uint8_t>{0, 0});
     EXPECT_EQ(HDropDataObject::own(ours.get()), ours.get());
     EXPECT_EQ(HDropDataObject::own(files.get()), nullptr);
     EXPECT_EQ(HDropDataObject::own(nullptr), nullptr);
@@ -272,7 +243,8 @@ TEST(DropTarget, AcceptsFilesAsACopyAndNothingElse) {
 
 TEST(DropTarget, ADropWithoutReadableFilesTakesNothing) {
     const auto target = make_com<DropTarget>("main");
-    const auto text = make_com<OneFormatData>(CF_UNICODETEXT);
+    const auto text =
+        make_com<peer::OneFormatData>(CF_UNICODETEXT, std::vector<std::uint8_t>{0, 0});
     for (IDataObject* data : {static_cast<IDataObject*>(text.get()), (IDataObject*)nullptr}) {
         DWORD effect = DROPEFFECT_COPY;
         EXPECT_EQ(target->Drop(data, 0, {}, &effect), S_OK);
