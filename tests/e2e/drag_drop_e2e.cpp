@@ -10,8 +10,6 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <atomic>
 #include <functional>
 #include <string>
@@ -22,7 +20,7 @@
 #include "common/com_ptr.h"
 #include "message_pump.h"
 #include "mouse_input.h"
-#include "one_format_data.h"
+#include "ole_data.h"
 #include "window_probe.h"
 
 using namespace peer;
@@ -49,17 +47,6 @@ std::string wire_escaped(const std::string& text) {
     for (char c : text)
         out += c == '\\' ? std::string("\\\\") : std::string(1, c);
     return out;
-}
-
-std::vector<std::string> paths_of(HDROP drop) {
-    std::vector<std::string> paths;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        std::wstring path(DragQueryFileW(drop, i, nullptr, 0), L'\0');
-        DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
-        paths.push_back(narrow(path));
-    }
-    return paths;
 }
 
 // A CF_HDROP block written out by hand: DROPFILES with wide names.
@@ -114,7 +101,7 @@ class RecordingTarget final : public com_object<RecordingTarget, IDropTarget> {
             drops.push_back({"<GetData failed>"});
             return S_OK;
         }
-        drops.push_back(paths_of(static_cast<HDROP>(medium.hGlobal)));
+        drops.push_back(hdrop_paths(medium.hGlobal));
         ReleaseStgMedium(&medium);
         *effect = DROPEFFECT_COPY;
         return S_OK;
@@ -305,6 +292,20 @@ TEST(DropIn, WithoutTheFilesInterfaceOnlyATraceIsLeft) {
     EXPECT_EQ(app.trace_count("drop-in: Args2 unavailable"), 1u);
 }
 
+// Presses the left button over the middle of `window` (one of this thread's)
+// and waits until the window has seen the press.
+bool press_over(const TestWindow& window) {
+    RECT at{};
+    GetWindowRect(window.get(), &at);
+    const POINT start = centre(at);
+    move_cursor(start);
+    if (!wait_until([&] { return cursor_at(start); })) return false;
+    SetForegroundWindow(window.get());
+    const int presses = window.presses;
+    left_button(true);
+    return pump_until([&] { return window.presses > presses; });
+}
+
 struct DragResult {
     HRESULT hr = E_FAIL;
     DWORD effect = 0xFFFF;
@@ -316,13 +317,7 @@ struct DragResult {
 DragResult drag_onto_main(const TestWindow& press, IDataObject* data,
                           const std::function<bool()>& entered) {
     DragResult result;
-    const POINT start = centre(kPressAt);
-    move_cursor(start);
-    EXPECT_TRUE(wait_until([&] { return cursor_at(start); }));
-    SetForegroundWindow(press.get());
-    const int presses = press.presses;
-    left_button(true);
-    if (!pump_until([&] { return press.presses > presses; })) {
+    if (!press_over(press)) {
         ADD_FAILURE() << "the test window never saw the press";
         return result;
     }
@@ -399,14 +394,7 @@ struct DragOutScene {
         registered = true;
     }
     void hold_button_over_press() {
-        const POINT start = centre(kPressAt);
-        move_cursor(start);
-        ASSERT_TRUE(wait_until([&] { return cursor_at(start); }));
-        SetForegroundWindow(press.get());
-        const int presses = press.presses;
-        left_button(true);
-        ASSERT_TRUE(pump_until([&] { return press.presses > presses; }))
-            << "the test window never saw the press";
+        ASSERT_TRUE(press_over(press)) << "the test window never saw the press";
     }
     // Waits for a trace while this thread serves the drop target's calls.
     bool wait_trace(const std::string& text, Duration limit = kPatience) {

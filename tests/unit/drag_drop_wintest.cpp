@@ -6,8 +6,6 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,7 +14,7 @@
 #include "drag_drop/drag_out.h"
 #include "drag_drop/drop_target.h"
 #include "drag_drop/hdrop_data_object.h"
-#include "tests/support/one_format_data.h"
+#include "tests/support/ole_data.h"
 
 namespace zelkor::drag_drop {
 namespace {
@@ -25,18 +23,6 @@ const std::vector<std::string> kPaths = {"C:\\a b\\c.txt", "Z:\\\xc3\xa9\\\"q\".
 
 com_ptr<HDropDataObject> data_object(const std::vector<std::string>& paths = kPaths) {
     return make_com<HDropDataObject>(hdrop_global(paths));
-}
-
-std::vector<std::string> paths_in(HGLOBAL block) {
-    std::vector<std::string> paths;
-    const auto drop = static_cast<HDROP>(block);
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        std::wstring path(DragQueryFileW(drop, i, nullptr, 0), L'\0');
-        DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
-        paths.push_back(to_utf8(path));
-    }
-    return paths;
 }
 
 std::vector<std::uint8_t> bytes_of(HGLOBAL block) {
@@ -55,7 +41,7 @@ TEST(HDropDataObject, TheBlockIsADropFilesListThatDragQueryFileReads) {
     ASSERT_GE(bytes.size(), 20u);
     const std::uint32_t header[5] = {20, 0, 0, 0, 1}; // pFiles, pt.x, pt.y, fNC, fWide
     EXPECT_EQ(std::memcmp(bytes.data(), header, sizeof header), 0);
-    EXPECT_EQ(paths_in(block), kPaths);
+    EXPECT_EQ(peer::hdrop_paths(block), kPaths);
 
     const auto none = data_object({});
     EXPECT_EQ(GlobalSize(none->block()), 22u);
@@ -89,7 +75,7 @@ TEST(HDropDataObject, GetDataHandsOutAFreshCopyForEachRequestOfTheOneFormat) {
     }
     STGMEDIUM third{};
     ASSERT_EQ(data->GetData(&format, &third), S_OK);
-    EXPECT_EQ(paths_in(third.hGlobal), kPaths);
+    EXPECT_EQ(peer::hdrop_paths(third.hGlobal), kPaths);
     ReleaseStgMedium(&third);
     ReleaseStgMedium(&second);
     ReleaseStgMedium(&first);

@@ -1,21 +1,38 @@
-// A data object of a test's own for OLE drags and drop targets: one format
-// in global memory, as another program would offer it. It counts the
-// QueryGetData questions, so a test sees whether a target asked.
+// OLE data as other programs offer and read it, for drag and drop tests: a
+// data object of one format in global memory, and the paths of a CF_HDROP
+// block as the shell reads them.
 #pragma once
 
 #include <windows.h>
 #include <ole2.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/com_ptr.h"
+#include "common/utf8.h"
 
 namespace peer {
 
+// Every path of the block, read whole (DragQueryFileW with the length it gives).
+inline std::vector<std::string> hdrop_paths(HGLOBAL block) {
+    std::vector<std::string> paths;
+    const auto drop = static_cast<HDROP>(block);
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(DragQueryFileW(drop, i, nullptr, 0), L'\0');
+        DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
+        paths.push_back(zelkor::to_utf8(path));
+    }
+    return paths;
+}
+
+// It counts the QueryGetData questions, so a test sees whether a target asked.
 class OneFormatData final : public zelkor::com_object<OneFormatData, IDataObject> {
   public:
     OneFormatData(CLIPFORMAT format, std::vector<std::uint8_t> bytes)
