@@ -10,6 +10,7 @@
 #include "cookies/cookies_area.h"
 #include "dialogs/dialogs.h"
 #include "downloads/downloads.h"
+#include "drag_drop/drag_drop.h"
 #include "file_serving/file_serving.h"
 #include "find_print/find_print.h"
 #include "hotkeys/hotkeys.h"
@@ -62,11 +63,15 @@ constexpr host::Area kAreas[] = {
     {"auth", auth::install},
     {"hotkeys", hotkeys::install},
     {"capture", capture::install},
+    {"drag_drop", drag_drop::install},
 };
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    shell, power, sound, secret, dragout,
+    shell,
+    power,
+    sound,
+    secret,
 };
 
 } // namespace

@@ -360,6 +360,7 @@ bool cut_line(const CommandRow& row, const CommandPattern& p, std::string_view l
         }
         auto paths = unescaped_fields(rest);
         paths.erase(paths.begin());
+        std::erase_if(paths, [](const std::string& path) { return path.empty(); });
         a.fields = std::move(paths);
         return true;
     }

@@ -144,7 +144,7 @@ enum class CutRule {
     reply_rest, // the whole rest is the reply id
     reply_word, // the next word is the reply id
     ai_request, // operation, space, reply id (next word)
-    dragout,    // fields after the first, each unescaped; with "@" the id is skipped
+    dragout,    // fields after the first, each unescaped, empty ones left out; "@" id skipped
 };
 
 // One byte pattern of a row: the line begins with it, or equals it.

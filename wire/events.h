@@ -37,6 +37,7 @@ inline constexpr char kNotifyclick[] = "NOTIFYCLICK ";
 inline constexpr char kNotifyaction[] = "NOTIFYACTION ";
 inline constexpr char kAudiotap[] = "AUDIOTAP ";
 inline constexpr char kHotkey[] = "HOTKEY ";
+inline constexpr char kDrop[] = "DROP ";
 
 } // namespace zelkor::wire::events
 
@@ -54,6 +55,7 @@ inline constexpr auto kSentEvents = std::to_array<std::string_view>({
     events::kNotifyaction,
     events::kAudiotap,
     events::kHotkey,
+    events::kDrop,
 });
 // clang-format on
 

@@ -172,14 +172,16 @@ class ObjectCollection final : public com_object<ICoreWebView2ObjectCollectionVi
 };
 
 // A page message: `text` set means the page posted a string; otherwise only JSON.
+// An older runtime's args (`with_files` false) do not answer the interface
+// that carries the attached files.
 class WebMessageArgs final : public com_object<ICoreWebView2WebMessageReceivedEventArgs2> {
   public:
     WebMessageArgs(std::wstring source, std::wstring json, std::optional<std::wstring> text,
-                   std::vector<std::wstring> files)
+                   std::vector<std::wstring> files, bool with_files)
         : com_object({&IID_ICoreWebView2WebMessageReceivedEventArgs,
                       &IID_ICoreWebView2WebMessageReceivedEventArgs2}),
           source_(std::move(source)), json_(std::move(json)), text_(std::move(text)),
-          files_(std::move(files)) {}
+          files_(std::move(files)), with_files_(with_files) {}
     STANDIN_GET_TEXT(get_Source, source_)
     STANDIN_GET_TEXT(get_WebMessageAsJson, json_)
     HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* value) override {
@@ -197,10 +199,18 @@ class WebMessageArgs final : public com_object<ICoreWebView2WebMessageReceivedEv
         return S_OK;
     }
 
+  protected:
+    bool answers(REFIID iid) override {
+        if (!with_files_ && IsEqualIID(iid, IID_ICoreWebView2WebMessageReceivedEventArgs2))
+            return false;
+        return com_object::answers(iid);
+    }
+
   private:
     std::wstring source_, json_;
     std::optional<std::wstring> text_;
     std::vector<std::wstring> files_;
+    bool with_files_;
 };
 
 class ProcessFailedArgs final : public com_object<ICoreWebView2ProcessFailedEventArgs> {

@@ -372,8 +372,10 @@ void WebviewImpl::inject(const Fields& line) {
         for (std::size_t i = 4; i < line.size(); ++i)
             files.push_back(arg_text(line, i));
         const bool is_text = verb == "message";
+        const bool with_files = interface_version("ZELKOR_STANDIN_MESSAGE_ARGS_VERSION", 2) >= 2;
         auto args = make_com<WebMessageArgs>(source, is_text ? json_string(body) : body,
-                                             is_text ? std::optional(body) : std::nullopt, files);
+                                             is_text ? std::optional(body) : std::nullopt, files,
+                                             with_files);
         const auto hs =
             events_.handlers<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived");
         for (auto& h : hs)

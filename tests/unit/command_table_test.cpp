@@ -195,6 +195,10 @@ const std::vector<CutCase>& cut_cases() {
         {"DRAGOUT@w x\tp", Id::dragout, "@;f=[p]"},
         {"DRAGOUT only", Id::dragout, ""},
         {"DRAGOUT@w", std::nullopt},
+        {"DRAGOUT@w\tx\tp", std::nullopt},
+        {"DRAGOUTx\tp", std::nullopt},
+        {"DRAGOUT x\t\ta\t\t\\\\b\t", Id::dragout, "f=[a|\\b]"},
+        {"DRAGOUT x", Id::dragout, ""},
         {"AUTH a1", Id::auth, "r=a1"},
         {"AUTH a1 Sign\\tin", Id::auth, "r=a1;+;t=Sign\tin"},
         {"OSA r1 x", Id::osa_ocr, "r=r1"},
@@ -482,7 +486,7 @@ TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
     std::string sources;
     for (const char* area : {"launcher", "wire", "bridge", "windows", "pages", "popups", "native",
                              "menus", "downloads", "clipboard", "context_menus", "tray", "taskbar",
-                             "notifications", "audio_tap", "hotkeys"}) {
+                             "notifications", "audio_tap", "hotkeys", "drag_drop"}) {
         const std::filesystem::path dir = source_root() + area;
         ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
