@@ -54,8 +54,8 @@ constexpr host::Area kAreas[] = {
 // clang-format on
 
 constexpr wire::CommandId kNotBuilt[] = {
-    hkreg,   hkunreg, get,     keystroke, shell,   power, sound,         secret,   voices,
-    saystop, say,     capture, thumb,     dragout, auth,  audiotap_stop, audiotap,
+    hkreg,   hkunreg, get,     keystroke, voices,        saystop,  say,
+    capture, thumb,   dragout, auth,      audiotap_stop, audiotap,
 };
 
 } // namespace
