@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -325,28 +324,6 @@ TEST(Sound, BeepFileAndAliasOnTheNullDevice) {
 
 // ---- SHELL ----
 
-// Visible top-level windows of explorer.exe processes.
-std::set<HWND> explorer_windows() {
-    std::set<HWND> found;
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            if (!IsWindowVisible(window)) return TRUE;
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            const zelkor::UniqueHandle process(
-                OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-            if (!process) return TRUE;
-            wchar_t image[MAX_PATH];
-            DWORD size = MAX_PATH;
-            const bool named = QueryFullProcessImageNameW(process.get(), 0, image, &size) &&
-                               std::wstring(image, size).ends_with(L"explorer.exe");
-            if (named) reinterpret_cast<std::set<HWND>*>(param)->insert(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 TEST(Shell, OpenHandsUrlsToTheBrowserAndReportsTheShellsRefusal) {
     UrlRecorder recorder("services-open");
     ASSERT_TRUE(recorder.ready());
@@ -372,22 +349,21 @@ TEST(Shell, RevealOpensTheFolderOfAFileAndRefusesAMissingOne) {
     EXPECT_EQ(a.ask("SHELL v1 reveal\t" + wire_escape(narrow(folder + L"missing.txt")), "v1"),
               "{\"ok\":false,\"error\":\"no such file\"}");
 
-    const std::set<HWND> before = explorer_windows();
     EXPECT_EQ(a.ask("SHELL v2 reveal\t" + wire_escape(narrow(file)), "v2"), "{\"ok\":true}");
-    // Wine opens a file browser on the folder; the selection cannot be seen.
-    std::vector<HWND> opened;
+    // Wine opens its file browser on the folder, captioned with the folder's
+    // name (unique to this test); which item is selected cannot be seen.
+    const std::wstring trimmed = folder.substr(0, folder.size() - 1);
+    const std::wstring folder_name = trimmed.substr(trimmed.find_last_of(L'\\') + 1);
+    HWND browser = nullptr;
     EXPECT_TRUE(wait_until([&] {
-        for (HWND w : explorer_windows())
-            if (!before.contains(w)) opened.push_back(w);
-        return !opened.empty();
-    })) << "no file browser window opened";
-    for (HWND w : opened)
-        PostMessageW(w, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(wait_until([&] {
-        for (HWND w : opened)
-            if (IsWindow(w)) return false;
-        return true;
-    })) << "the file browser window stayed";
+        return (browser = FindWindowW(L"ExplorerWClass", folder_name.c_str())) != nullptr;
+    })) << "no file browser opened on "
+        << narrow(folder_name);
+    if (browser) {
+        PostMessageW(browser, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(wait_until([&] { return !IsWindow(browser); }))
+            << "the file browser stayed open";
+    }
     a.quit();
 }
 
