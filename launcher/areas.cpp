@@ -30,8 +30,6 @@
 namespace zelkor::launcher {
 namespace {
 
-using enum wire::CommandId;
-
 // Order matters where areas meet one browser: the windows area sets the page
 // background first, the bridge adds the page scripts and settings, the page
 // services then subscribe to the page's events.
@@ -67,18 +65,7 @@ constexpr host::Area kAreas[] = {
 };
 // clang-format on
 
-constexpr wire::CommandId kNotBuilt[] = {
-    shell,
-    power,
-    sound,
-    secret,
-};
-
 } // namespace
-
-std::span<const wire::CommandId> rows_not_built() {
-    return kNotBuilt;
-}
 
 void install_areas(host::Context& context) {
     for (const host::Area& area : kAreas)

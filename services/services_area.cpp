@@ -2,8 +2,10 @@
 
 #include "common/utf8.h"
 #include "services/app_icon.h"
+#include "services/os_services.h"
 #include "windows/window_state.h"
 #include "wire/command_table.h"
+#include "wire/pipe_transport.h"
 #include "wire/wire_text.h"
 
 namespace zelkor::services {
@@ -57,6 +59,19 @@ void appicon(wire::CommandArgs& args) {
     held = std::move(loaded);
 }
 
+// The request/answer services: one GOT for every request that passed the reader.
+template <typename Answer> wire::UiHandler answered(Answer answer) {
+    return [answer](wire::CommandArgs& args) {
+        const ServiceRequest request = service_request(args);
+        wire::send_got(request.reply_id, answer(request.text));
+    };
+}
+
+void sound(wire::CommandArgs& args) {
+    const SoundRequest request = sound_request(args);
+    wire::send_got(request.reply_id, play_sound(request.name));
+}
+
 } // namespace
 
 const IconSet& app_icon() {
@@ -71,6 +86,20 @@ void install(host::Context& context) {
     g_context = &context;
     context.seams.on_window_created(window_created);
     wire::set_ui_handler(wire::CommandId::appicon, appicon);
+    using wire::CommandId;
+    wire::set_ui_handler(CommandId::secret, answered([](std::string_view text) {
+                             return answer_secret(secret_request(text));
+                         }));
+    wire::set_ui_handler(CommandId::login, answered([](std::string_view text) {
+                             return answer_login(login_request(text), g_context->facts.app_name);
+                         }));
+    wire::set_ui_handler(CommandId::power, answered([](std::string_view text) {
+                             return answer_power(power_request(text));
+                         }));
+    wire::set_ui_handler(CommandId::shell, answered([](std::string_view text) {
+                             return answer_shell(shell_request(text), g_context->main.owner_window);
+                         }));
+    wire::set_ui_handler(CommandId::sound, sound);
 }
 
 } // namespace zelkor::services

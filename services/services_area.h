@@ -1,7 +1,8 @@
-// The services area: operating-system services that attach to the app's
-// windows. So far the window icons: the app icon from ZELKOR_ICON, which APPICON
-// replaces and an empty APPICON brings back. The main window takes them, and
-// secondary windows take them only when there is no main window. UI thread.
+// The services area: operating-system services. The window icons: the app
+// icon from ZELKOR_ICON, which APPICON replaces and an empty APPICON brings
+// back; the main window takes them, and secondary windows take them only when
+// there is no main window. The request/answer services SECRET, LOGIN, POWER,
+// SOUND and SHELL (os_services.h). UI thread.
 #pragma once
 
 #include "host/context.h"

@@ -50,14 +50,11 @@ TEST(ReaderAnswers, UnsupportedAiAndLoginAreAnsweredAtOnce) {
 
 // Nothing answers an ignored line, so the first reply after them must be the
 // one for the marker request; the launcher must also still be running.
-TEST(ReaderAnswers, UnknownMalformedAndUnbuiltLinesGetNoReply) {
+TEST(ReaderAnswers, UnknownAndMalformedLinesGetNoReply) {
     const std::string ignored[] = {
-        "HELLO x",   "osa r0 lower case",     "QUIT\r",
-        "QUIT ",     "AI available",          "TITLE@w",
-        "RET c1 0",  "ITEM outside\ta block", "SEP",
-        "MENU File", "LOGIN l2 enable",       "GET g1",
-        "DLG d1",    std::string(20000, 'A'), "\xff\xfe\x01",
-        "GOT r1 {}", "TITLE hello",
+        "HELLO x",  "osa r0 lower case",     "QUIT\r",       "QUIT ",     "AI available", "TITLE@w",
+        "RET c1 0", "ITEM outside\ta block", "SEP",          "MENU File", "SECRET s1",    "GET g1",
+        "DLG d1",   std::string(20000, 'A'), "\xff\xfe\x01", "GOT r1 {}", "TITLE hello",
     };
     Runtime rt;
     ASSERT_NO_FATAL_FAILURE(rt.connect());

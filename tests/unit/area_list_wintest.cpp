@@ -3,7 +3,6 @@
 // stands there once something handles it, so the list shrinks as areas land.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "launcher/areas.h"
@@ -19,21 +18,13 @@ bool has_handler(wire::CommandId id) {
     return wire::reader_handler_of(id) != nullptr || static_cast<bool>(wire::ui_handler_of(id));
 }
 
-TEST(AreaList, EveryRowHasAHandlerOrIsNotBuiltYet) {
+TEST(AreaList, EveryRowHasAHandler) {
     test_support::installed_areas();
     wire::bind_ui_thread(nullptr); // the dispatcher's own rows
-    const auto not_built = launcher::rows_not_built();
-    std::string missing, listed_but_handled;
-    for (const wire::CommandRow& row : wire::command_table()) {
-        const bool listed =
-            std::find(not_built.begin(), not_built.end(), row.id) != not_built.end();
-        const std::string name(row.patterns[0].text);
-        if (!listed && !has_handler(row.id)) missing += " [" + name + "]";
-        if (listed && has_handler(row.id)) listed_but_handled += " [" + name + "]";
-    }
+    std::string missing;
+    for (const wire::CommandRow& row : wire::command_table())
+        if (!has_handler(row.id)) missing += " [" + std::string(row.patterns[0].text) + "]";
     EXPECT_TRUE(missing.empty()) << "rows nobody handles:" << missing;
-    EXPECT_TRUE(listed_but_handled.empty())
-        << "handled rows still on the list:" << listed_but_handled;
 }
 
 } // namespace
