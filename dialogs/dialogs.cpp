@@ -1,10 +1,10 @@
 #include "dialogs/dialogs.h"
 
 #include <map>
-#include <thread>
 
 #include "bridge/page_bridge.h"
 #include "common/co_string.h"
+#include "common/detached_thread.h"
 #include "common/diagnostics.h"
 #include "common/event_subscription.h"
 #include "common/utf8.h"
@@ -211,7 +211,8 @@ void run_answerer(bool ok_mode) noexcept {
 void start_answerer() {
     const StartSettings& settings = g_context->facts.settings;
     if (!settings.autodlg_armed || g_context->facts.no_main_window) return;
-    std::thread(run_answerer, settings.autodlg_ok).detach();
+    if (!start_detached([ok = settings.autodlg_ok] { run_answerer(ok); }))
+        log_win32_failure(GetLastError(), "CreateThread (dialog answerer)");
 }
 
 } // namespace

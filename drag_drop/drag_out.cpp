@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/com_init.h"
+#include "common/detached_thread.h"
 #include "common/diagnostics.h"
 #include "common/unique_resource.h"
 #include "drag_drop/hdrop_data_object.h"
@@ -121,7 +122,8 @@ std::string class_under_cursor() {
 void do_dragout(wire::CommandArgs& args) {
     // A list without a name would read as one empty name: nothing to drag.
     if (args.fields.empty()) return;
-    std::thread(drag_thread, args.fields).detach();
+    if (!start_detached([paths = args.fields] { drag_thread(paths); }))
+        log_win32_failure(GetLastError(), "CreateThread (drag out)");
 }
 
 HRESULT STDMETHODCALLTYPE DropSource::QueryContinueDrag(BOOL escape_pressed, DWORD) {

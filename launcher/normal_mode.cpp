@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <thread>
 
 #include "common/com_ptr.h"
+#include "common/detached_thread.h"
 #include "common/diagnostics.h"
 #include "common/env_settings_win.h"
 #include "common/file_url.h"
@@ -71,7 +71,10 @@ void reader_thread_body() noexcept {
 void start_reader_thread(HWND owner) {
     wire::bind_ui_thread(owner);
     context().seams.started();
-    std::thread(reader_thread_body).detach();
+    if (!start_detached(reader_thread_body)) {
+        log_win32_failure(GetLastError(), "CreateThread (pipe reader)");
+        wire::post_quit();
+    }
 }
 
 [[noreturn]] void shut_down() {

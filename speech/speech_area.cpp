@@ -4,12 +4,12 @@
 #include <sapi.h>
 
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "common/co_string.h"
 #include "common/com_ptr.h"
+#include "common/detached_thread.h"
 #include "common/diagnostics.h"
 #include "common/utf8.h"
 #include "speech/speech_text.h"
@@ -120,7 +120,9 @@ void do_say(wire::CommandArgs& args) {
     check_hr(voice->Speak(to_utf16(request.text).c_str(),
                           SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML, nullptr),
              "ISpVoice::Speak");
-    std::thread(wait_for_utterance, voice, args.reply_id, number).detach();
+    if (!start_detached(
+            [voice, id = args.reply_id, number] { wait_for_utterance(voice, id, number); }))
+        log_win32_failure(GetLastError(), "CreateThread (speech waiting)");
 }
 
 void say_stop(wire::CommandArgs&) {

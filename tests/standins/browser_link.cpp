@@ -5,6 +5,7 @@
 #include <ws2tcpip.h>
 
 #include "browser_link.h"
+#include "common/detached_thread.h"
 
 #include "line_protocol.h"
 #include "standin_host.h"
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 namespace standin::browser {
 namespace {
@@ -82,7 +82,7 @@ bool connect() {
                    sizeof no_delay);
         link().socket = s;
         report({"standin", "browser-host", std::to_string(port)});
-        std::thread(read_lines, s).detach();
+        zelkor::start_detached([s] { read_lines(s); });
     });
     return link().socket != INVALID_SOCKET;
 }

@@ -6,6 +6,7 @@
 #include "com_support.h"
 #include "line_protocol.h"
 
+#include "common/detached_thread.h"
 #include "common/win_handles.h"
 #include "tests/support/icon_probe.h"
 
@@ -19,7 +20,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 
 namespace standin {
 namespace {
@@ -306,7 +306,7 @@ void connect_control() {
         }
         channel().pipe.reset(h);
         report({"standin", "hello", std::to_string(GetCurrentProcessId())});
-        std::thread(read_control, h).detach();
+        zelkor::start_detached([h] { read_control(h); });
     });
 }
 

@@ -29,11 +29,11 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "auth/consent_abi.h"
 #include "common/com_ptr.h"
+#include "common/detached_thread.h"
 #include "common/win_handles.h"
 #include "tests/standins/winrt_standin.h"
 #include "wire/wire_text.h"
@@ -115,10 +115,11 @@ class Operation final : public Inspectable<Operation<Result>, abi::IAsyncOperati
         if (plan_.fail_put_completed) return E_FAIL;
         auto self = com_ptr<Operation>::share(this);
         auto callback = com_ptr<abi::IAsyncCompletedHandler<Result>>::share(handler);
-        std::thread([self = std::move(self), callback = std::move(callback)] {
-            self->complete(callback.get());
-        }).detach();
-        return S_OK;
+        const bool started =
+            start_detached([self = std::move(self), callback = std::move(callback)] {
+                self->complete(callback.get());
+            });
+        return started ? S_OK : E_FAIL;
     }
     HRESULT STDMETHODCALLTYPE get_Completed(abi::IAsyncCompletedHandler<Result>**) override {
         return E_NOTIMPL;

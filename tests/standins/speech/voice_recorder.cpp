@@ -20,11 +20,12 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "common/com_ptr.h"
+#include "common/detached_thread.h"
 #include "tests/standins/com_server.h"
 #include "tests/standins/line_protocol.h"
 
@@ -83,10 +84,10 @@ void watch_end_event() {
     if (name.empty()) return;
     zelkor::UniqueHandle event(OpenEventW(SYNCHRONIZE, FALSE, name.c_str()));
     if (!event) return;
-    std::thread([event = std::move(event)] {
-        while (WaitForSingleObject(event.get(), INFINITE) == WAIT_OBJECT_0)
+    zelkor::start_detached([event = std::make_shared<zelkor::UniqueHandle>(std::move(event))] {
+        while (WaitForSingleObject(event->get(), INFINITE) == WAIT_OBJECT_0)
             utterances().end("test");
-    }).detach();
+    });
 }
 
 class VoiceRecorder : public zelkor::com_object<VoiceRecorder, ISpVoice> {
