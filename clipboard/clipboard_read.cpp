@@ -13,6 +13,7 @@
 #include "common/diagnostics.h"
 #include "common/json_text.h"
 #include "common/utf8.h"
+#include "common/win_handles.h"
 
 namespace zelkor::clipboard {
 namespace {
@@ -23,43 +24,11 @@ std::wstring& last_image_file() {
     return path;
 }
 
-// A global block of the clipboard, locked while this lives. The clipboard
-// keeps owning the block.
-class LockedBlock {
-  public:
-    explicit LockedBlock(HANDLE block)
-        : block_(block), data_(block ? GlobalLock(block) : nullptr),
-          size_(data_ ? GlobalSize(block) : 0) {}
-    ~LockedBlock() {
-        if (data_) GlobalUnlock(block_);
-    }
-    LockedBlock(const LockedBlock&) = delete;
-    LockedBlock& operator=(const LockedBlock&) = delete;
-    const void* data() const { return data_; }
-    SIZE_T size() const { return size_; }
-
-  private:
-    HANDLE block_;
-    void* data_;
-    SIZE_T size_;
-};
-
-std::string paths_of_drop(HDROP drop) {
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    std::vector<std::string> paths;
-    for (UINT i = 0; i < count; ++i) {
-        wchar_t path[260]{};
-        DragQueryFileW(drop, i, path, 260);
-        paths.push_back(to_utf8(path));
-    }
-    return paths_json(paths);
-}
-
 void read_files(ReadResult& found) {
     if (!IsClipboardFormatAvailable(CF_HDROP)) return;
     const auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP));
     if (!drop) return;
-    found.paths = paths_of_drop(drop);
+    found.paths = paths_json(hdrop_paths(drop));
     found.kind = "files";
 }
 
@@ -88,7 +57,7 @@ void read_image(std::uint32_t sequence, ReadResult& found) {
 
 void read_text(ReadResult& found) {
     if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return;
-    const LockedBlock block(GetClipboardData(CF_UNICODETEXT));
+    const LockedGlobal block(GetClipboardData(CF_UNICODETEXT));
     if (!block.data()) return;
     const auto* units = static_cast<const wchar_t*>(block.data());
     found.text = json_string(to_utf8({units, wcsnlen(units, block.size() / sizeof(wchar_t))}));
@@ -98,7 +67,7 @@ void read_text(ReadResult& found) {
 void read_html(ReadResult& found) {
     const UINT format = RegisterClipboardFormatW(L"HTML Format");
     if (!format || !IsClipboardFormatAvailable(format)) return;
-    const LockedBlock block(GetClipboardData(format));
+    const LockedGlobal block(GetClipboardData(format));
     if (!block.data()) return;
     const auto* bytes = static_cast<const char*>(block.data());
     // The text ends at its 0, and never beyond the block.
@@ -116,6 +85,17 @@ std::string read_open_clipboard(std::uint32_t sequence) {
 }
 
 } // namespace
+
+std::vector<std::string> hdrop_paths(HDROP drop) {
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        wchar_t path[kHdropPathBuffer]{};
+        DragQueryFileW(drop, i, path, kHdropPathBuffer);
+        paths.push_back(to_utf8(path));
+    }
+    return paths;
+}
 
 std::string clipboard_answer(bool count_only) {
     const std::uint32_t sequence = GetClipboardSequenceNumber();

@@ -4,9 +4,20 @@
 // number, and deletes the previous one. UI thread.
 #pragma once
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include <string>
+#include <vector>
 
 namespace zelkor::clipboard {
+
+// Longer paths are cut, as the shell's own buffers do.
+inline constexpr UINT kHdropPathBuffer = 260;
+
+// The UTF-8 paths of a CF_HDROP block, in its order (the drop target reads
+// dropped files with it too).
+std::vector<std::string> hdrop_paths(HDROP drop);
 
 // `count_only` answers the sequence number alone, without opening the clipboard.
 std::string clipboard_answer(bool count_only);

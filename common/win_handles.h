@@ -117,6 +117,26 @@ class SelectedObject {
     HGDIOBJ old_;
 };
 
+// A GlobalLock held for a scope; whoever owns the block keeps owning it. A
+// null block gives no data.
+class LockedGlobal {
+  public:
+    explicit LockedGlobal(HGLOBAL block) noexcept
+        : block_(block), data_(block ? GlobalLock(block) : nullptr) {}
+    LockedGlobal(const LockedGlobal&) = delete;
+    LockedGlobal& operator=(const LockedGlobal&) = delete;
+    ~LockedGlobal() {
+        if (data_) GlobalUnlock(block_);
+    }
+    void* data() const noexcept { return data_; }
+    // The block's size, which may exceed what was written into it.
+    SIZE_T size() const noexcept { return data_ ? GlobalSize(block_) : 0; }
+
+  private:
+    HGLOBAL block_;
+    void* data_;
+};
+
 // Opens a key; empty when it cannot be opened.
 inline UniqueRegKey open_registry_key(HKEY root, const wchar_t* path, REGSAM access) noexcept {
     HKEY key = nullptr;

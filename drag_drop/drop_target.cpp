@@ -1,22 +1,15 @@
 #include "drag_drop/drop_target.h"
 
-#include <shellapi.h>
-
-#include <cwchar>
 #include <string>
-#include <vector>
 
+#include "clipboard/clipboard_read.h"
 #include "common/diagnostics.h"
-#include "common/utf8.h"
 #include "drag_drop/drag_text.h"
 #include "drag_drop/hdrop_data_object.h"
 #include "wire/pipe_transport.h"
 
 namespace zelkor::drag_drop {
 namespace {
-
-// Paths longer than this are cut, as the shell's own buffers do.
-constexpr UINT kPathBuffer = 260;
 
 // A storage medium that is released when it goes.
 class OwnedMedium {
@@ -52,17 +45,6 @@ bool take_hdrop(IDataObject* data, OwnedMedium& medium) {
     if (!data || FAILED(data->GetData(&format, medium.put()))) return false;
     medium.filled();
     return medium.get().tymed == TYMED_HGLOBAL && medium.get().hGlobal;
-}
-
-std::vector<std::string> dropped_paths(HDROP drop) {
-    std::vector<std::string> paths;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        wchar_t path[kPathBuffer]{};
-        DragQueryFileW(drop, i, path, kPathBuffer);
-        paths.push_back(to_utf8(std::wstring_view(path, wcsnlen(path, kPathBuffer))));
-    }
-    return paths;
 }
 
 } // namespace
@@ -101,7 +83,7 @@ HRESULT STDMETHODCALLTYPE DropTarget::Drop(IDataObject* data, DWORD, POINTL, DWO
         if (!take_hdrop(data, medium)) return S_OK;
         const LockedGlobal block(medium.get().hGlobal);
         if (!block.data()) return S_OK;
-        wire::send_line(drop_line(dropped_paths(static_cast<HDROP>(block.data()))));
+        wire::send_line(drop_line(clipboard::hdrop_paths(static_cast<HDROP>(block.data()))));
         *effect = DROPEFFECT_COPY;
     } catch (...) {
         log_exception("a drop onto the window");

@@ -15,22 +15,6 @@
 
 namespace zelkor::drag_drop {
 
-// A global block locked for a scope.
-class LockedGlobal {
-  public:
-    explicit LockedGlobal(HGLOBAL block) noexcept : block_(block), data_(GlobalLock(block)) {}
-    LockedGlobal(const LockedGlobal&) = delete;
-    LockedGlobal& operator=(const LockedGlobal&) = delete;
-    ~LockedGlobal() {
-        if (data_) GlobalUnlock(block_);
-    }
-    void* data() const noexcept { return data_; }
-
-  private:
-    HGLOBAL block_;
-    void* data_;
-};
-
 // The one format drag and drop uses, both ways.
 FORMATETC hdrop_format() noexcept;
 // CF_HDROP as content in global memory, whatever else the request names.

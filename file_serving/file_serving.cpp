@@ -30,22 +30,6 @@ std::string range_header(ICoreWebView2WebResourceRequest* request) {
     return range ? to_utf8(*range) : std::string();
 }
 
-// A GlobalLock held for the life of the object.
-class LockedBlock {
-  public:
-    explicit LockedBlock(HGLOBAL block) : block_(block), data_(GlobalLock(block)) {}
-    LockedBlock(const LockedBlock&) = delete;
-    LockedBlock& operator=(const LockedBlock&) = delete;
-    ~LockedBlock() {
-        if (data_) GlobalUnlock(block_);
-    }
-    BYTE* data() const { return static_cast<BYTE*>(data_); }
-
-  private:
-    HGLOBAL block_;
-    void* data_;
-};
-
 bool read_exactly(IStream* from, BYTE* into, ULONG length) {
     while (length > 0) {
         ULONG got = 0;
@@ -65,8 +49,9 @@ com_ptr<IStream> copied_part(IStream* file, std::uint64_t length) {
         return {};
     }
     {
-        const LockedBlock locked(block.get());
-        if (!locked.data() || !read_exactly(file, locked.data(), static_cast<ULONG>(length)))
+        const LockedGlobal locked(block.get());
+        if (!locked.data() ||
+            !read_exactly(file, static_cast<BYTE*>(locked.data()), static_cast<ULONG>(length)))
             return {};
     }
     com_ptr<IStream> stream;
