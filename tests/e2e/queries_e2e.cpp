@@ -278,7 +278,7 @@ TEST(Queries, ScreensIdleBatteryAndClipboardCount) {
     EXPECT_NE(screens.find(numbers), std::string::npos) << screens << "\n" << numbers;
     EXPECT_TRUE(screens.ends_with("}}]")) << "one screen: " << screens;
 
-    // No input reaches the display meanwhile (display_input), so the idle time
+    // No input reaches the display meanwhile (it is this program's alone), so the idle time
     // only grows until this test's own input resets it.
     double before = 0;
     ASSERT_TRUE(wait_until([&] { return (before = seconds_of(a.get("idle"))) >= 0.2; }));

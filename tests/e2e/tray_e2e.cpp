@@ -1,8 +1,8 @@
 // The tray icon through the real launcher, as a user meets it. Wine shows the
 // icons of the display in its own tray window, one cell each; the tests click
 // the first cell with SendInput and read its pixels back. The tray window and
-// the taskbar theme belong to the whole display and prefix, so these run
-// alone (PrefixWide).
+// the taskbar theme belong to the whole display and prefix, so these run in
+// the prefix-wide slot (PrefixWide).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -129,7 +129,7 @@ std::size_t dark_count(const std::vector<std::uint32_t>& pixels) {
     }));
 }
 
-// The test prefix's "Segoe UI Emoji" font (the emoji_font fixture) is left out of
+// The test prefix's "Segoe UI Emoji" font (installed in the template prefix) is left out of
 // the font list for programs started while the owner lives.
 class EmojiFontHidden {
   public:

@@ -1,8 +1,8 @@
 // The real launcher with the WebView2 stand-in as its browser runtime: beside
 // the wire the test serves the stand-in's control pipe, on which the stand-in
 // reports what the launcher does to each browser and takes events to raise.
-// Registering the stand-in changes what discovery finds in the whole prefix, so
-// programs that include this header take turns (see tests/e2e/CMakeLists.txt).
+// Registering the stand-in changes what discovery finds in the whole prefix,
+// which is the program's own while it runs (its Wine slot).
 //
 //     AppWithStandin a("tray");
 //     a.start({.title = L"Tray test", .size = L"700x500"});

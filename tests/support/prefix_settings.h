@@ -1,11 +1,29 @@
 // Settings of the whole Wine prefix that every process it starts meanwhile
-// reads: a test that changes one runs with no other test beside it (a suite
-// named PrefixWide*), and the owner puts the setting back when it goes.
+// reads: a test that changes one is in a suite named PrefixWide*, which runs in
+// the prefix-wide slot (zelkor_e2e's PREFIX_WIDE), and the owner puts the
+// setting back when it goes.
 #pragma once
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 namespace peer {
+
+// A setting may change only in the prefix-wide slot, or outside ctest's slots
+// (a program run by hand): one left behind by a failure in an ordinary slot
+// would reach the tests that run there next.
+inline bool in_prefix_wide_slot() {
+    wchar_t slot[64] = {};
+    const DWORD n = GetEnvironmentVariableW(L"ZELKOR_WINE_SLOT", slot, 64);
+    if (n == 0) return true;
+    if (n < 64 && std::wstring(slot, n).starts_with(L"wine_prefix_wide-")) return true;
+    ADD_FAILURE() << "a prefix-wide setting changed outside the prefix-wide slot: name the suite "
+                     "PrefixWide* and declare the program PREFIX_WIDE (tests/e2e/CMakeLists.txt)";
+    return false;
+}
 
 // The display scale new processes take from LogPixels (96 is 100 %).
 class DisplayDpi {
@@ -16,6 +34,7 @@ class DisplayDpi {
     DisplayDpi& operator=(const DisplayDpi&) = delete;
 
     static void set(DWORD dpi) {
+        if (!in_prefix_wide_slot()) return;
         RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi,
                         sizeof dpi);
     }
@@ -36,6 +55,7 @@ template <const wchar_t* Name> class PersonalizeTheme {
     PersonalizeTheme& operator=(const PersonalizeTheme&) = delete;
 
     static void set(DWORD light) {
+        if (!in_prefix_wide_slot()) return;
         RegSetKeyValueW(HKEY_CURRENT_USER, kKey, Name, REG_DWORD, &light, sizeof light);
     }
 

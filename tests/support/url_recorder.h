@@ -3,8 +3,8 @@
 // HKCU\Software\Wine\WineBrowser. While a recorder lives, that value names
 // record_url.sh with a log of the test's own, so every URL the launcher hands
 // to the shell becomes one line there; no browser or network is involved.
-// The value is shared by the whole prefix: tests that open URLs hold the
-// stand-in lock (as every test that drives browsers does), so they take turns.
+// The value is shared by the whole prefix, which is the test's own while it
+// runs (its Wine slot).
 #pragma once
 
 #include <windows.h>

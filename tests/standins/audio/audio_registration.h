@@ -1,7 +1,7 @@
 // The stand-in audio device enumerator as the prefix's COM server of
 // CLSID_MMDeviceEnumerator while the owner lives; Wine's own values come back
-// afterwards. Every process of the prefix gets it meanwhile, so its users hold
-// the ctest lock audio_devices.
+// afterwards. Every process of the prefix gets it meanwhile: the prefix is the
+// test's own while it runs (its Wine slot).
 #pragma once
 
 #include <windows.h>
