@@ -335,10 +335,9 @@ struct FramelessPage : ChromeApp {
     // are sent again until they took effect.
     void press_and_drag(POINT at, const std::string& method, const std::string& answer, POINT delta,
                         const RECT& expected) {
-        move_cursor(at);
-        ASSERT_TRUE(wait_until([&] { return cursor_at(at); }));
         const std::size_t mark = lines.size();
-        left_button(true);
+        press_at(at);
+        ASSERT_TRUE(wait_until([&] { return cursor_at(at); }));
         const std::string call = call_of(method, mark);
         ASSERT_FALSE(call.empty()) << "the page never asked for " << method << "\n" << lines.text();
         send(answer);
@@ -415,6 +414,12 @@ TEST(ChromeBrowser, TheTitleBarMovesTheWindowAndAGripSizesIt) {
                      before.bottom + kMove.y};
     ASSERT_NO_FATAL_FAILURE(app.press_and_drag({before.left + 120, before.top + 20},
                                                "win.startDrag", "DRAGWIN@page", kMove, moved));
+    EXPECT_TRUE(app.wait_rect(moved));
+
+    // An answer that comes after the button went up starts no loop.
+    app.handled("DRAGWIN@page");
+    ASSERT_FALSE(in_move_size_loop(GetWindowThreadProcessId(app.window, nullptr)))
+        << "a DRAGWIN after the release started a move loop";
     EXPECT_TRUE(app.wait_rect(moved));
 
     // The grips need the runtime's word that the window has no frame.

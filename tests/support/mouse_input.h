@@ -6,9 +6,9 @@
 
 namespace peer {
 
-// Moves the cursor to a pixel of the primary screen. SendInput scales 0..65535
+// An absolute move to a pixel of the primary screen. SendInput scales 0..65535
 // over the screen by truncating, so the value is rounded up to land exactly.
-inline void move_cursor(POINT to) {
+inline INPUT absolute_move(POINT to) {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
     INPUT input{};
@@ -16,6 +16,25 @@ inline void move_cursor(POINT to) {
     input.mi.dx = (to.x * 65536 + width - 1) / width;
     input.mi.dy = (to.y * 65536 + height - 1) / height;
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
+inline void move_cursor(POINT to) {
+    INPUT input = absolute_move(to);
+    SendInput(1, &input, sizeof input);
+}
+
+// Presses the left button at `at`, moving there in the same input, for a
+// program that checks GetAsyncKeyState once it hears of the press. Wine warps
+// the display's pointer after a move, and the window that the pointer enters
+// turns that into input of its own; Wine 8 then answers GetAsyncKeyState on
+// that window's thread from a copy of the key state taken at that moment, for
+// up to 50 ms. A move followed by a separate press lets that copy fall between
+// the two and read "up" while the button is held; with one input the warp,
+// and every copy it causes, comes after the button went down.
+inline void press_at(POINT at) {
+    INPUT input = absolute_move(at);
+    input.mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &input, sizeof input);
 }
 
