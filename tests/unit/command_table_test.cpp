@@ -518,5 +518,111 @@ TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
     }
 }
 
+// The words in backticks of one text.
+std::vector<std::string> backticked(std::string_view text) {
+    std::vector<std::string> words;
+    for (std::size_t q = text.find('`'); q != std::string_view::npos; q = text.find('`', q + 1)) {
+        const std::size_t end = text.find('`', q + 1);
+        if (end == std::string_view::npos) break;
+        words.emplace_back(text.substr(q + 1, end - q - 1));
+        q = end;
+    }
+    return words;
+}
+
+// The README's capability table: each row's area (its first cell) and the
+// backticked words of its second cell, the commands, events and page calls.
+struct ReadmeRow {
+    std::string area;
+    std::vector<std::string> words;
+};
+
+std::vector<ReadmeRow> readme_capability_rows() {
+    const std::string path = source_root() + "README.md";
+    std::ifstream readme(path);
+    EXPECT_TRUE(readme) << "cannot read " << path;
+    std::vector<ReadmeRow> rows;
+    std::string line;
+    bool inside = false;
+    while (std::getline(readme, line)) {
+        if (line.starts_with("## ")) inside = line == "## Capabilities by area";
+        if (!inside || !line.starts_with("| `")) continue;
+        const std::size_t first = line.find('|', 1);
+        const std::size_t second = first == std::string::npos ? first : line.find('|', first + 1);
+        EXPECT_NE(second, std::string::npos) << "a row without a second cell: " << line;
+        if (second == std::string::npos) continue;
+        const auto area = backticked(std::string_view(line).substr(1, first - 1));
+        rows.push_back({area.empty() ? "" : area.front(),
+                        backticked(std::string_view(line).substr(first + 1, second - first - 1))});
+    }
+    return rows;
+}
+
+// The folders CMakeLists.txt lists in ZELKOR_FEATURE_AREAS.
+std::vector<std::string> feature_areas() {
+    const std::string path = source_root() + "CMakeLists.txt";
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << "cannot read " << path;
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::string opening = "set(ZELKOR_FEATURE_AREAS";
+    const std::size_t start = text.find(opening);
+    EXPECT_NE(start, std::string::npos) << "no " << opening << " in " << path;
+    if (start == std::string::npos) return {};
+    const std::size_t end = text.find(')', start);
+    std::istringstream names(text.substr(start + opening.size(), end - start - opening.size()));
+    std::vector<std::string> areas;
+    for (std::string name; names >> name;)
+        areas.push_back(name);
+    return areas;
+}
+
+// One row per area: the launch modes, the wire, every feature area and the
+// icon tool, each once, and no row for anything else.
+TEST(Readme, CapabilityTableHasOneRowPerArea) {
+    std::vector<std::string> expected = {"launcher/", "wire/", "tools/"};
+    const auto areas = feature_areas();
+    EXPECT_GE(areas.size(), 2u) << "feature areas read from CMakeLists.txt";
+    for (const auto& area : areas)
+        expected.push_back(area + "/");
+    std::vector<std::string> listed;
+    for (const auto& row : readme_capability_rows())
+        listed.push_back(row.area);
+    for (const auto& area : expected)
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), area), 1)
+            << "the README's capability table should have one row for " << area;
+    for (const auto& area : listed)
+        EXPECT_TRUE(std::find(expected.begin(), expected.end(), area) != expected.end())
+            << "the README's capability table has a row for " << area << ", which is no area";
+}
+
+// The table names every command keyword and every event the launcher sends, and
+// no upper-case word that is neither (a command that does not exist).
+TEST(Readme, CapabilityTableNamesEveryCommandAndEvent) {
+    std::set<std::string> named;
+    for (const auto& row : readme_capability_rows())
+        named.insert(row.words.begin(), row.words.end());
+    std::set<std::string> known;
+    for (const auto& row : command_table())
+        for (std::string_view keyword : row_keywords(row)) {
+            EXPECT_TRUE(named.count(std::string(keyword)))
+                << "the README's capability table does not name the command " << keyword;
+            known.emplace(keyword);
+        }
+    for (std::string_view lead : kSentEvents) {
+        const std::string name(event_name(lead));
+        EXPECT_TRUE(named.count(name))
+            << "the README's capability table does not name the event " << name;
+        known.insert(name);
+    }
+    for (const auto& word : named) {
+        const bool wire_like = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || c == ' ';
+        });
+        if (wire_like)
+            EXPECT_TRUE(known.count(word)) << "the README's capability table names " << word
+                                           << ", which is neither a command nor an event";
+    }
+}
+
 } // namespace
 } // namespace zelkor::wire
