@@ -5,6 +5,8 @@
 // answers it with WM_COMMAND as a click would.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app_with_standin.h"
 #include "dialog_driver.h"
 
@@ -253,6 +255,44 @@ TEST(Dlg, PromptAnswersTheTextOrNull) {
         set_control_text(GetDlgItem(box, 101), c.type);
         press_button(box, c.button);
         EXPECT_EQ(a.reply(c.line, from), c.reply) << c.line;
+    }
+    a.quit();
+}
+
+// The launcher's manifest asks for the version 6 common controls, so the
+// controls of its boxes come from that assembly's classes, whose registered
+// names carry its version ("6.0.2600.2982!Button"), not from the system's own.
+TEST(Dlg, BoxesAndPromptUseVersionSixControls) {
+    App a;
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    const struct {
+        const char* line;
+        std::set<std::wstring> classes;
+    } cases[] = {
+        {"DLG q1 alert\tSaved", {L"Button", L"Static"}},
+        {"DLG q2 confirm\tReplace?\t\tReplace them all\tKeep", {L"Button", L"Static"}},
+        {"DLG q3 prompt\tName?\tBob", {L"Button", L"Edit", L"Static"}},
+    };
+    for (const auto& c : cases) {
+        const std::size_t from = a.lines.size();
+        a.send(c.line);
+        const HWND box = a.box(kTitle);
+        ASSERT_NE(box, nullptr) << c.line;
+        std::set<std::wstring> seen;
+        for (HWND control = GetWindow(box, GW_CHILD); control;
+             control = GetWindow(control, GW_HWNDNEXT)) {
+            wchar_t base[64] = {};
+            GetClassNameW(control, base, 64);
+            const std::wstring registered = registered_class_name(control);
+            seen.insert(base);
+            const std::wstring suffix = L"!" + std::wstring(base);
+            EXPECT_TRUE(registered.starts_with(L"6.") && registered.ends_with(suffix))
+                << c.line << ": a " << narrow(base) << " of class \"" << narrow(registered) << "\"";
+        }
+        EXPECT_EQ(seen, c.classes) << c.line;
+        press_button(box, IDCANCEL);
+        EXPECT_NE(a.reply(c.line, from), "(no reply)") << c.line;
+        ASSERT_TRUE(wait_box_gone(box)) << c.line;
     }
     a.quit();
 }

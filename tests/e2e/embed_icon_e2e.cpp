@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,13 +51,18 @@ bool write_png(const std::wstring& path, int width, int height,
            Ok;
 }
 
-std::wstring copy_of_fixture(const std::wstring& folder, const std::wstring& name) {
+std::wstring copy_of(const std::wstring& source, const std::wstring& folder,
+                     const std::wstring& name) {
     const std::wstring exe = folder + name;
     // Scratch names can repeat across runs (Wine reuses process ids): clear a
     // read-only copy left by an earlier run so that it can be replaced.
     SetFileAttributesW(exe.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_TRUE(CopyFileW(fixture_exe().c_str(), exe.c_str(), FALSE)) << peer::narrow(exe);
+    EXPECT_TRUE(CopyFileW(source.c_str(), exe.c_str(), FALSE)) << peer::narrow(exe);
     return exe;
+}
+
+std::wstring copy_of_fixture(const std::wstring& folder, const std::wstring& name) {
+    return copy_of(fixture_exe(), folder, name);
 }
 
 struct ToolRun {
@@ -206,6 +212,57 @@ std::string hex(std::optional<ARGB> value) {
     return text;
 }
 
+std::string resource_id(LPCWSTR id) {
+    return IS_INTRESOURCE(id) ? std::to_string(reinterpret_cast<ULONG_PTR>(id)) : peer::narrow(id);
+}
+
+// Every resource of a module, keyed "type/name/language", with its bytes.
+std::map<std::string, std::string> all_resources(HMODULE module) {
+    struct Walk {
+        HMODULE module;
+        std::map<std::string, std::string> found;
+    } walk{module, {}};
+    EnumResourceTypesW(
+        module,
+        [](HMODULE m, LPWSTR type, LONG_PTR w) -> BOOL {
+            return EnumResourceNamesW(
+                m, type,
+                [](HMODULE m, LPCWSTR type, LPWSTR name, LONG_PTR w) -> BOOL {
+                    return EnumResourceLanguagesW(
+                        m, type, name,
+                        [](HMODULE m, LPCWSTR type, LPCWSTR name, WORD language,
+                           LONG_PTR w) -> BOOL {
+                            auto& walk = *reinterpret_cast<Walk*>(w);
+                            HRSRC found = FindResourceExW(m, type, name, language);
+                            const void* data =
+                                found ? LockResource(LoadResource(m, found)) : nullptr;
+                            walk.found[resource_id(type) + "/" + resource_id(name) + "/" +
+                                       std::to_string(language)] =
+                                data ? std::string(static_cast<const char*>(data),
+                                                   SizeofResource(m, found))
+                                     : std::string("(unreadable)");
+                            return TRUE;
+                        },
+                        w);
+                },
+                w);
+        },
+        reinterpret_cast<LONG_PTR>(&walk));
+    return walk.found;
+}
+
+bool is_icon(const std::string& key) {
+    const std::string icon = resource_id(RT_ICON) + "/", group = resource_id(RT_GROUP_ICON) + "/";
+    return key.starts_with(icon) || key.starts_with(group);
+}
+
+std::set<std::string> keys_of(const std::map<std::string, std::string>& resources) {
+    std::set<std::string> keys;
+    for (const auto& [key, data] : resources)
+        keys.insert(key);
+    return keys;
+}
+
 // Reads the embedded icon back: the group directory and its seven PNG images,
 // each checked against the layout; calls `check` with every decoded image.
 void expect_embedded_icon(const std::wstring& exe,
@@ -283,6 +340,56 @@ TEST(EmbedIcon, SquareImageBecomesSevenPngSizesAndOtherResourcesStay) {
         EXPECT_EQ(resource(changed.get(), other.type, other.name), before) << other.name;
     }
     EXPECT_EQ(run_program(exe), std::optional<DWORD>(7)) << "the modified program no longer runs";
+}
+
+// The launcher's own resources (its manifest, its version) survive an icon
+// written into a copy of it; only icon resources differ afterwards.
+TEST(EmbedIcon, LauncherCopyKeepsItsManifestAndVersion) {
+    const std::wstring folder = peer::scratch_folder("icon");
+    const std::wstring exe = copy_of(peer::launcher_exe(), folder, L"app-launcher.exe");
+    const std::wstring png = folder + L"square.png";
+    ASSERT_TRUE(write_png(png, 512, 512, [](int, int) { return kTeal; }));
+    std::map<std::string, std::string> before;
+    {
+        const UniqueModule module = open_resources(exe);
+        ASSERT_TRUE(module) << "cannot load the copy as a data file";
+        before = all_resources(module.get());
+    }
+
+    const ToolRun run = embed(exe, png);
+    ASSERT_EQ(run.exit_code, std::optional<DWORD>(0)) << run.err;
+
+    expect_embedded_icon(exe, [](int size, const DecodedImage& image) {
+        EXPECT_TRUE(near_colour(image.pixel(size / 2, size / 2), kTeal))
+            << hex(image.pixel(size / 2, size / 2));
+    });
+    const UniqueModule module = open_resources(exe);
+    ASSERT_TRUE(module);
+    const auto after = all_resources(module.get());
+    std::set<std::string> kept_before, kept_after;
+    for (const std::string& key : keys_of(before))
+        if (!is_icon(key)) kept_before.insert(key);
+    for (const std::string& key : keys_of(after))
+        if (!is_icon(key)) kept_after.insert(key);
+    EXPECT_EQ(kept_after, kept_before);
+    const std::string manifest = resource_id(RT_MANIFEST) + "/1/",
+                      version = resource_id(RT_VERSION) + "/1/";
+    std::set<std::string> checked_types;
+    for (const std::string& key : kept_before) {
+        EXPECT_TRUE(after.contains(key) && after.at(key) == before.at(key)) << key << " changed";
+        if (key.starts_with(manifest)) checked_types.insert("manifest");
+        if (key.starts_with(version)) checked_types.insert("version");
+    }
+    EXPECT_EQ(checked_types, (std::set<std::string>{"manifest", "version"}))
+        << "the launcher lacks a resource to keep";
+
+    // The copy still starts and runs its own code: a one-shot mode's answer.
+    const std::wstring missing = folder + L"no such image.png";
+    peer::Process copy(peer::quoted(exe) + L" --embed-icon " + peer::quoted(exe) + L" " +
+                       peer::quoted(missing));
+    ASSERT_TRUE(copy.started());
+    EXPECT_EQ(copy.wait(60s), std::optional<DWORD>(1));
+    EXPECT_EQ(copy.stderr_text(), "embed-icon: cannot read " + peer::narrow(missing) + "\n");
 }
 
 TEST(EmbedIcon, OtherShapesAreStretchedToSquaresReplacingAnEarlierIcon) {

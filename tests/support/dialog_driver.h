@@ -82,6 +82,18 @@ inline std::vector<HWND> controls_of_class(HWND parent, const wchar_t* window_cl
     return search.found;
 }
 
+// The name the window's class was registered under, read from its class atom
+// (class atoms share the user atom table with clipboard formats, so this works
+// for another process's window too). A control made through an activation
+// context that redirects it carries the assembly's version, as in
+// "6.0.2600.2982!Button"; the system's own control is plain "Button".
+inline std::wstring registered_class_name(HWND window) {
+    const auto atom = static_cast<UINT>(GetClassLongW(window, GCW_ATOM));
+    wchar_t name[256] = {};
+    if (!atom || GetClipboardFormatNameW(atom, name, 256) <= 0) return {};
+    return name;
+}
+
 // The texts of every static control: a message box's message is among them.
 inline std::vector<std::wstring> static_texts(HWND box) {
     std::vector<std::wstring> texts;
