@@ -382,6 +382,12 @@ TEST(EmbedIcon, LauncherCopyKeepsItsManifestAndVersion) {
     }
     EXPECT_EQ(checked_types, (std::set<std::string>{"manifest", "version"}))
         << "the launcher lacks a resource to keep";
+    // The new icon replaces the launcher's rather than standing beside it in
+    // another language, where the shell might still pick the old one.
+    std::set<std::string> groups;
+    for (const std::string& key : keys_of(after))
+        if (key.starts_with(resource_id(RT_GROUP_ICON) + "/")) groups.insert(key);
+    EXPECT_EQ(groups, (std::set<std::string>{resource_id(RT_GROUP_ICON) + "/1/0"}));
 
     // The copy still starts and runs its own code: a one-shot mode's answer.
     const std::wstring missing = folder + L"no such image.png";
