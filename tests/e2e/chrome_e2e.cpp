@@ -25,12 +25,34 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr char kManifest[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\n"
-    "  <assemblyIdentity type=\"win32\" name=\"zelkor.chrome.test\" version=\"1.0.0.0\"/>\n"
-    "  <file name=\"dwmapi.dll\"/>\n"
-    "</assembly>\n";
+// The launcher's own manifest with the recorder named as a file of its
+// assembly, so the launcher's dwmapi.dll is the one beside it. The manifest is
+// embedded (an embedded one wins over a .manifest file beside the executable),
+// so the copy's is rewritten.
+bool redirect_dwmapi(const std::wstring& exe) {
+    std::string manifest;
+    {
+        HMODULE image = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (!image) return false;
+        HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), RT_MANIFEST);
+        HGLOBAL loaded = found ? LoadResource(image, found) : nullptr;
+        const void* bytes = loaded ? LockResource(loaded) : nullptr;
+        if (bytes) manifest.assign(static_cast<const char*>(bytes), SizeofResource(image, found));
+        FreeLibrary(image);
+    }
+    const std::size_t end = manifest.rfind("</assembly>");
+    if (end == std::string::npos) return false;
+    manifest.insert(end, "  <file name=\"dwmapi.dll\"/>\n");
+    HANDLE update = BeginUpdateResourceW(exe.c_str(), FALSE);
+    if (!update) return false;
+    if (!UpdateResourceW(update, RT_MANIFEST, MAKEINTRESOURCEW(1),
+                         MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), manifest.data(),
+                         static_cast<DWORD>(manifest.size()))) {
+        EndUpdateResourceW(update, TRUE);
+        return false;
+    }
+    return EndUpdateResourceW(update, FALSE) != FALSE;
+}
 
 // The launcher copy with the recorder beside it; made once per test program.
 const std::wstring& recording_launcher() {
@@ -40,7 +62,7 @@ const std::wstring& recording_launcher() {
         const bool ok = CopyFileW(launcher_exe().c_str(), copy.c_str(), FALSE) &&
                         CopyFileW(path_from_env("ZELKOR_TEST_DWM_RECORDER").c_str(),
                                   (folder + L"dwmapi.dll").c_str(), FALSE) &&
-                        write_file(copy + L".manifest", kManifest);
+                        redirect_dwmapi(copy);
         return ok ? copy : std::wstring();
     }();
     return exe;
