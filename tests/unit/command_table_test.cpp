@@ -576,6 +576,44 @@ std::vector<std::string> feature_areas() {
     return areas;
 }
 
+std::string source_text(const std::string& name) {
+    std::ifstream in(source_root() + name);
+    EXPECT_TRUE(in) << "cannot read " << source_root() << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The one version number of CMakeLists.txt is the one the README's package
+// names and the changelog's newest entry give.
+TEST(Readme, PackageAndChangelogTakeTheBuildsVersion) {
+    const std::string cmake = source_text("CMakeLists.txt");
+    const std::string opening = "project(zelkor_launcher VERSION ";
+    const std::size_t start = cmake.find(opening);
+    ASSERT_NE(start, std::string::npos) << "no " << opening << " in CMakeLists.txt";
+    const std::size_t from = start + opening.size();
+    const std::string version = cmake.substr(from, cmake.find(' ', from) - from);
+    ASSERT_FALSE(version.empty());
+
+    const std::string readme = source_text("README.md");
+    const std::string package = "zelkor-launcher-";
+    int named = 0;
+    for (std::size_t at = readme.find(package); at != std::string::npos;
+         at = readme.find(package, at + 1)) {
+        const std::size_t end = readme.find("-win64", at);
+        if (end == std::string::npos) continue;
+        const std::string given = readme.substr(at + package.size(), end - at - package.size());
+        if (given.find_first_not_of("0123456789.") != std::string::npos) continue;
+        EXPECT_EQ(given, version) << "the README names a package of another version";
+        ++named;
+    }
+    EXPECT_GT(named, 0) << "the README names no package";
+
+    const std::string changelog = source_text("CHANGELOG.md");
+    const std::size_t entry = changelog.find("\n## ");
+    ASSERT_NE(entry, std::string::npos) << "the changelog has no entry";
+    EXPECT_EQ(changelog.substr(entry + 4, version.size() + 1), version + " ")
+        << "the changelog's newest entry is not the build's version";
+}
+
 // One row per area: the launch modes, the wire, every feature area and the
 // icon tool, each once, and no row for anything else.
 TEST(Readme, CapabilityTableHasOneRowPerArea) {
