@@ -54,12 +54,14 @@ file(WRITE ${CMAKE_BINARY_DIR}/wine-slots.json
 message(STATUS "Wine test slots: ${zelkor_wine_slots} (and one for prefix-wide settings)")
 
 # zelkor_wine_test(<name> COMMAND <command...> [PREFIX_WIDE] [TIMEOUT <s>]
-#                  [ENVIRONMENT <var=value...>] [FIXTURES <fixture...>]
-#                  [LOCKS <lock...>])
+#                  [ENVIRONMENT <var=value...>] [NEEDS browser_host])
 # A test that runs in a slot of its own. A program that hangs is stopped by
 # wine-run.sh a little before the TIMEOUT (300 s), so its output so far is shown.
+# NEEDS browser_host: the browser host on the Linux side (browser mode), named
+# in ZELKOR_TEST_BROWSER_HOST; its one Chromium (downloads, cookies, storage) is
+# shared, so its users take turns.
 function(zelkor_wine_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "PREFIX_WIDE" "TIMEOUT" "COMMAND;ENVIRONMENT;FIXTURES;LOCKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "PREFIX_WIDE" "TIMEOUT" "COMMAND;ENVIRONMENT;NEEDS")
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 300)
   endif()
@@ -68,15 +70,25 @@ function(zelkor_wine_test name)
     set(kind wine_prefix_wide)
   endif()
   add_test(NAME ${name} COMMAND ${arg_COMMAND})
-  set(fixtures wine ${arg_FIXTURES})
+  set(fixtures wine)
+  set(locks "")
   set(environment ZELKOR_WINE_NEEDS_SLOT=1 ZELKOR_WINE_RUN_LIMIT=${arg_TIMEOUT} ${arg_ENVIRONMENT})
+  foreach(need ${arg_NEEDS})
+    if(need STREQUAL "browser_host")
+      list(APPEND fixtures browser_host)
+      list(APPEND locks browser_host)
+      list(APPEND environment "ZELKOR_TEST_BROWSER_HOST=${CMAKE_BINARY_DIR}/browser-host")
+    else()
+      message(FATAL_ERROR "zelkor_wine_test(${name}): no need named ${need}")
+    endif()
+  endforeach()
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED "${fixtures}"
     RESOURCE_GROUPS "${kind}:1"
     TIMEOUT ${arg_TIMEOUT}
     ENVIRONMENT "${environment}")
-  if(arg_LOCKS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${arg_LOCKS}")
+  if(locks)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
   endif()
 endfunction()
 

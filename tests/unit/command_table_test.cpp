@@ -558,15 +558,18 @@ std::vector<ReadmeRow> readme_capability_rows() {
     return rows;
 }
 
+std::string source_text(const std::string& name) {
+    std::ifstream in(source_root() + name);
+    EXPECT_TRUE(in) << "cannot read " << source_root() << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // The folders CMakeLists.txt lists in ZELKOR_FEATURE_AREAS.
 std::vector<std::string> feature_areas() {
-    const std::string path = source_root() + "CMakeLists.txt";
-    std::ifstream in(path);
-    EXPECT_TRUE(in) << "cannot read " << path;
-    const std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::string text = source_text("CMakeLists.txt");
     const std::string opening = "set(ZELKOR_FEATURE_AREAS";
     const std::size_t start = text.find(opening);
-    EXPECT_NE(start, std::string::npos) << "no " << opening << " in " << path;
+    EXPECT_NE(start, std::string::npos) << "no " << opening << " in CMakeLists.txt";
     if (start == std::string::npos) return {};
     const std::size_t end = text.find(')', start);
     std::istringstream names(text.substr(start + opening.size(), end - start - opening.size()));
@@ -574,12 +577,6 @@ std::vector<std::string> feature_areas() {
     for (std::string name; names >> name;)
         areas.push_back(name);
     return areas;
-}
-
-std::string source_text(const std::string& name) {
-    std::ifstream in(source_root() + name);
-    EXPECT_TRUE(in) << "cannot read " << source_root() << name;
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The one version number of CMakeLists.txt is the one the README's package
