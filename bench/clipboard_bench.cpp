@@ -19,8 +19,8 @@
 
 #include "bench_common.h"
 #include "headless_launcher.h"
-#include "clipboard/clipboard_area.h"
-#include "clipboard/clipboard_read.h"
+#include "services/clipboard/clipboard_area.h"
+#include "services/clipboard/clipboard_read.h"
 #include "host/context.h"
 #include "peer.h"
 #include "tools/icon_images.h"

@@ -1,15 +1,24 @@
 # Fails when a C++ file of the tree is not formatted as .clang-format says.
-#   cmake -DCLANG_FORMAT=<program> -DSOURCE_DIR=<repo> "-DFEATURE_AREAS=<folder>;..."
-#         -P check_format.cmake
-# FEATURE_AREAS names the feature-area folders, so a new area is checked too.
+#   cmake -DCLANG_FORMAT=<program> -DSOURCE_DIR=<repo> -P check_format.cmake
+# Every folder of the tree is checked but the build trees, so a new area is too.
 if(NOT CLANG_FORMAT)
   message(FATAL_ERROR "clang-format is not installed; ./dev test installs it")
 endif()
+# Top-level folders first: the build trees hold Wine prefixes worth no walk.
 set(files)
-foreach(folder common wire native host scripts tools ${FEATURE_AREAS} launcher tests bench examples)
-  file(GLOB_RECURSE found ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
-  list(FILTER found EXCLUDE REGEX "/node_modules/")
-  list(APPEND files ${found})
+file(GLOB entries LIST_DIRECTORIES true ${SOURCE_DIR}/*)
+foreach(entry ${entries})
+  get_filename_component(name ${entry} NAME)
+  if(name MATCHES "^(build|\\..*)$")
+    continue()
+  endif()
+  if(IS_DIRECTORY ${entry})
+    file(GLOB_RECURSE found ${entry}/*.cpp ${entry}/*.h)
+    list(FILTER found EXCLUDE REGEX "/node_modules/")
+    list(APPEND files ${found})
+  elseif(name MATCHES "\\.(cpp|h)$")
+    list(APPEND files ${entry})
+  endif()
 endforeach()
 list(LENGTH files count)
 if(count EQUAL 0)

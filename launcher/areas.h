@@ -1,5 +1,5 @@
 // The feature areas of the normal mode, in the order they install (and so the
-// order their subscribers run). Adding an area is one line here.
+// order their subscribers run), from the areas' own declarations.
 #pragma once
 
 #include "host/context.h"

@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include "launched_app.h"
-#include "notifications/notify_text.h"
+#include "services/notifications/notify_text.h"
 #include "runtime_standin.h"
 
 using namespace peer;

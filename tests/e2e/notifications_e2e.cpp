@@ -10,7 +10,7 @@
 
 #include "launched_app.h"
 #include "runtime_standin.h"
-#include "notifications/notify_text.h"
+#include "services/notifications/notify_text.h"
 #include "wire/wire_text.h"
 
 using namespace peer;

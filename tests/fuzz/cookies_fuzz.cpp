@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "cookies/cookie_text.h"
-#include "permissions/permission_rules.h"
+#include "pages/cookies/cookie_text.h"
+#include "pages/permissions/permission_rules.h"
 #include "wire/wire_text.h"
 
 using namespace zelkor;

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "file_serving/byte_ranges.h"
-#include "file_serving/unc_paths.h"
+#include "pages/file_serving/byte_ranges.h"
+#include "pages/file_serving/unc_paths.h"
 
 using namespace zelkor::file_serving;
 

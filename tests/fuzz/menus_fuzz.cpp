@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "menus/key_names.h"
-#include "menus/menu_block.h"
-#include "menus/menu_text.h"
+#include "menus/kit/key_names.h"
+#include "menus/kit/menu_block.h"
+#include "menus/kit/menu_text.h"
 
 using namespace zelkor;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "notifications/notify_text.h"
+#include "services/notifications/notify_text.h"
 #include "wire/wire_text.h"
 
 using namespace zelkor;

@@ -16,7 +16,7 @@
 #include "common/system_library.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"
-#include "notifications/notify_text.h"
+#include "services/notifications/notify_text.h"
 
 namespace winrt_standin {
 

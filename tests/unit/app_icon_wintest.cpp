@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "services/app_icon.h"
+#include "services/os/app_icon.h"
 #include "tests/support/icon_probe.h"
 
 namespace {

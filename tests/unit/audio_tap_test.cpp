@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "audio_tap/audio_tap_text.h"
+#include "services/audio_tap/audio_tap_text.h"
 #include "wire/command_table.h"
 #include "wire/menu_blocks.h"
 

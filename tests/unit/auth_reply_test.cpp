@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "auth/auth_reply.h"
+#include "services/auth/auth_reply.h"
 
 namespace zelkor::auth {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/png_file.h"
+#include "services/capture/png_file.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"
-#include "menu_icons/emoji_picture.h"
+#include "menus/icons/emoji_picture.h"
 #include "tools/icon_images.h"
 
 namespace {

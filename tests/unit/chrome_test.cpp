@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "chrome/chrome_plan.h"
+#include "windows/chrome/chrome_plan.h"
 #include "windows/winopen_fields.h"
 
 namespace {

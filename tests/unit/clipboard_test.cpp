@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "clipboard/clipboard_formats.h"
-#include "clipboard/clipboard_text.h"
+#include "services/clipboard/clipboard_formats.h"
+#include "services/clipboard/clipboard_text.h"
 
 namespace zelkor::clipboard {
 namespace {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "clipboard/clipboard_read.h"
+#include "services/clipboard/clipboard_read.h"
 #include "common/json_text.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"

@@ -484,9 +484,8 @@ TEST(ProtocolDocument, EventListMatchesWhatTheLauncherSends) {
 // sender is gone cannot stay in the list and the document.
 TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
     std::string sources;
-    for (const char* area : {"launcher", "wire", "bridge", "windows", "pages", "popups", "native",
-                             "menus", "downloads", "clipboard", "context_menus", "tray", "taskbar",
-                             "notifications", "audio_tap", "hotkeys", "drag_drop"}) {
+    for (const char* area :
+         {"launcher", "wire", "bridge", "windows", "pages", "native", "menus", "services"}) {
         const std::filesystem::path dir = source_root() + area;
         ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
@@ -564,18 +563,23 @@ std::string source_text(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The folders CMakeLists.txt lists in ZELKOR_FEATURE_AREAS.
+// Every area as its zelkor_area declaration gives it (generated at configure).
+struct AreaRow {
+    std::string_view name;
+    std::string_view folder;
+    bool feature;
+};
+#define ZELKOR_AREA_ROW(name, folder, feature) {#name, folder, feature},
+constexpr AreaRow kAreaRows[] = {
+#include "area_table.inc"
+};
+#undef ZELKOR_AREA_ROW
+
+// The folders of the feature areas.
 std::vector<std::string> feature_areas() {
-    const std::string text = source_text("CMakeLists.txt");
-    const std::string opening = "set(ZELKOR_FEATURE_AREAS";
-    const std::size_t start = text.find(opening);
-    EXPECT_NE(start, std::string::npos) << "no " << opening << " in CMakeLists.txt";
-    if (start == std::string::npos) return {};
-    const std::size_t end = text.find(')', start);
-    std::istringstream names(text.substr(start + opening.size(), end - start - opening.size()));
     std::vector<std::string> areas;
-    for (std::string name; names >> name;)
-        areas.push_back(name);
+    for (const AreaRow& row : kAreaRows)
+        if (row.feature) areas.emplace_back(row.folder);
     return areas;
 }
 
@@ -616,7 +620,7 @@ TEST(Readme, PackageAndChangelogTakeTheBuildsVersion) {
 TEST(Readme, CapabilityTableHasOneRowPerArea) {
     std::vector<std::string> expected = {"launcher/", "wire/", "tools/"};
     const auto areas = feature_areas();
-    EXPECT_GE(areas.size(), 2u) << "feature areas read from CMakeLists.txt";
+    EXPECT_GE(areas.size(), 2u) << "feature areas of the generated area table";
     for (const auto& area : areas)
         expected.push_back(area + "/");
     std::vector<std::string> listed;

@@ -2,7 +2,7 @@
 // own rasterization scale (or the window's when it has none) plus its bounds.
 #include <gtest/gtest.h>
 
-#include "context_menus/menu_point.h"
+#include "menus/context/menu_point.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "cookies/cookie_text.h"
+#include "pages/cookies/cookie_text.h"
 
 namespace zelkor::cookies {
 namespace {

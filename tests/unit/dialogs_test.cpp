@@ -3,8 +3,8 @@
 // box buttons and the unattended answerer's choice.
 #include <gtest/gtest.h>
 
-#include "dialogs/dialog_text.h"
-#include "dialogs/file_types.h"
+#include "pages/dialogs/dialog_text.h"
+#include "pages/dialogs/file_types.h"
 
 using namespace zelkor::dialogs;
 

@@ -7,9 +7,9 @@
 
 #include "common/com_init.h"
 #include "common/win_handles.h"
-#include "dialogs/dialog_text.h"
-#include "dialogs/file_dialog.h"
-#include "dialogs/message_box.h"
+#include "pages/dialogs/dialog_text.h"
+#include "pages/dialogs/file_dialog.h"
+#include "pages/dialogs/message_box.h"
 #include "tests/support/dialog_driver.h"
 
 using namespace zelkor::dialogs;

@@ -1,4 +1,4 @@
-#include "downloads/download_rules.h"
+#include "pages/downloads/download_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "drag_drop/drag_text.h"
+#include "services/drag_drop/drag_text.h"
 
 namespace zelkor::drag_drop {
 namespace {

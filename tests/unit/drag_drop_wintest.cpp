@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/utf8.h"
-#include "drag_drop/drag_out.h"
-#include "drag_drop/drop_target.h"
-#include "drag_drop/hdrop_data_object.h"
+#include "services/drag_drop/drag_out.h"
+#include "services/drag_drop/drop_target.h"
+#include "services/drag_drop/hdrop_data_object.h"
 #include "tests/support/ole_data.h"
 
 namespace zelkor::drag_drop {

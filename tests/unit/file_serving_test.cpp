@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "file_serving/byte_ranges.h"
-#include "file_serving/unc_paths.h"
+#include "pages/file_serving/byte_ranges.h"
+#include "pages/file_serving/unc_paths.h"
 
 namespace zelkor::file_serving {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "find_print/find_print_text.h"
+#include "pages/find_print/find_print_text.h"
 #include "scripts/page_scripts.h"
 #include "wire/command_table.h"
 #include "wire/menu_blocks.h"

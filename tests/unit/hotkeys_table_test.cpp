@@ -1,6 +1,6 @@
 // The hotkey table's rules over a recording stand-in for the system: which ids
 // are registered and removed, what is answered and what is printed.
-#include "hotkeys/hotkey_table.h"
+#include "menus/hotkeys/hotkey_table.h"
 
 #include <gtest/gtest.h>
 

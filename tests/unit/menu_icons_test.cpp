@@ -2,7 +2,7 @@
 // width that keeps the aspect ratio, the badge geometry and the colour form.
 #include <gtest/gtest.h>
 
-#include "menu_icons/icon_spec.h"
+#include "menus/icons/icon_spec.h"
 
 namespace {
 

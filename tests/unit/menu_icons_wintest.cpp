@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "common/utf8.h"
-#include "menu_icons/icon_spec.h"
-#include "menu_icons/menu_icons.h"
-#include "menus/menu_block.h"
-#include "menus/menu_handles.h"
-#include "menus/menu_operations.h"
+#include "menus/icons/icon_spec.h"
+#include "menus/icons/menu_icons.h"
+#include "menus/kit/menu_block.h"
+#include "menus/kit/menu_handles.h"
+#include "menus/kit/menu_operations.h"
 #include "tests/support/installed_areas.h"
 #include "tools/icon_images.h"
 #include "wire/command_table.h"

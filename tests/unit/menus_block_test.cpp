@@ -1,9 +1,9 @@
 // Menu blocks as the reader thread sees them (through the command table and
 // the block flags), the texts of built items, MENUUPD on the stored models,
 // and the command table's ids and lookups.
-#include "menus/menu_block.h"
-#include "menus/menu_commands.h"
-#include "menus/menu_text.h"
+#include "menus/kit/menu_block.h"
+#include "menus/kit/menu_commands.h"
+#include "menus/kit/menu_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The key readers: menu accelerators, key combinations, key names and the keys
 // a combination presses. Characters the layout places are scanned by a fixed
 // US-layout stand-in here; the real layout is checked under Wine.
-#include "menus/key_names.h"
+#include "menus/kit/key_names.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "menus/key_names.h"
-#include "menus/menu_bars.h"
-#include "menus/menu_operations.h"
+#include "menus/kit/key_names.h"
+#include "menus/bars/menu_bars.h"
+#include "menus/kit/menu_operations.h"
 #include "tests/support/installed_areas.h"
 #include "windows/window_procs.h"
 #include "windows/window_state.h"

@@ -3,7 +3,7 @@
 // events and the balloon texts.
 #include <gtest/gtest.h>
 
-#include "notifications/notify_text.h"
+#include "services/notifications/notify_text.h"
 
 namespace zelkor::notifications {
 namespace {

@@ -6,9 +6,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "notifications/notifications_area.h"
+#include "services/notifications/notifications_area.h"
 #include "tests/support/installed_areas.h"
-#include "tray/tray_icon.h"
+#include "menus/tray/tray_icon.h"
 
 namespace {
 

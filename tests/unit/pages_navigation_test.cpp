@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/navigation_policy.h"
+#include "pages/navigation/navigation_policy.h"
 
 namespace zelkor::pages {
 namespace {

@@ -2,7 +2,7 @@
 // page may read the clipboard without a prompt.
 #include <gtest/gtest.h>
 
-#include "permissions/permission_rules.h"
+#include "pages/permissions/permission_rules.h"
 
 namespace zelkor::permissions {
 namespace {

@@ -1,4 +1,4 @@
-#include "popups/popup_policy.h"
+#include "windows/popups/popup_policy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "queries/query_text.h"
+#include "services/queries/query_text.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "services/service_requests.h"
+#include "services/os/service_requests.h"
 #include "wire/menu_blocks.h"
 #include "wire/wire_text.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "speech/speech_text.h"
+#include "services/speech/speech_text.h"
 
 namespace {
 

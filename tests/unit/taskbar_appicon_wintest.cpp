@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "services/services_area.h"
+#include "services/os/services_area.h"
 #include "tests/support/icon_probe.h"
 #include "tests/support/installed_areas.h"
 #include "windows/window_state.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/env_settings.h"
-#include "taskbar/app_id.h"
-#include "taskbar/taskbar_plan.h"
+#include "services/taskbar/app_id.h"
+#include "services/taskbar/taskbar_plan.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // cut, the image an icon text asks for, and what each callback does.
 #include <gtest/gtest.h>
 
-#include "tray/tray_request.h"
+#include "menus/tray/tray_request.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "common/ui_ids.h"
 #include "tests/support/icon_probe.h"
 #include "tests/support/installed_areas.h"
-#include "tray/tray_icon.h"
+#include "menus/tray/tray_icon.h"
 
 namespace {
 

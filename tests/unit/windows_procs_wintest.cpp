@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/context.h"
-#include "services/app_icon.h"
+#include "services/os/app_icon.h"
 #include "tests/support/icon_probe.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/installed_areas.h"

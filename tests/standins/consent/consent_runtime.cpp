@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "auth/consent_abi.h"
+#include "services/auth/consent_abi.h"
 #include "common/com_ptr.h"
 #include "common/detached_thread.h"
 #include "common/win_handles.h"

@@ -28,7 +28,7 @@
 
 #include "common/com_ptr.h"
 #include "common/win_handles.h"
-#include "notifications/toast_abi.h"
+#include "services/notifications/toast_abi.h"
 #include "tests/standins/winrt_standin.h"
 #include "wire/wire_text.h"
 

@@ -1,0 +1,164 @@
+#include "menus/bars/menu_bars.h"
+
+#include <map>
+#include <optional>
+
+#include "common/utf8.h"
+#include "windows/window_state.h"
+
+namespace zelkor::menus {
+namespace {
+
+// Never destroyed: at exit the windows holding these bars may be gone.
+std::vector<TopMenu>& app_menus() {
+    static auto* menus = new std::vector<TopMenu>;
+    return *menus;
+}
+
+std::map<HWND, WindowMenuState>& states() {
+    static auto* map = new std::map<HWND, WindowMenuState>;
+    return *map;
+}
+
+bool is_menu_window(HWND window) {
+    return window &&
+           (window == windows::main_window() || !windows::registry().id_of(window).empty());
+}
+
+// Shown flag, a caption and an opaque page: only then is the bar attached.
+bool bar_may_attach(HWND window) {
+    bool shown = false;
+    bool transparent = false;
+    if (window == windows::main_window()) {
+        const host::MainState& main = windows::main_state();
+        shown = main.menu_bar_shown;
+        transparent = windows::context().facts.settings.transparent || main.transparent;
+    } else if (const windows::SecRecord* record =
+                   windows::registry().find(windows::registry().id_of(window))) {
+        shown = record->menu_bar_shown;
+        transparent = record->transparent;
+    }
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    return shown && (style & WS_CAPTION) != 0 && !transparent;
+}
+
+LONG client_height(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return client.bottom - client.top;
+}
+
+// Attaching or removing a bar keeps the client area's size.
+void attach_bar(HWND window, HMENU bar) {
+    const LONG before = client_height(window);
+    SetMenu(window, bar);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+    DrawMenuBar(window);
+    const LONG delta = before - client_height(window);
+    const bool fullscreen_main =
+        window == windows::main_window() && windows::main_state().fullscreen.active();
+    if (delta == 0 || IsZoomed(window) || IsIconic(window) || fullscreen_main) return;
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + delta,
+                 SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+}
+
+UniqueMenu build_bar(const std::vector<TopMenu>& source, HWND window) {
+    if (source.empty()) return {};
+    UniqueMenu bar(CreateMenu());
+    if (!bar) return {};
+    for (const BarMenu& shown : bar_menus(source)) {
+        UniqueMenu popup(CreatePopupMenu());
+        if (!popup) continue;
+        fill_popup(popup.get(), shown.menu->items, "menu", window);
+        if (AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(popup.get()),
+                        to_utf16(shown.title).c_str()))
+            popup.release(); // the bar owns it now
+    }
+    if (GetMenuItemCount(bar.get()) == 0) return {};
+    return bar;
+}
+
+std::vector<HWND> registered_windows() {
+    std::vector<HWND> windows;
+    for (const auto& [id, record] : windows::registry())
+        windows.push_back(record.window);
+    return windows;
+}
+
+} // namespace
+
+WindowMenuState* menu_state_of(HWND window) {
+    if (!is_menu_window(window)) return nullptr;
+    return &states()[window];
+}
+
+void rebuild_menu_bar(HWND window) {
+    WindowMenuState* state = menu_state_of(window);
+    if (!state) return;
+    drop_commands("menu", window);
+    UniqueMenu bar = build_bar(state->has_own_menus ? state->own_menus : app_menus(), window);
+    UniqueMenu old = std::move(state->menu_bar);
+    state->menu_bar = std::move(bar);
+    const HMENU attach = bar_may_attach(window) ? state->menu_bar.get() : nullptr;
+    if (attach != GetMenu(window)) attach_bar(window, attach);
+    // `old` is destroyed here, after the new bar took its place.
+}
+
+void apply_menus(MenuApply request) {
+    if (!request.window_id.empty()) {
+        const HWND window = windows::window_of_id(request.window_id);
+        WindowMenuState* state = menu_state_of(window);
+        if (!state) return;
+        state->own_menus = std::move(request.menus);
+        state->has_own_menus = true;
+        rebuild_menu_bar(window);
+        return;
+    }
+    app_menus() = std::move(request.menus);
+    std::vector<HWND> targets = registered_windows();
+    if (HWND main = windows::main_window()) targets.insert(targets.begin(), main);
+    for (HWND window : targets)
+        if (const WindowMenuState* state = menu_state_of(window); state && !state->has_own_menus)
+            rebuild_menu_bar(window);
+}
+
+void reset_menus(const std::string& window_id) {
+    const HWND window = windows::window_of_id(window_id);
+    WindowMenuState* state = menu_state_of(window);
+    if (!state) return;
+    state->own_menus.clear();
+    state->has_own_menus = false;
+    rebuild_menu_bar(window);
+}
+
+void update_menus(bool one_window, const std::string& window_id, const ItemUpdate& update) {
+    std::optional<HWND> target;
+    if (one_window) {
+        const HWND window = windows::window_of_id(window_id);
+        WindowMenuState* state = menu_state_of(window);
+        if (!state) return;
+        update_items(state->own_menus, update);
+        target = window;
+    } else {
+        update_items(app_menus(), update);
+        for (auto& [window, state] : states())
+            if (state.has_own_menus) update_items(state.own_menus, update);
+    }
+    for (MenuCommandEntry* entry : command_table().entries_of(update.id, target))
+        update_live_entry(*entry, update);
+}
+
+void menus_window_destroyed(HWND window) {
+    if (!window) return;
+    drop_commands("menu", window);
+    auto it = states().find(window);
+    if (it == states().end()) return;
+    // An attached bar goes with its window.
+    if (it->second.menu_bar.get() == GetMenu(window)) it->second.menu_bar.release();
+    states().erase(it);
+}
+
+} // namespace zelkor::menus

@@ -1,0 +1,65 @@
+// What menu bars, the tray menu and context menus share: the reader thread's
+// item lists, the one command table with its Win32 items, and the
+// operations other areas build their menus with. The item-list functions run
+// on the pipe reader thread only; everything else on the UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "menus/kit/menu_block.h"
+#include "menus/kit/menu_commands.h"
+#include "menus/kit/menu_model.h"
+#include "menus/kit/menu_text.h"
+
+namespace zelkor::menus {
+
+// Reader thread: the block boundaries of the tray and context-menu blocks.
+// Closes open submenus and leaves one empty root list.
+// The reader thread's builder: the menu bar, tray and context blocks share it.
+MenuBlockBuilder& reader_builder();
+
+void reset_item_lists();
+// Closes open submenus and hands out the root list; the lists are reset.
+std::vector<MenuItem> take_item_lists();
+
+using MenuCommandEntry = MenuCommand<HMENU, HWND>;
+using MenuCommandTable = CommandTable<HMENU, HWND>;
+// The process's command table (UI thread).
+MenuCommandTable& command_table();
+
+// Menus render no icons themselves: an area that can installs its renderer.
+// The bitmap stays the renderer's; none means the item has no icon.
+using MenuIconRenderer = HBITMAP (*)(std::string_view spec, bool checked);
+void set_icon_renderer(MenuIconRenderer renderer);
+
+// Appends Win32 items for the list to `menu`, entering each leaf and role
+// entry in the command table under the context word ("menu", "tray", "ctx")
+// and window (none for tray and context menus).
+void fill_popup(HMENU menu, const std::vector<MenuItem>& items, std::string_view context_word,
+                HWND window);
+
+// Removes the entries of the context word, and of the window when one is given.
+void drop_commands(std::string_view context_word, HWND window);
+
+// Shows the menu at the point (the cursor without one) and acts on the choice:
+// a role entry performs its role, an enabled entry sends "<event word> <id>".
+void track_popup(HMENU menu, std::string_view event_word, std::optional<POINT> screen_point);
+
+// Synthesises the role's shortcut with one SendInput; unknown roles do nothing.
+void perform_role(std::string_view role);
+
+// WM_COMMAND's low word: true when a menu-bar entry has the id (the message
+// is then handled).
+bool dispatch_command(unsigned low_word);
+
+// One live entry of the command table takes the update.
+void update_live_entry(MenuCommandEntry& entry, const ItemUpdate& update);
+
+// Rebuilds and attaches the window's menu bar (main or registered windows).
+void rebuild_menu_bar(HWND window);
+
+} // namespace zelkor::menus

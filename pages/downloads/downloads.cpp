@@ -1,0 +1,279 @@
+#include "pages/downloads/downloads.h"
+
+#include <shlobj.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "common/co_string.h"
+#include "common/com_ptr.h"
+#include "common/diagnostics.h"
+#include "common/env_settings_win.h"
+#include "common/event_subscription.h"
+#include "common/utf8.h"
+#include "pages/dialogs/file_dialog.h"
+#include "pages/downloads/download_rules.h"
+#include "windows/window_state.h"
+#include "wire/dispatcher.h"
+#include "wire/pipe_transport.h"
+
+namespace zelkor::downloads {
+namespace {
+
+using Operation = ICoreWebView2DownloadOperation;
+using StartingArgs = ICoreWebView2DownloadStartingEventArgs;
+
+host::Context* g_context = nullptr;
+// Ids run on across every window for the life of the process.
+std::uint32_t g_sequence = 0;
+
+void send(const DownloadEvent& event) {
+    wire::send_line(download_line(event));
+}
+
+std::string downloads_folder() {
+    const std::optional<std::wstring> known = take_co_wstring(
+        [](LPWSTR* out) { return SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, out); });
+    return downloads_folder_from(known ? std::optional(to_utf8(*known)) : std::nullopt,
+                                 read_setting(EnvId::user_profile));
+}
+
+bool path_exists(const std::string& path) {
+    return GetFileAttributesW(to_utf16(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The save dialog's choice; empty when it was cancelled or failed.
+std::string choose_save_path(const std::string& file_name) {
+    dialogs::FileDialogOptions options;
+    options.kind = dialogs::FileDialogOptions::Kind::save;
+    options.owner = windows::main_window();
+    options.file_name = to_utf16(file_name);
+    options.initial_folder = to_utf16(downloads_folder());
+    const std::vector<std::wstring> chosen = dialogs::show_file_dialog(options);
+    return chosen.empty() ? std::string() : to_utf8(chosen.front());
+}
+
+struct Watchers {
+    EventSubscription<Operation, EventRegistrationToken> progress, state;
+};
+
+// A download's watchers, by download id, until it ends. Never destroyed: at
+// exit the runtime may already be gone.
+std::map<std::uint32_t, Watchers>& all_watchers() {
+    static auto* map = new std::map<std::uint32_t, Watchers>;
+    return *map;
+}
+
+class DownloadProgressHandler final
+    : public com_object<DownloadProgressHandler, ICoreWebView2BytesReceivedChangedEventHandler> {
+  public:
+    explicit DownloadProgressHandler(DownloadEvent download) : download_(std::move(download)) {}
+    HRESULT STDMETHODCALLTYPE Invoke(Operation* operation, IUnknown*) override {
+        try {
+            if (!operation || !spacing_.take(GetTickCount64())) return S_OK;
+            INT64 bytes = 0, total = 0;
+            check_hr(operation->get_BytesReceived(&bytes), "reading a download's bytes");
+            check_hr(operation->get_TotalBytesToReceive(&total), "reading a download's size");
+            DownloadEvent event = download_;
+            event.state = DownloadState::progress;
+            event.bytes = bytes;
+            event.total = reported_total(total);
+            send(event);
+        } catch (...) {
+            log_exception("download progress");
+        }
+        return S_OK;
+    }
+
+  private:
+    DownloadEvent download_;
+    ProgressSpacing spacing_;
+};
+
+class DownloadStateHandler final
+    : public com_object<DownloadStateHandler, ICoreWebView2StateChangedEventHandler> {
+  public:
+    explicit DownloadStateHandler(DownloadEvent download) : download_(std::move(download)) {}
+    HRESULT STDMETHODCALLTYPE Invoke(Operation* operation, IUnknown*) override {
+        try {
+            if (!operation) return S_OK;
+            COREWEBVIEW2_DOWNLOAD_STATE state = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
+            if (!check_hr(operation->get_State(&state), "reading a download's state") ||
+                state == COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS)
+                return S_OK;
+            DownloadEvent event = download_;
+            if (state == COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED) {
+                event.state = DownloadState::done;
+            } else {
+                COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason =
+                    COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE;
+                check_hr(operation->get_InterruptReason(&reason), "reading why a download ended");
+                event = interrupted_event(std::move(event), static_cast<int>(reason));
+            }
+            send(event);
+            // The download is over: nothing more to watch. Removing the
+            // handlers may drop the source's reference to this one.
+            const com_ptr<DownloadStateHandler> keep = com_ptr<DownloadStateHandler>::share(this);
+            all_watchers().erase(download_.id);
+        } catch (...) {
+            log_exception("download state");
+        }
+        return S_OK;
+    }
+
+  private:
+    DownloadEvent download_;
+};
+
+// Gives the download its target, or cancels it when there is none, and
+// watches it from then on.
+void begin(StartingArgs* args, Operation* operation, DownloadEvent download,
+           const std::string& path) {
+    if (path.empty()) {
+        check_hr(args->put_Cancel(TRUE), "cancelling a download");
+        download.state = DownloadState::cancelled;
+        send(download);
+        return;
+    }
+    check_hr(args->put_ResultFilePath(to_utf16(path).c_str()), "setting a download's target");
+    download.filename = std::string(last_path_part(path));
+    download.path = path;
+    download.state = DownloadState::started;
+    send(download);
+    Watchers watchers;
+    watchers.progress = subscribe(
+        operation, &Operation::add_BytesReceivedChanged, &Operation::remove_BytesReceivedChanged,
+        make_com<DownloadProgressHandler>(download).get(), "add_BytesReceivedChanged");
+    watchers.state =
+        subscribe(operation, &Operation::add_StateChanged, &Operation::remove_StateChanged,
+                  make_com<DownloadStateHandler>(download).get(), "add_StateChanged");
+    all_watchers()[download.id] = std::move(watchers);
+}
+
+// A download waiting for the save dialog, which runs after the event handler
+// has returned. The deferral is completed on every path, a post that never
+// ran included (the download is then cancelled).
+class AskedDownload {
+  public:
+    AskedDownload(StartingArgs* args, Operation* operation, com_ptr<ICoreWebView2Deferral> deferral,
+                  DownloadEvent download)
+        : args_(com_ptr<StartingArgs>::share(args)),
+          operation_(com_ptr<Operation>::share(operation)), deferral_(std::move(deferral)),
+          download_(std::move(download)) {}
+    AskedDownload(const AskedDownload&) = delete;
+    AskedDownload& operator=(const AskedDownload&) = delete;
+    ~AskedDownload() {
+        if (!deferral_) return;
+        if (!begun_) check_hr(args_->put_Cancel(TRUE), "cancelling an unasked download");
+        check_hr(deferral_->Complete(), "completing a download's deferral");
+    }
+
+    void run() {
+        begun_ = true;
+        begin(args_.get(), operation_.get(), download_, choose_save_path(download_.filename));
+    }
+
+  private:
+    com_ptr<StartingArgs> args_;
+    com_ptr<Operation> operation_;
+    com_ptr<ICoreWebView2Deferral> deferral_;
+    DownloadEvent download_;
+    bool begun_ = false;
+};
+
+void ask_for_target(StartingArgs* args, Operation* operation, DownloadEvent download) {
+    com_ptr<ICoreWebView2Deferral> deferral;
+    if (!check_hr(args->GetDeferral(deferral.put()), "deferring a download") || !deferral) {
+        begin(args, operation, download, choose_save_path(download.filename));
+        return;
+    }
+    auto asked =
+        std::make_shared<AskedDownload>(args, operation, std::move(deferral), std::move(download));
+    wire::post_to_ui(std::make_unique<UiTask>([asked] {
+        try {
+            asked->run();
+        } catch (...) {
+            log_exception("asking where a download goes");
+        }
+    }));
+}
+
+std::string automatic_target(const std::string& file_name, const std::string& proposed_path) {
+    const std::string folder = downloads_folder();
+    if (folder.empty()) return proposed_path;
+    return free_target_path(folder, file_name, path_exists);
+}
+
+class DownloadStartHandler final
+    : public com_object<DownloadStartHandler, ICoreWebView2DownloadStartingEventHandler> {
+  public:
+    HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*, StartingArgs* args) override {
+        try {
+            if (args) start(args);
+        } catch (...) {
+            log_exception("download starting");
+        }
+        return S_OK;
+    }
+
+  private:
+    static void start(StartingArgs* args) {
+        DownloadEvent download;
+        download.id = ++g_sequence;
+        com_ptr<Operation> operation;
+        check_hr(args->get_DownloadOperation(operation.put()), "get_DownloadOperation");
+        if (operation)
+            download.url = read_co_string(operation.get(), &Operation::get_Uri).value_or("");
+        const std::string proposed =
+            read_co_string(args, &StartingArgs::get_ResultFilePath).value_or("");
+        download.filename = proposed_file_name(proposed);
+        check_hr(args->put_Handled(TRUE), "taking a download over");
+        switch (g_context->facts.settings.downloads) {
+        case DownloadPolicy::deny:
+            check_hr(args->put_Cancel(TRUE), "refusing a download");
+            download.state = DownloadState::denied;
+            send(download);
+            return;
+        case DownloadPolicy::ask:
+            ask_for_target(args, operation.get(), std::move(download));
+            return;
+        case DownloadPolicy::automatic:
+            begin(args, operation.get(), download, automatic_target(download.filename, proposed));
+            return;
+        }
+    }
+};
+
+// The DownloadStarting registration of each window's webview, by window id.
+// Never destroyed: at exit the webviews may already be gone.
+std::map<std::string, EventSubscription<ICoreWebView2_4, EventRegistrationToken>>&
+all_subscriptions() {
+    static auto* map =
+        new std::map<std::string, EventSubscription<ICoreWebView2_4, EventRegistrationToken>>;
+    return *map;
+}
+
+void attach(const host::WebviewReady& ready) {
+    if (!ready.webview) return;
+    auto& subscription = all_subscriptions()[ready.window_id];
+    subscription = {};
+    // Older runtimes have no download events: WebView2 keeps its own UI there.
+    const auto webview4 =
+        com_ptr<ICoreWebView2>::share(ready.webview).query<ICoreWebView2_4>(IID_ICoreWebView2_4);
+    if (!webview4) return;
+    subscription = subscribe(webview4.get(), &ICoreWebView2_4::add_DownloadStarting,
+                             &ICoreWebView2_4::remove_DownloadStarting,
+                             make_com<DownloadStartHandler>().get(), "add_DownloadStarting");
+}
+
+} // namespace
+
+void install(host::Context& context) {
+    g_context = &context;
+    context.seams.on_webview_ready(attach);
+    context.seams.on_webview_gone([](const std::string& id) { all_subscriptions().erase(id); });
+}
+
+} // namespace zelkor::downloads

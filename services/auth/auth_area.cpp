@@ -1,0 +1,146 @@
+#include "services/auth/auth_area.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "services/auth/auth_reply.h"
+#include "services/auth/consent_abi.h"
+#include "common/com_ptr.h"
+#include "common/diagnostics.h"
+#include "common/utf8.h"
+#include "common/winrt_runtime.h"
+#include "wire/command_table.h"
+#include "wire/dispatcher.h"
+#include "wire/pipe_transport.h"
+
+namespace zelkor::auth {
+namespace {
+
+using Reply = std::shared_ptr<AuthReply>;
+using Statics = com_ptr<abi::IUserConsentVerifierStatics>;
+
+Reply make_reply(std::string reply_id) {
+    return AuthReply::make(std::move(reply_id), [](std::string_view id, std::string_view json) {
+        try {
+            wire::send_got(id, json);
+        } catch (...) {
+            log_exception("answering AUTH");
+        }
+    });
+}
+
+// Whether an operation completed with `wanted`: only a completed operation
+// whose result can be read counts.
+template <typename Result>
+bool completed_with(abi::IAsyncOperation<Result>* operation, abi::AsyncStatus status,
+                    Result wanted) {
+    Result result{};
+    return status == abi::AsyncStatus::completed && operation &&
+           check_hr(operation->GetResults(&result), "GetResults") && result == wanted;
+}
+
+// Verification completed: the one outcome that answers ok true.
+class AuthResultHandler final : public com_object<AuthResultHandler, abi::IVerificationHandler> {
+  public:
+    explicit AuthResultHandler(Reply reply) : reply_(std::move(reply)) {}
+
+    HRESULT STDMETHODCALLTYPE Invoke(abi::IVerificationOperation* operation,
+                                     abi::AsyncStatus status) override {
+        try {
+            reply_->answer(completed_with(operation, status, abi::VerificationResult::verified));
+        } catch (...) {
+            log_exception("completing a user verification");
+            reply_->answer(false);
+        }
+        return S_OK;
+    }
+
+  private:
+    const Reply reply_;
+};
+
+// UI thread: shows the system prompt.
+void request_verification(const Reply& reply, const Statics& statics, const std::string& reason) {
+    const WinRtFunctions* api = winrt_on_ui_thread();
+    if (!api) {
+        reply->answer(false);
+        return;
+    }
+    const HString message(*api, to_utf16(verification_message(reason)));
+    com_ptr<abi::IVerificationOperation> operation;
+    if (!message ||
+        !check_hr(statics->RequestVerificationAsync(message.get(), operation.put()),
+                  "RequestVerificationAsync") ||
+        !operation) {
+        reply->answer(false);
+        return;
+    }
+    const auto handler = make_com<AuthResultHandler>(reply);
+    if (!check_hr(operation->put_Completed(handler.get()), "put_Completed")) reply->answer(false);
+}
+
+// Availability completed: an available verifier gets the prompt, posted back
+// to the UI thread; anything else is refused here.
+class AuthAvailHandler final : public com_object<AuthAvailHandler, abi::IAvailabilityHandler> {
+  public:
+    AuthAvailHandler(Reply reply, Statics statics, std::string reason)
+        : reply_(std::move(reply)), statics_(std::move(statics)), reason_(std::move(reason)) {}
+
+    HRESULT STDMETHODCALLTYPE Invoke(abi::IAvailabilityOperation* operation,
+                                     abi::AsyncStatus status) override {
+        try {
+            // An operation completes once; a second call must not prompt the
+            // user a second time.
+            if (invoked_.exchange(true)) return S_OK;
+            if (!completed_with(operation, status, abi::Availability::available)) {
+                reply_->answer(false);
+                return S_OK;
+            }
+            // A post that is dropped (shutdown began) frees the task, and the
+            // reply's last holder then refuses it.
+            wire::post_to_ui(
+                std::make_unique<UiTask>([reply = reply_, statics = statics_, reason = reason_] {
+                    request_verification(reply, statics, reason);
+                }));
+        } catch (...) {
+            log_exception("completing a consent availability check");
+            reply_->answer(false);
+        }
+        return S_OK;
+    }
+
+  private:
+    const Reply reply_;
+    const Statics statics_;
+    const std::string reason_;
+    std::atomic<bool> invoked_{false};
+};
+
+void auth_handler(wire::CommandArgs& args) {
+    const Reply reply = make_reply(args.reply_id);
+    const WinRtFunctions* api = winrt_on_ui_thread();
+    if (!api) {
+        reply->answer(false);
+        return;
+    }
+    const auto statics =
+        activation_factory<abi::IUserConsentVerifierStatics>(*api, abi::kUserConsentVerifierClass);
+    com_ptr<abi::IAvailabilityOperation> operation;
+    if (!statics ||
+        !check_hr(statics->CheckAvailabilityAsync(operation.put()), "CheckAvailabilityAsync") ||
+        !operation) {
+        reply->answer(false);
+        return;
+    }
+    const auto handler = make_com<AuthAvailHandler>(reply, statics, std::move(args.text));
+    if (!check_hr(operation->put_Completed(handler.get()), "put_Completed")) reply->answer(false);
+}
+
+} // namespace
+
+void install(host::Context&) {
+    wire::set_ui_handler(wire::CommandId::auth, auth_handler);
+}
+
+} // namespace zelkor::auth

@@ -1,0 +1,107 @@
+#include "services/clipboard/clipboard_formats.h"
+
+#include <cstdio>
+
+#include "common/text_scan.h"
+
+namespace zelkor::clipboard {
+namespace {
+
+constexpr std::string_view kHtmlOpening = "<html><body><!--StartFragment-->";
+constexpr std::string_view kHtmlClosing = "<!--EndFragment--></body></html>";
+// Every number is written with ten digits, so the header's length is fixed.
+constexpr int kHtmlHeaderSize = 105;
+
+void put_u16(std::vector<std::uint8_t>& out, std::uint16_t value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+std::optional<int> number_after(std::string_view text, std::string_view label) {
+    const std::size_t at = text.find(label);
+    if (at == std::string_view::npos) return std::nullopt;
+    return text_atoi(text.substr(at + label.size()));
+}
+
+} // namespace
+
+HtmlOffsets html_offsets(std::size_t fragment_bytes) {
+    HtmlOffsets o;
+    o.start_html = kHtmlHeaderSize;
+    o.start_fragment = o.start_html + static_cast<int>(kHtmlOpening.size());
+    o.end_fragment = o.start_fragment + static_cast<int>(fragment_bytes);
+    o.end_html = o.end_fragment + static_cast<int>(kHtmlClosing.size());
+    return o;
+}
+
+std::string html_format_text(std::string_view fragment) {
+    const HtmlOffsets o = html_offsets(fragment.size());
+    char header[kHtmlHeaderSize + 1];
+    std::snprintf(header, sizeof header,
+                  "Version:0.9\r\nStartHTML:%010d\r\nEndHTML:%010d\r\nStartFragment:%010d\r\n"
+                  "EndFragment:%010d\r\n",
+                  o.start_html, o.end_html, o.start_fragment, o.end_fragment);
+    std::string text(header);
+    text += kHtmlOpening;
+    text += fragment;
+    text += kHtmlClosing;
+    return text;
+}
+
+std::optional<std::string_view> html_fragment(std::string_view text) {
+    const auto start = number_after(text, "StartFragment:");
+    const auto end = number_after(text, "EndFragment:");
+    if (!start || !end || *start < 0 || *start >= *end ||
+        static_cast<std::size_t>(*end) > text.size())
+        return std::nullopt;
+    return text.substr(static_cast<std::size_t>(*start), static_cast<std::size_t>(*end - *start));
+}
+
+std::vector<std::uint8_t> dib_block(std::uint32_t width, std::uint32_t height,
+                                    const std::uint8_t* top, std::ptrdiff_t stride) {
+    const std::size_t row_bytes = std::size_t{width} * 4;
+    std::vector<std::uint8_t> block;
+    block.reserve(kDibHeaderSize + row_bytes * height);
+    put_u32(block, kDibHeaderSize);
+    put_u32(block, width);
+    put_u32(block, height); // positive: the rows run bottom-up
+    put_u16(block, 1);      // planes
+    put_u16(block, 32);     // bits per pixel
+    for (int i = 0; i < 6; ++i)
+        put_u32(block, 0); // BI_RGB, image size, resolution, colour counts
+    for (std::uint32_t row = height; row-- > 0;) {
+        const std::uint8_t* line = top + static_cast<std::ptrdiff_t>(row) * stride;
+        block.insert(block.end(), line, line + row_bytes);
+    }
+    return block;
+}
+
+std::vector<std::uint8_t> drop_files_block(const std::vector<std::wstring>& utf16_paths) {
+    std::vector<std::uint8_t> block;
+    put_u32(block, 20); // where the names start
+    put_u32(block, 0);  // drop point x
+    put_u32(block, 0);  // drop point y
+    put_u32(block, 0);  // the point is in the client area
+    put_u32(block, 1);  // the names are UTF-16
+    for (const std::wstring& path : utf16_paths) {
+        for (wchar_t unit : path)
+            put_u16(block, static_cast<std::uint16_t>(unit));
+        put_u16(block, 0);
+    }
+    put_u16(block, 0);
+    return block;
+}
+
+std::string_view base64_part(std::string_view image_field) {
+    if (!image_field.starts_with("data:")) return image_field;
+    const std::size_t comma = image_field.find(',');
+    if (comma == std::string_view::npos) return {};
+    return image_field.substr(comma + 1);
+}
+
+} // namespace zelkor::clipboard

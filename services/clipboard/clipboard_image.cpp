@@ -1,0 +1,97 @@
+#include "services/clipboard/clipboard_image.h"
+
+#include <wincrypt.h>
+
+#include "services/clipboard/clipboard_formats.h"
+#include "common/diagnostics.h"
+#include "common/utf8.h"
+#include "common/win_handles.h"
+
+namespace zelkor::clipboard {
+namespace {
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+// A stream made on a global block frees the block when it goes.
+tools::UniqueGdipImage image_from_base64(std::string_view base64) {
+    DWORD size = 0;
+    const auto length = static_cast<DWORD>(base64.size());
+    if (length == 0 ||
+        !CryptStringToBinaryA(base64.data(), length, CRYPT_STRING_BASE64, nullptr, &size, nullptr,
+                              nullptr) ||
+        size == 0)
+        return {};
+    UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, size));
+    if (!block) return {};
+    void* bytes = GlobalLock(block.get());
+    if (!bytes) return {};
+    const BOOL decoded = CryptStringToBinaryA(base64.data(), length, CRYPT_STRING_BASE64,
+                                              static_cast<BYTE*>(bytes), &size, nullptr, nullptr);
+    GlobalUnlock(block.get());
+    if (!decoded) return {};
+    IStream* raw = nullptr;
+    if (!check_hr(CreateStreamOnHGlobal(block.get(), TRUE, &raw), "CreateStreamOnHGlobal") || !raw)
+        return {};
+    block.release();
+    GpBitmap* bitmap = nullptr;
+    const Status status = GdipCreateBitmapFromStream(raw, &bitmap);
+    raw->Release(); // the image keeps its own reference to the stream
+    if (status != Ok) {
+        if (bitmap) GdipDisposeImage(bitmap);
+        return {};
+    }
+    return tools::UniqueGdipImage(bitmap);
+}
+
+tools::UniqueGdipImage image_of_field(const std::string& field) {
+    const std::wstring path = to_utf16(field);
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return tools::load_image(path);
+    return image_from_base64(base64_part(field));
+}
+
+std::optional<std::vector<std::uint8_t>> dib_of(GpImage* image) {
+    auto* bitmap = static_cast<GpBitmap*>(image);
+    UINT width = 0, height = 0;
+    if (GdipGetImageWidth(image, &width) != Ok || GdipGetImageHeight(image, &height) != Ok ||
+        width == 0 || height == 0)
+        return std::nullopt;
+    const GpRect all{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+    BitmapData bits{};
+    if (GdipBitmapLockBits(bitmap, &all, ImageLockModeRead, PixelFormat32bppARGB, &bits) != Ok)
+        return std::nullopt;
+    auto block =
+        dib_block(width, height, static_cast<const std::uint8_t*>(bits.Scan0), bits.Stride);
+    GdipBitmapUnlockBits(bitmap, &bits);
+    return block;
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> dib_of_image_field(const std::string& field) {
+    if (!tools::start_gdiplus()) return std::nullopt;
+    const tools::UniqueGdipImage image = image_of_field(field);
+    if (!image) return std::nullopt;
+    return dib_of(image.get());
+}
+
+std::optional<DecodedBitmap> decode_bitmap(HBITMAP bitmap) {
+    if (!tools::start_gdiplus() || !tools::png_encoder()) return std::nullopt;
+    GpBitmap* raw = nullptr;
+    if (GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &raw) != Ok) {
+        if (raw) GdipDisposeImage(raw);
+        return std::nullopt;
+    }
+    DecodedBitmap decoded{tools::UniqueGdipImage(raw)};
+    if (GdipGetImageWidth(raw, &decoded.width) != Ok ||
+        GdipGetImageHeight(raw, &decoded.height) != Ok)
+        return std::nullopt;
+    return decoded;
+}
+
+bool save_png(const DecodedBitmap& bitmap, const std::wstring& path) {
+    return GdipSaveImageToFile(bitmap.image.get(), path.c_str(), tools::png_encoder(), nullptr) ==
+           Ok;
+}
+
+} // namespace zelkor::clipboard

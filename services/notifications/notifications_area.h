@@ -1,0 +1,17 @@
+// The notifications area: NOTIFY shows a toast through the Windows Runtime,
+// or, when that is missing or fails, a balloon on the tray icon. The command
+// runs on the UI thread; toast activations arrive on a runtime thread.
+#pragma once
+
+#include "host/context.h"
+#include "services/notifications/notify_text.h"
+
+namespace zelkor::notifications {
+
+void install(host::Context& context);
+
+// The request as a balloon on the tray icon, which is added first when it is
+// not there; a click on it reports this request's id.
+void show_balloon(const NotifyRequest& request);
+
+} // namespace zelkor::notifications

@@ -1,0 +1,147 @@
+#include "services/taskbar/taskbar_area.h"
+
+#include <windows.h>
+#include <shobjidl.h>
+
+#include <cstring>
+
+#include "common/com_ptr.h"
+#include "common/diagnostics.h"
+#include "common/win_handles.h"
+#include "services/taskbar/app_identity.h"
+#include "services/taskbar/taskbar_plan.h"
+#include "wire/command_table.h"
+
+namespace zelkor::taskbar {
+namespace {
+
+host::Context* g_context = nullptr;
+
+HWND main_window() {
+    return g_context ? g_context->main.window : nullptr;
+}
+
+// Created on first use, tried once; it lives for the process.
+ITaskbarList3* taskbar_list() {
+    static com_ptr<ITaskbarList3>& list = *new com_ptr<ITaskbarList3>([] {
+        com_ptr<ITaskbarList3> created;
+        if (!check_hr(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_ITaskbarList3, reinterpret_cast<void**>(created.put())),
+                      "CoCreateInstance(TaskbarList)") ||
+            !created)
+            return com_ptr<ITaskbarList3>();
+        if (!check_hr(created->HrInit(), "ITaskbarList::HrInit")) return com_ptr<ITaskbarList3>();
+        return created;
+    }());
+    return list.get();
+}
+
+// The disc with its text, or none when the bitmap cannot be made.
+UniqueIcon draw_badge(const BadgePlan& plan) {
+    const UniqueWindowDc screen(WindowDc{nullptr, GetDC(nullptr)});
+    const UniqueMemoryDc dc(CreateCompatibleDC(screen.get().dc));
+    if (!dc) return {};
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = plan.size;
+    format.bmiHeader.biHeight = -plan.size; // top-down
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueGdiObject colour(CreateDIBSection(dc.get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!colour || !bits) return {};
+    const std::size_t count = static_cast<std::size_t>(plan.size) * plan.size;
+    std::memset(bits, 0, count * sizeof(std::uint32_t));
+    {
+        const SelectedObject bitmap(dc.get(), colour.get());
+        const UniqueGdiObject brush(CreateSolidBrush(kBadgeColour));
+        const UniqueGdiObject pen(CreatePen(PS_SOLID, 1, kBadgeColour));
+        const UniqueGdiObject font(CreateFontW(
+            plan.font_height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Segoe UI"));
+        const SelectedObject with_brush(dc.get(), brush.get());
+        const SelectedObject with_pen(dc.get(), pen.get());
+        const SelectedObject with_font(dc.get(), font.get());
+        Ellipse(dc.get(), 0, 0, plan.size, plan.size);
+        SetTextColor(dc.get(), 0xFFFFFF);
+        SetBkMode(dc.get(), TRANSPARENT);
+        RECT box{0, 0, plan.size, plan.size};
+        DrawTextW(dc.get(), plan.text.c_str(), static_cast<int>(plan.text.size()), &box,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+        GdiFlush();
+    }
+    alpha_from_colour({static_cast<std::uint32_t*>(bits), count});
+    const UniqueGdiObject mask(CreateBitmap(plan.size, plan.size, 1, 1, nullptr));
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmMask = static_cast<HBITMAP>(mask.get());
+    info.hbmColor = static_cast<HBITMAP>(colour.get());
+    return UniqueIcon(CreateIconIndirect(&info));
+}
+
+void attention(wire::CommandArgs& args) {
+    HWND window = main_window();
+    if (!window) return;
+    const FlashPlan plan = flash_plan(args.number);
+    FLASHWINFO info{};
+    info.cbSize = plan.cb_size;
+    info.hwnd = window;
+    info.dwFlags = plan.flags;
+    info.uCount = plan.count;
+    info.dwTimeout = plan.timeout;
+    FlashWindowEx(&info);
+}
+
+void badge(wire::CommandArgs& args) {
+    HWND window = main_window();
+    if (!window) return;
+    ITaskbarList3* list = taskbar_list();
+    if (!list) return;
+    // The shell keeps its own copy of an overlay, so the previous icon may go
+    // once the new one is set.
+    static UniqueIcon current;
+    UniqueIcon next;
+    if (!args.text.empty()) next = draw_badge(badge_plan(args.text, GetSystemMetrics(SM_CXSMICON)));
+    check_hr(list->SetOverlayIcon(window, next.get(), next ? L"badge" : nullptr),
+             "ITaskbarList3::SetOverlayIcon");
+    current = std::move(next);
+}
+
+void progress(wire::CommandArgs& args) {
+    HWND window = main_window();
+    if (!window) return;
+    ITaskbarList3* list = taskbar_list();
+    if (!list) return;
+    const ProgressPlan plan = progress_plan(args.fraction);
+    if (!plan.shown) {
+        check_hr(list->SetProgressState(window, TBPF_NOPROGRESS), "SetProgressState");
+        return;
+    }
+    check_hr(list->SetProgressState(window, TBPF_NORMAL), "SetProgressState");
+    check_hr(list->SetProgressValue(window, plan.completed, plan.total), "SetProgressValue");
+}
+
+void window_created(const std::string&, HWND window) {
+    set_window_identity(window);
+}
+
+void started() {
+    const host::AppFacts& facts = g_context->facts;
+    if (facts.settings.app_exe.empty()) return;
+    ensure_shortcut(app_id(facts.app_name), shortcut_name(facts.app_name));
+}
+
+} // namespace
+
+void install(host::Context& context) {
+    g_context = &context;
+    set_identity_context(context);
+    wire::set_ui_handler(wire::CommandId::attention, attention);
+    wire::set_ui_handler(wire::CommandId::badge, badge);
+    wire::set_ui_handler(wire::CommandId::progress, progress);
+    context.seams.on_window_created(window_created);
+    context.seams.on_started(started);
+}
+
+} // namespace zelkor::taskbar

@@ -1,0 +1,2 @@
+#include "lower/a.h"
+#include "e.h"

@@ -1,0 +1,154 @@
+#include "windows/chrome/chrome.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "windows/chrome/chrome_plan.h"
+#include "common/com_ptr.h"
+#include "common/diagnostics.h"
+#include "common/dwm_attribute.h"
+#include "webview/detail/backends/webview2_abi.h"
+#include "windows/window_ops_win.h"
+#include "windows/window_state.h"
+#include "wire/command_table.h"
+
+namespace zelkor::chrome {
+namespace {
+
+using wire::CommandArgs;
+using wire::CommandId;
+
+host::Context* g_context = nullptr;
+
+// A move or size loop runs inside SendMessageW; a second one must not start
+// from a message handled inside the first.
+bool g_drag_in_progress = false;
+
+constexpr DWORD kCornerPreferenceAttribute = 33; // DWMWA_WINDOW_CORNER_PREFERENCE
+constexpr DWORD kBackdropAttribute = 38;         // DWMWA_SYSTEMBACKDROP_TYPE
+
+struct Target {
+    std::string id;
+    HWND window = nullptr;
+    bool main = false;
+    windows::SecRecord* record = nullptr; // none for the main window
+};
+
+void set_page_background(const Target& target, const std::string& field, bool transparent) {
+    if (target.main)
+        windows::main_state().transparent = transparent;
+    else if (target.record)
+        target.record->transparent = transparent;
+    ICoreWebView2Controller* controller = windows::controller_of(target.window);
+    std::optional<std::int32_t> result;
+    if (controller) {
+        com_ptr<ICoreWebView2Controller2> controller2;
+        if (SUCCEEDED(controller->QueryInterface(IID_ICoreWebView2Controller2,
+                                                 reinterpret_cast<void**>(controller2.put()))) &&
+            controller2) {
+            const BYTE level = transparent ? 0 : 255;
+            result = controller2->put_DefaultBackgroundColor({level, level, level, level});
+        }
+    }
+    debug_log(background_debug_text(target.id, field, controller != nullptr, result));
+}
+
+void run_step(const Target& target, const ChromeRequest& request, const ChromeStep& step) {
+    host::MainState& main = windows::main_state();
+    switch (step.kind) {
+    case StepKind::style_bits:
+        windows::change_style_bits(target.window, step.bits, step.on);
+        break;
+    case StepKind::frameless_flag:
+        main.frameless = step.on;
+        break;
+    case StepKind::menu_bar_flag:
+        if (target.main)
+            main.menu_bar_shown = step.on;
+        else if (target.record)
+            target.record->menu_bar_shown = step.on;
+        break;
+    case StepKind::corner_preference:
+        // Older systems do not know these attributes: the result is not acted on.
+        set_dwm_attribute(target.window, kCornerPreferenceAttribute, step.value);
+        break;
+    case StepKind::square_flag:
+        main.square_corners = step.on;
+        break;
+    case StepKind::transparent:
+        set_page_background(target, *request.transparent, step.on);
+        break;
+    case StepKind::backdrop:
+        set_dwm_attribute(target.window, kBackdropAttribute, step.value);
+        break;
+    case StepKind::menu_bar_changed:
+        g_context->seams.menu_bar_changed(target.id, target.window);
+        break;
+    }
+}
+
+void chrome_handler(CommandArgs& args) {
+    Target target;
+    target.id = args.window_id;
+    target.window = windows::window_of_id(target.id);
+    if (!target.window) return;
+    target.main = target.window == windows::main_window();
+    if (!target.main) target.record = windows::registry().find(target.id);
+    const ChromeRequest request = read_chrome(args.fields);
+    for (const ChromeStep& step : chrome_steps(request, target.main))
+        run_step(target, request, step);
+}
+
+// The browser's window under the cursor usually holds the capture, and often
+// belongs to another thread, whose capture only its input state can release.
+void release_capture_at(POINT cursor) {
+    const HWND under = WindowFromPoint(cursor);
+    const DWORD own = GetCurrentThreadId();
+    const DWORD other = under ? GetWindowThreadProcessId(under, nullptr) : own;
+    if (other == own || other == 0) {
+        ReleaseCapture();
+        return;
+    }
+    if (!AttachThreadInput(own, other, TRUE))
+        log_win32_failure(GetLastError(), "AttachThreadInput");
+    ReleaseCapture();
+    AttachThreadInput(own, other, FALSE);
+}
+
+void start_move_or_size(const std::string& id, int hit_test, bool sizing) {
+    const HWND window = windows::window_of_id(id);
+    if (!window || g_drag_in_progress) return;
+    if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) return;
+    if (sizing && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME)) return;
+    POINT cursor{};
+    if (!GetCursorPos(&cursor)) {
+        log_win32_failure(GetLastError(), "GetCursorPos");
+        return;
+    }
+    release_capture_at(cursor);
+    // Returns when the user lets go: the system's loop runs inside.
+    g_drag_in_progress = true;
+    SendMessageW(window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit_test),
+                 MAKELPARAM(cursor.x, cursor.y));
+    g_drag_in_progress = false;
+}
+
+void dragwin_handler(CommandArgs& args) {
+    start_move_or_size(args.window_id, kHitCaption, false);
+}
+
+void resizewin_handler(CommandArgs& args) {
+    start_move_or_size(args.window_id, edge_hit_test(args.text), true);
+}
+
+} // namespace
+
+void install(host::Context& context) {
+    g_context = &context;
+    wire::set_ui_handler(CommandId::chrome, chrome_handler);
+    wire::set_ui_handler(CommandId::dragwin, dragwin_handler);
+    wire::set_ui_handler(CommandId::resizewin, resizewin_handler);
+}
+
+} // namespace zelkor::chrome

@@ -1,0 +1,219 @@
+#include "windows/popups/popups.h"
+
+#include <map>
+
+#include "common/co_string.h"
+#include "common/com_ptr.h"
+#include "common/diagnostics.h"
+#include "common/shell_open.h"
+#include "common/event_subscription.h"
+#include "common/utf8.h"
+#include "windows/popups/popup_policy.h"
+#include "windows/screens_win.h"
+#include "windows/secondary_windows.h"
+#include "windows/window_state.h"
+#include "wire/command_table.h"
+#include "wire/pipe_transport.h"
+#include "wire/wire_text.h"
+
+namespace zelkor::popups {
+namespace {
+
+using zelkor::com_object;
+using zelkor::com_ptr;
+using zelkor::make_com;
+
+host::Context* g_context = nullptr;
+
+void CALLBACK answer_wait_over(HWND, UINT, UINT_PTR id, DWORD) noexcept;
+
+class WinEffects final : public PopupEffects {
+  public:
+    TimerId start_timer(unsigned ms) override { return SetTimer(nullptr, 0, ms, answer_wait_over); }
+    void kill_timer(TimerId id) override { KillTimer(nullptr, id); }
+    void send(const std::string& line) override { wire::send_line(line); }
+    void open_external(const std::string& url) override { open_with_shell(url); }
+    void show_window(const std::string& popup_id) override {
+        if (const windows::SecRecord* record = windows::registry().find(popup_id)) {
+            ShowWindow(record->window, SW_SHOW);
+            SetForegroundWindow(record->window);
+        }
+    }
+    void close_window(const std::string& popup_id) override {
+        if (const windows::SecRecord* record = windows::registry().find(popup_id))
+            PostMessageW(record->window, WM_CLOSE, 0, 0);
+    }
+};
+
+PopupQueries& queries() {
+    static WinEffects effects;
+    static PopupQueries instance(effects);
+    return instance;
+}
+
+void CALLBACK answer_wait_over(HWND, UINT, UINT_PTR id, DWORD) noexcept {
+    KillTimer(nullptr, id);
+    try {
+        queries().on_timer(id);
+    } catch (...) {
+        log_exception("popup answer timer");
+    }
+}
+
+const std::string& policy() {
+    return g_context->facts.settings.popup_policy;
+}
+
+std::string request_url(ICoreWebView2NewWindowRequestedEventArgs* args) {
+    return read_co_string(args, &ICoreWebView2NewWindowRequestedEventArgs::get_Uri).value_or("");
+}
+
+RequestedFeatures requested_features(ICoreWebView2NewWindowRequestedEventArgs* args) {
+    RequestedFeatures wanted;
+    com_ptr<ICoreWebView2WindowFeatures> features;
+    if (!check_hr(args->get_WindowFeatures(features.put()), "get_WindowFeatures") || !features)
+        return wanted;
+    BOOL has_size = FALSE, has_position = FALSE;
+    if (SUCCEEDED(features->get_HasSize(&has_size)) && has_size)
+        wanted.has_size = SUCCEEDED(features->get_Width(&wanted.width)) &&
+                          SUCCEEDED(features->get_Height(&wanted.height));
+    if (SUCCEEDED(features->get_HasPosition(&has_position)) && has_position)
+        wanted.has_position = SUCCEEDED(features->get_Left(&wanted.left)) &&
+                              SUCCEEDED(features->get_Top(&wanted.top));
+    return wanted;
+}
+
+// A hidden framed window of the secondary class, sized for the page box the
+// request asked for; none when it could not be made.
+HWND create_popup_window(const std::string& id, const RequestedFeatures& features) {
+    windows::register_secondary_class();
+    const PopupPlacement placement = popup_placement(
+        features, windows::window_scale(windows::main_window()), windows::enumerate_screens());
+    RECT outer{0, 0, placement.client.width, placement.client.height};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    const int x = placement.position ? placement.position->x : CW_USEDEFAULT;
+    const int y = placement.position ? placement.position->y : CW_USEDEFAULT;
+    HWND window =
+        CreateWindowExW(0, windows::kSecondaryClass, to_utf16(id).c_str(), WS_OVERLAPPEDWINDOW, x,
+                        y, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                        GetModuleHandleW(nullptr), nullptr);
+    if (!window) log_win32_failure(GetLastError(), "CreateWindowExW popup");
+    return window;
+}
+
+// Under the policy "window": a hidden popup window whose browser takes the
+// request once its controller arrives, and the question to the runtime.
+void open_popup_window(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url,
+                       const std::string& opener) {
+    static std::uint32_t counter = 0;
+    const std::string id = windows::next_popup_id(counter, windows::registry());
+    const HWND window = create_popup_window(id, requested_features(args));
+    if (!window) {
+        args->put_Handled(TRUE);
+        queries().decide_now(url);
+        return;
+    }
+    windows::SecRecord record;
+    record.window = window;
+    record.menu_bar_shown = true;
+    windows::register_window(id, std::move(record));
+
+    windows::PopupRequest request;
+    request.args = com_ptr<ICoreWebView2NewWindowRequestedEventArgs>::share(args);
+    check_hr(args->GetDeferral(request.deferral.put()), "NewWindowRequested GetDeferral");
+    request.without_browser = [id] { queries().browser_failed(id); };
+    auto handler = make_com<windows::SecCtrlHandler>(id, window, false, false, std::move(request));
+    if (windows::request_controller(window, handler.get())) {
+        queries().ask(id, opener, url, policy());
+        return;
+    }
+    handler->settle_popup();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    queries().decide_now(url);
+}
+
+class NewWindowHandler final
+    : public com_object<NewWindowHandler, ICoreWebView2NewWindowRequestedEventHandler> {
+  public:
+    explicit NewWindowHandler(std::string opener) : opener_(std::move(opener)) {}
+    HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*,
+                                     ICoreWebView2NewWindowRequestedEventArgs* args) override {
+        try {
+            if (!args) return S_OK;
+            const std::string url = request_url(args);
+            if (policy() == kWindowPolicy) {
+                open_popup_window(args, url, opener_);
+                return S_OK;
+            }
+            args->put_Handled(TRUE);
+            queries().ask(std::string(kNoWindow), opener_, url, policy());
+        } catch (...) {
+            log_exception("new window requested");
+        }
+        return S_OK;
+    }
+
+  private:
+    std::string opener_;
+};
+
+class PopupTitleHandler final
+    : public com_object<PopupTitleHandler, ICoreWebView2DocumentTitleChangedEventHandler> {
+  public:
+    explicit PopupTitleHandler(std::string id) : id_(std::move(id)) {}
+    HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown*) override {
+        try {
+            if (!sender) return S_OK;
+            const std::optional<std::wstring> title =
+                read_co_wstring(sender, &ICoreWebView2::get_DocumentTitle);
+            const windows::SecRecord* record = windows::registry().find(id_);
+            if (title && !title->empty() && record) SetWindowTextW(record->window, title->c_str());
+        } catch (...) {
+            log_exception("popup title");
+        }
+        return S_OK;
+    }
+
+  private:
+    std::string id_;
+};
+
+struct PopupSubscriptions {
+    EventSubscription<ICoreWebView2, EventRegistrationToken> new_window, title;
+};
+
+std::map<std::string, PopupSubscriptions>& all_subscriptions() {
+    // Never destroyed: at exit the webviews may already be gone.
+    static auto* map = new std::map<std::string, PopupSubscriptions>;
+    return *map;
+}
+
+void attach(const host::WebviewReady& ready) {
+    if (!ready.webview) return;
+    const std::string id =
+        ready.window_id.empty() ? std::string(wire::kMainWindowId) : ready.window_id;
+    PopupSubscriptions& subs = all_subscriptions()[id];
+    subs = {};
+    subs.new_window = subscribe(ready.webview, &ICoreWebView2::add_NewWindowRequested,
+                                &ICoreWebView2::remove_NewWindowRequested,
+                                make_com<NewWindowHandler>(id).get(), "add_NewWindowRequested");
+    if (windows::is_popup_id(id))
+        subs.title = subscribe(ready.webview, &ICoreWebView2::add_DocumentTitleChanged,
+                               &ICoreWebView2::remove_DocumentTitleChanged,
+                               make_com<PopupTitleHandler>(id).get(), "add_DocumentTitleChanged");
+}
+
+void popupr_handler(wire::CommandArgs& args) {
+    queries().answer(args.reply_id, args.text);
+}
+
+} // namespace
+
+void install(host::Context& context) {
+    g_context = &context;
+    wire::set_ui_handler(wire::CommandId::popupr, popupr_handler);
+    context.seams.on_webview_ready(attach);
+    context.seams.on_webview_gone([](const std::string& id) { all_subscriptions().erase(id); });
+}
+
+} // namespace zelkor::popups
