@@ -1,6 +1,6 @@
 #include "wire/command_table.h"
 
-#include <atomic>
+#include <utility>
 
 #include "common/text_scan.h"
 #include "wire/menu_blocks.h"
@@ -15,169 +15,18 @@ constexpr CommandPattern prefix(std::string_view text) {
 constexpr CommandPattern exact(std::string_view text) {
     return {text, true};
 }
+constexpr CommandPattern unused{};
 
-using enum CutRule;
-using enum BlockScope;
-constexpr auto kR = CommandThread::reader;
-constexpr auto kU = CommandThread::ui;
-constexpr auto kRU = CommandThread::reader_and_ui;
-constexpr auto kRorU = CommandThread::reader_or_ui;
 using Id = CommandId;
 
 constexpr CommandRow kTable[] = {
-    {Id::ret, {prefix("RET ")}, anywhere, call_result, kU, "answer a page call"},
-    {Id::eval,
-     {prefix("EVAL "), prefix("EVAL@")},
-     anywhere,
-     window_text_unescaped,
-     kU,
-     "run a script in a page"},
-    {Id::title_at, {prefix("TITLE@")}, anywhere, window_text, kU, "set a window's title"},
-    {Id::title, {prefix("TITLE ")}, anywhere, window_text, kU, "set the main window's title"},
-    {Id::size_at, {prefix("SIZE@")}, anywhere, size, kU, "size a window"},
-    {Id::size, {prefix("SIZE ")}, anywhere, size, kU, "size the main window"},
-    {Id::winopen, {prefix("WINOPEN ")}, anywhere, fields, kU, "open a secondary window"},
-    {Id::pipelock, {prefix("PIPELOCK ")}, anywhere, text, kR, "lock down another pipe"},
-    {Id::winclose, {prefix("WINCLOSE ")}, anywhere, window_only, kU, "close a window"},
-    {Id::dlg, {prefix("DLG ")}, anywhere, request_fields, kU, "show a native dialog"},
-    {Id::menubegin,
-     {exact("MENUBEGIN"), prefix("MENUBEGIN@")},
-     anywhere,
-     window_only,
-     kR,
-     "begin a menu bar block"},
-    {Id::menureset, {prefix("MENURESET@")}, anywhere, window_only, kU, "remove a window's menus"},
-    {Id::menu_top,
-     {prefix("MENU "), prefix("MENUROLE ")},
-     menu_block,
-     text,
-     kR,
-     "new top-level menu"},
-    {Id::item, {prefix("ITEM ")}, any_block, fields, kR, "menu item"},
-    {Id::sep, {exact("SEP")}, any_block, nothing, kR, "menu separator"},
-    {Id::roleitem, {prefix("ROLEITEM ")}, any_block, text, kR, "menu item with a role"},
-    {Id::sub, {prefix("SUB ")}, any_block, fields, kR, "begin a submenu"},
-    {Id::subend, {exact("SUBEND")}, any_block, nothing, kR, "end a submenu"},
-    {Id::menuend, {exact("MENUEND")}, anywhere, nothing, kU, "end the menu block"},
-    {Id::traybegin, {prefix("TRAYBEGIN")}, anywhere, separator_fields, kR, "begin a tray block"},
-    {Id::trayend, {exact("TRAYEND")}, anywhere, nothing, kU, "end the tray block"},
-    {Id::trayremove, {exact("TRAYREMOVE")}, anywhere, nothing, kU, "remove the tray icon"},
-    {Id::winop,
-     {prefix("WINOP "), prefix("WINOP@")},
-     anywhere,
-     window_text,
-     kU,
-     "window operation"},
-    {Id::ctxbegin, {exact("CTXBEGIN")}, anywhere, nothing, kR, "begin a context-menu block"},
-    {Id::ctxend, {exact("CTXEND")}, anywhere, nothing, kU, "end the context-menu block"},
-    {Id::ctxclear, {exact("CTXCLEAR")}, anywhere, nothing, kU, "clear the context menu"},
-    {Id::ctxsuppress,
-     {prefix("CTXSUPPRESS ")},
-     anywhere,
-     flag_one,
-     kRU,
-     "suppress the context menu"},
-    {Id::hkreg, {prefix("HKREG ")}, anywhere, request_two_fields, kU, "register a hotkey"},
-    {Id::hkunreg, {prefix("HKUNREG ")}, anywhere, text, kU, "unregister a hotkey"},
-    {Id::menuupd,
-     {prefix("MENUUPD "), prefix("MENUUPD@")},
-     anywhere,
-     window_fields_or_all,
-     kU,
-     "update a menu item"},
-    {Id::get, {prefix("GET ")}, anywhere, request_text, kU, "system query"},
-    {Id::notify, {prefix("NOTIFY ")}, anywhere, fields, kU, "show a notification"},
-    {Id::chrome,
-     {prefix("CHROME "), prefix("CHROME@")},
-     anywhere,
-     window_fields,
-     kU,
-     "window chrome"},
-    {Id::dragwin,
-     {exact("DRAGWIN"), prefix("DRAGWIN@")},
-     anywhere,
-     window_only_or_main,
-     kU,
-     "start moving a window"},
-    {Id::resizewin,
-     {prefix("RESIZEWIN "), prefix("RESIZEWIN@")},
-     anywhere,
-     window_text,
-     kU,
-     "start resizing a window"},
-    {Id::clipwrite, {prefix("CLIPWRITE ")}, anywhere, fields_unescaped, kU, "write the clipboard"},
-    {Id::clipwatch, {prefix("CLIPWATCH ")}, anywhere, number, kU, "watch the clipboard"},
-    {Id::keystroke, {prefix("KEYSTROKE ")}, anywhere, request_text, kU, "send keystrokes"},
-    {Id::perm,
-     {prefix("PERMCHK "), prefix("PERMREQ ")},
-     anywhere,
-     request_text,
-     kU,
-     "check or request a permission"},
-    {Id::shell, {prefix("SHELL ")}, anywhere, request_text, kU, "shell operation"},
-    {Id::power, {prefix("POWER ")}, anywhere, request_text, kU, "power operation"},
-    {Id::sound, {exact("SOUND"), prefix("SOUND ")}, anywhere, optional_request, kU, "play a sound"},
-    {Id::secret, {prefix("SECRET ")}, anywhere, request_text, kU, "stored secrets"},
-    {Id::cookies, {prefix("COOKIES ")}, anywhere, request_text, kU, "browser cookies"},
-    {Id::attention, {prefix("ATTENTION")}, anywhere, separator_count, kU, "request attention"},
-    {Id::badge,
-     {exact("BADGE"), prefix("BADGE ")},
-     anywhere,
-     optional_unescaped,
-     kU,
-     "taskbar badge"},
-    {Id::progress, {prefix("PROGRESS")}, anywhere, separator_fraction, kU, "taskbar progress"},
-    {Id::appicon,
-     {exact("APPICON"), prefix("APPICON ")},
-     anywhere,
-     optional_unescaped,
-     kU,
-     "application icon"},
-    {Id::login, {prefix("LOGIN ")}, anywhere, reply_then_text, kRorU, "login item"},
-    {Id::voices, {prefix("VOICES ")}, anywhere, reply_rest, kU, "list speech voices"},
-    {Id::saystop, {exact("SAYSTOP")}, anywhere, nothing, kU, "stop speaking"},
-    {Id::say, {prefix("SAY ")}, anywhere, request_text, kU, "speak text"},
-    {Id::pdf, {prefix("PDF ")}, anywhere, request_text, kU, "print the main page to PDF"},
-    {Id::pdf_at, {prefix("PDF@")}, anywhere, window_request, kU, "print a page to PDF"},
-    {Id::capture, {prefix("CAPTURE ")}, anywhere, reply_then_capture, kU, "screen capture"},
-    {Id::thumb, {prefix("THUMB ")}, anywhere, request_text, kU, "file thumbnail"},
-    {Id::dragout,
-     {prefix("DRAGOUT "), prefix("DRAGOUT@")},
-     anywhere,
-     dragout,
-     kU,
-     "drag files out"},
-    {Id::auth, {prefix("AUTH ")}, anywhere, reply_then_unescaped, kU, "user authentication"},
-    {Id::osa_ocr, {prefix("OSA "), prefix("OCR ")}, anywhere, reply_word, kR, "unsupported"},
-    {Id::record, {prefix("RECORD ")}, anywhere, reply_word, kR, "unsupported"},
-    {Id::winctrl, {prefix("WINCTRL ")}, anywhere, reply_word, kR, "unsupported"},
-    {Id::pickcolor_spotlight,
-     {prefix("PICKCOLOR "), prefix("SPOTLIGHT ")},
-     anywhere,
-     reply_word,
-     kR,
-     "unsupported"},
-    {Id::ai, {prefix("AI ")}, anywhere, ai_request, kR, "built-in AI (not built in)"},
-    {Id::audiotap_stop, {prefix("AUDIOTAP STOP")}, anywhere, nothing, kR, "stop the audio tap"},
-    {Id::audiotap, {prefix("AUDIOTAP ")}, anywhere, reply_then_fields, kR, "start the audio tap"},
-    {Id::print, {exact("PRINT")}, anywhere, window_only, kU, "print the main page"},
-    {Id::print_at, {prefix("PRINT@")}, anywhere, window_only, kU, "print a page"},
-    {Id::reload, {exact("RELOAD")}, anywhere, nothing, kU, "reload the main page"},
-    {Id::navr, {prefix("NAVR ")}, anywhere, request_text, kU, "answer a navigation question"},
-    {Id::popupr, {prefix("POPUPR ")}, anywhere, request_text, kU, "answer a popup question"},
-    {Id::find, {prefix("FIND ")}, anywhere, request_fields, kU, "find in page"},
-    {Id::stopfind, {prefix("STOPFIND ")}, anywhere, reply_rest, kU, "stop finding"},
-    {Id::quit, {exact("QUIT")}, anywhere, nothing, kU, "end the launcher"},
+#define ZELKOR_COMMAND(id, first, second, scope, cut, thread, purpose)                             \
+    {Id::id, {first, second}, BlockScope::scope, CutRule::cut, CommandThread::thread, purpose},
+#include "wire/commands.def"
 };
+static_assert(std::size(kTable) == kCommandCount);
 
-constexpr bool table_is_in_id_order() {
-    for (std::size_t i = 0; i < std::size(kTable); ++i)
-        if (static_cast<std::size_t>(kTable[i].id) != i) return false;
-    return std::size(kTable) == kCommandCount;
-}
-static_assert(table_is_in_id_order(), "rows must be listed once each, in command_id order");
-
-std::array<std::atomic<ReaderHandler>, kCommandCount> g_reader_slots{};
+std::array<ReaderHandler, kCommandCount> g_reader_slots{};
 std::array<UiHandler, kCommandCount> g_ui_slots{};
 
 // The text after the pattern when the line has it.
@@ -186,6 +35,14 @@ std::optional<std::string_view> match_pattern(const CommandPattern& p, std::stri
     if (p.exact) return line == p.text ? std::optional(std::string_view()) : std::nullopt;
     return cut_simple(line, p.text);
 }
+
+// A matched line as the cut rules see it.
+struct MatchedLine {
+    const CommandPattern& pattern;
+    std::string_view line;
+    std::string_view after; // the line after the pattern
+    bool at;                // the pattern ends in "@": the window form
+};
 
 // "id rest" or "id" alone; has_rest says which.
 void cut_reply_optional(std::string_view after, CommandArgs& a) {
@@ -205,88 +62,91 @@ std::vector<std::string> unescaped_fields(std::string_view text) {
     return fields;
 }
 
-// `after` is the line after the pattern that matched it.
-bool cut_line(const CommandRow& row, const CommandPattern& p, std::string_view line,
-              std::string_view after, CommandArgs& a) {
-    const bool at = p.text.ends_with('@');
-    a.window_form = at;
-    // The window form: "@" id, space, rest. Without "@" the main window and the rest.
-    auto window_and_rest = [&](std::string_view default_window) -> std::optional<std::string_view> {
-        if (!at) {
-            a.window_id = default_window;
-            return after;
-        }
-        auto form = cut_window_form(line, p.text);
-        if (!form) return std::nullopt;
-        a.window_id = form->window_id;
-        return form->rest;
-    };
-
-    switch (row.cut) {
-    case nothing:
-        return true;
-    case text:
-        a.text = after;
-        return true;
-    case window_text:
-    case window_text_unescaped: {
-        auto rest = window_and_rest(kMainWindowId);
-        if (!rest) return false;
-        a.text = row.cut == window_text ? std::string(*rest) : wire_unescape(*rest);
-        return true;
+// Rules that take the text after the keyword as one piece.
+bool cut_plain(CutRule rule, const MatchedLine& m, CommandArgs& a) {
+    switch (rule) {
+    case CutRule::text:
+        a.text = m.after;
+        break;
+    case CutRule::fields:
+        a.fields = split_tabs(m.after);
+        break;
+    case CutRule::fields_unescaped:
+        a.fields = unescaped_fields(m.after);
+        break;
+    case CutRule::flag_one:
+        a.flag = m.after == "1";
+        break;
+    case CutRule::number:
+        a.number = text_atoi(m.after);
+        break;
+    case CutRule::reply_rest:
+        a.reply_id = m.after;
+        break;
+    case CutRule::reply_word:
+        a.reply_id = next_word(m.line, m.pattern.text.size());
+        break;
+    case CutRule::nothing:
+    default:
+        break;
     }
-    case window_fields:
-    case window_fields_or_all: {
-        auto rest = window_and_rest(row.cut == window_fields ? kMainWindowId : std::string_view());
+    return true;
+}
+
+// The window form: "@" id, space, rest. Without "@" the default window and the
+// text after the keyword.
+std::optional<std::string_view> window_and_rest(const MatchedLine& m,
+                                                std::string_view default_window, CommandArgs& a) {
+    if (!m.at) {
+        a.window_id = default_window;
+        return m.after;
+    }
+    auto form = cut_window_form(m.line, m.pattern.text);
+    if (!form) return std::nullopt;
+    a.window_id = form->window_id;
+    return form->rest;
+}
+
+// Rules that address a window.
+bool cut_window(CutRule rule, const MatchedLine& m, CommandArgs& a) {
+    switch (rule) {
+    case CutRule::window_only:
+        a.window_id = m.pattern.exact ? kMainWindowId : m.after;
+        return true;
+    case CutRule::window_only_or_main:
+        a.window_id = m.pattern.exact || m.after.empty() ? kMainWindowId : m.after;
+        return true;
+    case CutRule::window_fields_or_all:
+    case CutRule::window_fields: {
+        const auto rest = window_and_rest(
+            m, rule == CutRule::window_fields ? kMainWindowId : std::string_view(), a);
         if (!rest) return false;
         a.fields = split_tabs(*rest);
         return true;
     }
-    case window_only:
-        a.window_id = p.exact ? kMainWindowId : after;
-        return true;
-    case window_only_or_main:
-        a.window_id = p.exact || after.empty() ? kMainWindowId : after;
-        return true;
-    case size: {
-        auto rest = window_and_rest(kMainWindowId);
+    case CutRule::size: {
+        const auto rest = window_and_rest(m, kMainWindowId, a);
         if (!rest) return false;
-        a.number = at ? 600 : 960;
-        a.number2 = at ? 400 : 640;
+        a.number = m.at ? 600 : 960;
+        a.number2 = m.at ? 400 : 640;
         scan_int_int(*rest, a.number, a.number2);
         return true;
     }
-    case fields:
-        a.fields = split_tabs(after);
-        return true;
-    case fields_unescaped:
-        a.fields = unescaped_fields(after);
-        return true;
-    case request_text:
-    case request_fields:
-    case request_two_fields: {
-        auto request = cut_request(line, p.text);
-        if (!request) return false;
-        a.reply_id = request->reply_id;
-        if (row.cut == request_text) {
-            a.text = request->rest;
-            return true;
-        }
-        a.fields = split_tabs(request->rest);
-        return row.cut == request_fields || a.fields.size() >= 2;
-    }
-    case call_result: {
-        auto call = cut_request(line, p.text);
-        if (!call) return false;
-        auto status = split_at_space(call->rest);
-        if (!status) return false;
-        a.reply_id = call->reply_id;
-        a.number = text_atoi(status->first);
-        a.text = status->second;
+    case CutRule::window_text:
+    case CutRule::window_text_unescaped:
+    default: {
+        const auto rest = window_and_rest(m, kMainWindowId, a);
+        if (!rest) return false;
+        a.text = rule == CutRule::window_text ? std::string(*rest) : wire_unescape(*rest);
         return true;
     }
-    case window_request: {
-        auto window = cut_window_form(line, p.text);
+    }
+}
+
+// Rules that begin with a reply id that must be there.
+bool cut_request_form(CutRule rule, const MatchedLine& m, CommandArgs& a) {
+    if (rule == CutRule::window_request) {
+        auto window = cut_window_form(m.line, m.pattern.text);
         if (!window) return false;
         auto request = split_at_space(window->rest);
         if (!request) return false;
@@ -295,75 +155,129 @@ bool cut_line(const CommandRow& row, const CommandPattern& p, std::string_view l
         a.text = request->second;
         return true;
     }
-    case separator_fields:
-        if (!after.empty()) {
-            a.has_rest = true;
-            a.fields = split_tabs(after.substr(1));
-        }
+    auto request = cut_request(m.line, m.pattern.text);
+    if (!request) return false;
+    if (rule == CutRule::call_result) {
+        auto status = split_at_space(request->rest);
+        if (!status) return false;
+        a.reply_id = request->reply_id;
+        a.number = text_atoi(status->first);
+        a.text = status->second;
         return true;
-    case flag_one:
-        a.flag = after == "1";
+    }
+    a.reply_id = request->reply_id;
+    if (rule == CutRule::request_text) {
+        a.text = request->rest;
         return true;
-    case number:
-        a.number = text_atoi(after);
-        return true;
-    case separator_count:
-        a.number = after.empty() ? 0 : text_atoi(after.substr(1));
-        return true;
-    case separator_fraction:
-        a.fraction = after.size() < 2 ? -1.0 : text_atof(after.substr(1));
-        return true;
-    case optional_unescaped:
-        if (!p.exact) a.text = wire_unescape(after);
-        return true;
-    case optional_request:
-        if (!p.exact) {
-            a.has_reply = true;
-            cut_reply_optional(after, a);
-        }
-        return true;
-    case reply_then_text:
-        cut_reply_optional(after, a);
-        return true;
-    case reply_then_capture:
-        cut_reply_optional(after, a);
-        if (!a.has_rest) a.text = "0";
-        return true;
-    case reply_then_unescaped:
-        cut_reply_optional(after, a);
-        a.text = wire_unescape(a.text);
-        return true;
-    case reply_then_fields:
-        cut_reply_optional(after, a);
+    }
+    a.fields = split_tabs(request->rest);
+    return rule == CutRule::request_fields || a.fields.size() >= 2;
+}
+
+// Rules with a reply id whose rest is optional.
+bool cut_optional_reply(CutRule rule, const MatchedLine& m, CommandArgs& a) {
+    if (rule == CutRule::optional_request) {
+        if (m.pattern.exact) return true;
+        a.has_reply = true;
+    }
+    cut_reply_optional(m.after, a);
+    if (rule == CutRule::reply_then_capture && !a.has_rest) a.text = "0";
+    if (rule == CutRule::reply_then_unescaped) a.text = wire_unescape(a.text);
+    if (rule == CutRule::reply_then_fields) {
         if (a.has_rest) a.fields = split_tabs(a.text);
         a.text.clear();
-        return true;
-    case reply_rest:
-        a.reply_id = after;
-        return true;
-    case reply_word:
-        a.reply_id = next_word(line, p.text.size());
-        return true;
-    case ai_request: {
-        auto parts = split_at_space(after);
-        if (!parts) return false;
-        a.text = parts->first;
-        a.reply_id = next_word(parts->second, 0);
-        return true;
     }
-    case dragout: {
-        std::string_view rest = after;
-        if (at) {
-            auto form = cut_window_form(line, p.text);
-            if (!form) return false;
-            rest = form->rest;
+    return true;
+}
+
+// Rules whose arguments follow one separator character right after the keyword.
+bool cut_separated(CutRule rule, const MatchedLine& m, CommandArgs& a) {
+    switch (rule) {
+    case CutRule::separator_fields:
+        if (!m.after.empty()) {
+            a.has_rest = true;
+            a.fields = split_tabs(m.after.substr(1));
         }
-        auto paths = unescaped_fields(rest);
-        paths.erase(paths.begin());
-        std::erase_if(paths, [](const std::string& path) { return path.empty(); });
-        a.fields = std::move(paths);
-        return true;
+        break;
+    case CutRule::separator_count:
+        a.number = m.after.empty() ? 0 : text_atoi(m.after.substr(1));
+        break;
+    case CutRule::separator_fraction:
+    default:
+        a.fraction = m.after.size() < 2 ? -1.0 : text_atof(m.after.substr(1));
+        break;
     }
+    return true;
+}
+
+bool cut_ai_request(const MatchedLine& m, CommandArgs& a) {
+    auto parts = split_at_space(m.after);
+    if (!parts) return false;
+    a.text = parts->first;
+    a.reply_id = next_word(parts->second, 0);
+    return true;
+}
+
+// Paths after the first field, each unescaped, empty ones left out; the window
+// id of the "@" form is read past and not kept.
+bool cut_dragout(const MatchedLine& m, CommandArgs& a) {
+    std::string_view rest = m.after;
+    if (m.at) {
+        auto form = cut_window_form(m.line, m.pattern.text);
+        if (!form) return false;
+        rest = form->rest;
+    }
+    auto paths = unescaped_fields(rest);
+    paths.erase(paths.begin());
+    std::erase_if(paths, [](const std::string& path) { return path.empty(); });
+    a.fields = std::move(paths);
+    return true;
+}
+
+// Cuts a matched line by its row's rule; false drops the line.
+bool cut_line(const CommandRow& row, const MatchedLine& m, CommandArgs& a) {
+    a.window_form = m.at;
+    switch (row.cut) {
+    case CutRule::nothing:
+    case CutRule::text:
+    case CutRule::fields:
+    case CutRule::fields_unescaped:
+    case CutRule::flag_one:
+    case CutRule::number:
+    case CutRule::reply_rest:
+    case CutRule::reply_word:
+        return cut_plain(row.cut, m, a);
+    case CutRule::window_text:
+    case CutRule::window_text_unescaped:
+    case CutRule::window_fields:
+    case CutRule::window_fields_or_all:
+    case CutRule::window_only:
+    case CutRule::window_only_or_main:
+    case CutRule::size:
+        return cut_window(row.cut, m, a);
+    case CutRule::request_text:
+    case CutRule::request_fields:
+    case CutRule::request_two_fields:
+    case CutRule::call_result:
+    case CutRule::window_request:
+        return cut_request_form(row.cut, m, a);
+    case CutRule::optional_unescaped:
+        if (!m.pattern.exact) a.text = wire_unescape(m.after);
+        return true;
+    case CutRule::optional_request:
+    case CutRule::reply_then_text:
+    case CutRule::reply_then_capture:
+    case CutRule::reply_then_unescaped:
+    case CutRule::reply_then_fields:
+        return cut_optional_reply(row.cut, m, a);
+    case CutRule::separator_fields:
+    case CutRule::separator_count:
+    case CutRule::separator_fraction:
+        return cut_separated(row.cut, m, a);
+    case CutRule::ai_request:
+        return cut_ai_request(m, a);
+    case CutRule::dragout:
+        return cut_dragout(m, a);
     }
     return false;
 }
@@ -397,7 +311,7 @@ std::optional<CommandArgs> match_command(std::string_view line, const MenuBuilde
             CommandArgs a;
             a.id = row.id;
             a.keyword = p.text;
-            if (!cut_line(row, p, line, *after, a)) return std::nullopt;
+            if (!cut_line(row, {p, line, *after, p.text.ends_with('@')}, a)) return std::nullopt;
             return a;
         }
     }
@@ -440,13 +354,13 @@ std::optional<std::string> immediate_reply(const CommandArgs& args) {
 }
 
 void set_reader_handler(CommandId id, ReaderHandler handler) {
-    g_reader_slots[static_cast<std::size_t>(id)].store(handler);
+    g_reader_slots[static_cast<std::size_t>(id)] = std::move(handler);
 }
 void set_ui_handler(CommandId id, UiHandler handler) {
     g_ui_slots[static_cast<std::size_t>(id)] = std::move(handler);
 }
-ReaderHandler reader_handler_of(CommandId id) {
-    return g_reader_slots[static_cast<std::size_t>(id)].load();
+const ReaderHandler& reader_handler_of(CommandId id) {
+    return g_reader_slots[static_cast<std::size_t>(id)];
 }
 const UiHandler& ui_handler_of(CommandId id) {
     return g_ui_slots[static_cast<std::size_t>(id)];

@@ -1,7 +1,9 @@
 // The command table: every wire command the launcher accepts, in matching
-// order, with the rule that cuts its line into an argument record. The table is
-// also the map to handlers: feature areas fill the handler slots by command id
-// and never touch the matching. Plain code; matching runs on the reader thread.
+// order, with the rule that cuts its line into an argument record. The rows are
+// declared once, in commands.def, from which both the ids and the table are
+// made. The table is also the map to handlers: feature areas fill the handler
+// slots by command id and never touch the matching. Plain code; matching runs
+// on the reader thread.
 #pragma once
 
 #include <array>
@@ -18,83 +20,15 @@ namespace zelkor::wire {
 
 struct MenuBuilder;
 
-// One id per table row, in table order.
+// One id per table row, in table order; the rows are declared in commands.def.
 enum class CommandId : std::uint8_t {
-    ret,
-    eval,
-    title_at,
-    title,
-    size_at,
-    size,
-    winopen,
-    pipelock,
-    winclose,
-    dlg,
-    menubegin,
-    menureset,
-    menu_top,
-    item,
-    sep,
-    roleitem,
-    sub,
-    subend,
-    menuend,
-    traybegin,
-    trayend,
-    trayremove,
-    winop,
-    ctxbegin,
-    ctxend,
-    ctxclear,
-    ctxsuppress,
-    hkreg,
-    hkunreg,
-    menuupd,
-    get,
-    notify,
-    chrome,
-    dragwin,
-    resizewin,
-    clipwrite,
-    clipwatch,
-    keystroke,
-    perm,
-    shell,
-    power,
-    sound,
-    secret,
-    cookies,
-    attention,
-    badge,
-    progress,
-    appicon,
-    login,
-    voices,
-    saystop,
-    say,
-    pdf,
-    pdf_at,
-    capture,
-    thumb,
-    dragout,
-    auth,
-    osa_ocr,
-    record,
-    winctrl,
-    pickcolor_spotlight,
-    ai,
-    audiotap_stop,
-    audiotap,
-    print,
-    print_at,
-    reload,
-    navr,
-    popupr,
-    find,
-    stopfind,
-    quit,
+#define ZELKOR_COMMAND(id, ...) id,
+#include "wire/commands.def"
 };
-inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(CommandId::quit) + 1;
+inline constexpr std::size_t kCommandCount = 0
+#define ZELKOR_COMMAND(...) +1
+#include "wire/commands.def"
+    ;
 
 // Which rows count in and out of menu-builder blocks.
 enum class BlockScope {
@@ -207,15 +141,16 @@ std::optional<std::string> immediate_reply(const CommandArgs& args);
 
 // Handler slots. A reader handler runs on the pipe reader thread; a UI handler
 // runs on the UI thread with the record, which it may move from and which is
-// freed when it returns. Areas fill the slots while they install, before the
-// reader thread starts (starting the thread publishes them).
-using ReaderHandler = void (*)(const CommandArgs& args);
+// freed when it returns. Either may capture the object that installs it. Areas
+// fill the slots while they install, before the reader thread starts (starting
+// the thread publishes them).
+using ReaderHandler = std::function<void(const CommandArgs& args)>;
 using UiHandler = std::function<void(CommandArgs& args)>;
 
 void set_reader_handler(CommandId id, ReaderHandler handler);
 void set_ui_handler(CommandId id, UiHandler handler);
-ReaderHandler reader_handler_of(CommandId id);
-// An empty function when the row has no UI handler.
+// Empty functions when the row has no handler of that kind.
+const ReaderHandler& reader_handler_of(CommandId id);
 const UiHandler& ui_handler_of(CommandId id);
 
 } // namespace zelkor::wire

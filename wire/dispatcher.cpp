@@ -100,7 +100,7 @@ void dispatch_line(std::string_view line) {
     g_builder.apply(args->id);
     const CommandRoute route = route_of(*args);
     if (route.reader)
-        if (ReaderHandler handler = reader_handler_of(args->id)) handler(*args);
+        if (const ReaderHandler& handler = reader_handler_of(args->id)) handler(*args);
     if (route.ui)
         if (const UiHandler& handler = ui_handler_of(args->id))
             post_command(handler, std::move(*args));

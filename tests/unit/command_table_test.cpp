@@ -479,41 +479,72 @@ TEST(ProtocolDocument, EventListMatchesWhatTheLauncherSends) {
     EXPECT_EQ(listed, sent) << "event rows in the document, in order";
 }
 
+// The text of every product source: each .cpp and .h under the repository
+// root, wherever its area lives, but for tests, builds, benchmarks, examples,
+// hidden folders and the event declarations themselves.
+std::string product_sources() {
+    namespace fs = std::filesystem;
+    const std::set<std::string> skipped_folders = {"tests", "build", "bench", "examples"};
+    const std::set<std::string> skipped_files = {"events.h", "events.def"};
+    std::string sources;
+    const fs::path root = source_root();
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory()) {
+            if (name.starts_with('.') || (it.depth() == 0 && skipped_folders.count(name)))
+                it.disable_recursion_pending();
+            continue;
+        }
+        const auto ext = it->path().extension();
+        if ((ext != ".cpp" && ext != ".h") || skipped_files.count(name)) continue;
+        std::ifstream in(it->path());
+        sources.append(std::istreambuf_iterator<char>(in), {});
+    }
+    return sources;
+}
+
+// The constant a sender names for an event's lead: "events::k" and each word
+// of the event capitalised.
+std::string event_constant(std::string_view lead) {
+    std::string constant = "events::k";
+    bool word_start = true;
+    for (char c : event_name(lead)) {
+        if (c == ' ') {
+            word_start = true;
+            continue;
+        }
+        const auto u = static_cast<unsigned char>(c);
+        constant += static_cast<char>(word_start ? std::toupper(u) : std::tolower(u));
+        word_start = false;
+    }
+    return constant;
+}
+
+// Whether `sources` name `constant` as a whole name: "events::kNav" is not
+// "events::kNavq".
+bool names_whole(std::string_view sources, std::string_view constant) {
+    for (auto at = sources.find(constant); at != std::string_view::npos;
+         at = sources.find(constant, at + 1)) {
+        const std::size_t end = at + constant.size();
+        const char next = end < sources.size() ? sources[end] : ' ';
+        if (!std::isalnum(static_cast<unsigned char>(next)) && next != '_') return true;
+    }
+    return false;
+}
+
 // Each listed event has a sender: some product source builds a line from its
 // lead (named after the event: "k" and its words capitalised), so an event whose
 // sender is gone cannot stay in the list and the document.
 TEST(ProtocolDocument, EveryListedEventIsBuiltBySomeSender) {
-    std::string sources;
-    for (const char* area :
-         {"launcher", "wire", "bridge", "windows", "pages", "native", "menus", "services"}) {
-        const std::filesystem::path dir = source_root() + area;
-        ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-            const auto ext = entry.path().extension();
-            if (entry.path().filename() == "events.h" || (ext != ".cpp" && ext != ".h")) continue;
-            std::ifstream in(entry.path());
-            sources.append(std::istreambuf_iterator<char>(in), {});
-        }
-    }
+    const std::string sources = product_sources();
+    ASSERT_FALSE(sources.empty()) << "no product source read under " << source_root();
+    // Tests name the constants too; read as senders, they would hide a lost one.
+    EXPECT_FALSE(names_whole(sources, "names_whole")) << "tests were read as product sources";
     for (std::string_view lead : kSentEvents) {
-        std::string constant = "events::k";
-        bool word_start = true;
-        for (char c : event_name(lead)) {
-            if (c == ' ') {
-                word_start = true;
-                continue;
-            }
-            const auto u = static_cast<unsigned char>(c);
-            constant += static_cast<char>(word_start ? std::toupper(u) : std::tolower(u));
-            word_start = false;
-        }
-        bool used = false; // as a whole name: "events::kNav" is not "events::kNavq"
-        for (auto at = sources.find(constant); !used && at != std::string::npos;
-             at = sources.find(constant, at + 1)) {
-            const char next = sources[at + constant.size()];
-            used = !std::isalnum(static_cast<unsigned char>(next)) && next != '_';
-        }
-        EXPECT_TRUE(used) << "no sender uses " << constant << " (\"" << lead << "\")";
+        const std::string constant = event_constant(lead);
+        EXPECT_TRUE(names_whole(sources, constant))
+            << "no sender uses " << constant << " (\"" << lead << "\")";
     }
 }
 
