@@ -44,12 +44,4 @@ struct Context {
     Seams seams;
 };
 
-// An entry of the area list: its name (for diagnostics) and what subscribes
-// it to the seams and registers its command handlers. Installing does no
-// other work: every window and browser comes later, through the seams.
-struct Area {
-    const char* name;
-    void (*install)(Context& context);
-};
-
 } // namespace zelkor::host

@@ -1,6 +1,7 @@
 #include "host/seams.h"
 
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 
 namespace zelkor::host {
 namespace {
@@ -9,11 +10,7 @@ namespace {
 template <class Handlers, class... Args>
 void raise(const Handlers& handlers, std::string_view event, const Args&... args) {
     for (const auto& handler : handlers) {
-        try {
-            handler(args...);
-        } catch (...) {
-            log_exception(event);
-        }
+        guarded(event, [&] { handler(args...); });
     }
 }
 
@@ -60,14 +57,10 @@ std::optional<LRESULT> Seams::filter_message(HWND window, UINT message, WPARAM w
 }
 
 bool Seams::timer_fired(HWND owner, UINT_PTR id) const {
-    const auto found = timers_.find(id);
-    if (found == timers_.end()) return false;
-    try {
-        found->second(owner);
-    } catch (...) {
-        log_exception("timer");
-    }
-    return true;
+    const auto [first, last] = timers_.equal_range(id);
+    for (auto at = first; at != last; ++at)
+        guarded("timer", [&] { at->second(owner); });
+    return first != last;
 }
 
 void Seams::started() const {

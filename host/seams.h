@@ -80,8 +80,9 @@ class Seams {
     // Messages of the owner window and of every secondary window, before the
     // window procedures' own handling.
     void on_message(MessageFilter filter) { filters_.push_back(std::move(filter)); }
-    // A timer of the owner window; one handler per id.
-    void on_timer(UINT_PTR id, TimerEvent handler) { timers_[id] = std::move(handler); }
+    // A timer of the owner window; any number of handlers per id, run in the
+    // order they subscribed.
+    void on_timer(UINT_PTR id, TimerEvent handler) { timers_.emplace(id, std::move(handler)); }
     // Start-up has set up the main (or host) window; the pipe reader starts
     // and the message loop runs next.
     void on_started(ProcessEvent handler) { started_.push_back(std::move(handler)); }
@@ -111,7 +112,7 @@ class Seams {
     std::vector<IdEvent> page_started_;
     std::vector<IdEvent> webview_gone_;
     std::vector<MessageFilter> filters_;
-    std::map<UINT_PTR, TimerEvent> timers_;
+    std::multimap<UINT_PTR, TimerEvent> timers_;
     std::vector<ProcessEvent> started_;
     std::vector<ProcessEvent> shutdown_;
 };

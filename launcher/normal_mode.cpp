@@ -231,7 +231,9 @@ int run_normal_mode(const NormalOperands& operands) {
     facts.target_is_url = is_url_target(operands.target);
     facts.start_url = navigation_url(operands.target);
     facts.settings = read_start_settings();
-    install_areas(context());
+    // Never destroyed: the areas serve until the process ends.
+    static auto* areas = new AreaList(context());
+    static_cast<void>(areas);
     return facts.settings.no_main_window ? run_without_main_window(operands, facts.settings)
                                          : run_with_main_window(operands, facts.settings);
 }

@@ -10,7 +10,7 @@ namespace test_support {
 inline zelkor::host::Context& installed_areas() {
     static zelkor::host::Context* context = [] {
         auto* created = new zelkor::host::Context;
-        zelkor::launcher::install_areas(*created);
+        static_cast<void>(new zelkor::launcher::AreaList(*created));
         return created;
     }();
     return *context;

@@ -1,8 +1,9 @@
-// Every command row is handled once start-up has installed the areas, or it
-// stands on the list of rows whose feature is not built yet; a row never
-// stands there once something handles it, so the list shrinks as areas land.
+// Every command row is handled once start-up has installed the areas, and the
+// generated area list keeps the order the areas' declarations give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include "launcher/areas.h"
@@ -25,6 +26,20 @@ TEST(AreaList, EveryRowHasAHandler) {
     for (const wire::CommandRow& row : wire::command_table())
         if (!has_handler(row.id)) missing += " [" + std::string(row.patterns[0].text) + "]";
     EXPECT_TRUE(missing.empty()) << "rows nobody handles:" << missing;
+}
+
+// Where areas meet one browser, the windows area sets the page background,
+// the bridge then adds the page scripts, and the page services come after.
+TEST(AreaList, InstallsInTheDeclaredOrder) {
+    const auto names = launcher::AreaList::names();
+    auto at = [&](std::string_view name) {
+        return std::find(names.begin(), names.end(), name) - names.begin();
+    };
+    ASSERT_EQ(names.front(), "windows");
+    EXPECT_LT(at("windows"), at("bridge"));
+    EXPECT_LT(at("bridge"), at("pages"));
+    EXPECT_LT(at("menus"), at("tray")) << "the menu bar's subscribers come before the tray's";
+    EXPECT_EQ(std::set<std::string_view>(names.begin(), names.end()).size(), names.size());
 }
 
 } // namespace
