@@ -12,36 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "common/unique_resource.h"
+#include "common/gdiplus_owners.h"
 
 namespace zelkor::tools {
 
-struct GdipImageTraits {
-    static Gdiplus::GpImage* invalid() noexcept { return nullptr; }
-    static void close(Gdiplus::GpImage* image) noexcept {
-        Gdiplus::DllExports::GdipDisposeImage(image);
-    }
-};
-struct GdipGraphicsTraits {
-    static Gdiplus::GpGraphics* invalid() noexcept { return nullptr; }
-    static void close(Gdiplus::GpGraphics* graphics) noexcept {
-        Gdiplus::DllExports::GdipDeleteGraphics(graphics);
-    }
-};
-struct GdipBrushTraits {
-    static Gdiplus::GpBrush* invalid() noexcept { return nullptr; }
-    static void close(Gdiplus::GpBrush* brush) noexcept {
-        Gdiplus::DllExports::GdipDeleteBrush(brush);
-    }
-};
-struct GdipPenTraits {
-    static Gdiplus::GpPen* invalid() noexcept { return nullptr; }
-    static void close(Gdiplus::GpPen* pen) noexcept { Gdiplus::DllExports::GdipDeletePen(pen); }
-};
-using UniqueGdipImage = UniqueResource<GdipImageTraits>;
-using UniqueGdipGraphics = UniqueResource<GdipGraphicsTraits>;
-using UniqueGdipBrush = UniqueResource<GdipBrushTraits>;
-using UniqueGdipPen = UniqueResource<GdipPenTraits>;
+using zelkor::UniqueGdipBrush;
+using zelkor::UniqueGdipGraphics;
+using zelkor::UniqueGdipImage;
+using zelkor::UniqueGdipPen;
 
 // Starts GDI+ on the first call; it stays up for the rest of the process.
 bool start_gdiplus();

@@ -1,5 +1,6 @@
 #include "menus/tray/emoji_icon.h"
 
+#include "common/gdiplus_owners.h"
 #include "common/utf8.h"
 #include "tools/icon_images.h"
 
@@ -8,14 +9,10 @@ namespace {
 
 using namespace Gdiplus;
 
-template <class T, GpStatus (*Free)(T*)> struct GdipTraits {
-    static T* invalid() noexcept { return nullptr; }
-    static void close(T* object) noexcept { Free(object); }
-};
-using UniqueFamily = UniqueResource<GdipTraits<GpFontFamily, DllExports::GdipDeleteFontFamily>>;
-using UniqueFont = UniqueResource<GdipTraits<GpFont, DllExports::GdipDeleteFont>>;
-using UniqueFormat = UniqueResource<GdipTraits<GpStringFormat, DllExports::GdipDeleteStringFormat>>;
-using UniqueBrush = UniqueResource<GdipTraits<GpBrush, DllExports::GdipDeleteBrush>>;
+using UniqueFamily = UniqueGdipFontFamily;
+using UniqueFont = UniqueGdipFont;
+using UniqueFormat = UniqueGdipStringFormat;
+using UniqueBrush = UniqueGdipBrush;
 
 constexpr int kSide = 32;
 constexpr REAL kFontPixels = 22;
