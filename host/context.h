@@ -25,7 +25,6 @@ struct AppFacts {
     zelkor::StartSettings settings;
     bool no_main_window = false;
     bool accessory = false;
-    bool tray_icon_shown = false;
     // The main window's engine host; none in no-main-window mode.
     webview::detail::engine_base* engine = nullptr;
 };

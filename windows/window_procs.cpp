@@ -83,7 +83,7 @@ std::optional<LRESULT> close_request_of(HWND window) {
     facts.no_main_window = app.no_main_window;
     facts.hide_on_close = main_state().hide_on_close;
     facts.accessory = app.accessory;
-    facts.tray_icon_shown = app.tray_icon_shown;
+    facts.tray_icon_shown = tray_icon_shown();
     facts.secondary_visible = any_secondary_visible();
     switch (close_request(facts)) {
     case CloseAction::swallow:

@@ -29,6 +29,20 @@ OpSettings& op_settings() {
     return settings;
 }
 
+namespace {
+
+bool g_tray_icon_shown = false;
+
+} // namespace
+
+void set_tray_icon_shown(bool shown) {
+    g_tray_icon_shown = shown;
+}
+
+bool tray_icon_shown() {
+    return g_tray_icon_shown;
+}
+
 bool no_main_window() {
     return context().facts.no_main_window;
 }

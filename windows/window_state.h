@@ -45,6 +45,11 @@ struct OpSettings {
 };
 OpSettings& op_settings();
 
+// A notification-area icon keeps the app running when its last window
+// closes; the tray says whether it shows one.
+void set_tray_icon_shown(bool shown);
+bool tray_icon_shown();
+
 bool no_main_window();
 HWND main_window();
 HWND owner_window();

@@ -55,7 +55,7 @@ std::string app_title() {
 
 void set_present(bool present) {
     state().present = present;
-    if (state().context) state().context->facts.tray_icon_shown = present;
+    windows::set_tray_icon_shown(present);
 }
 
 // Cleared, with the icon's identity filled in.
@@ -195,6 +195,17 @@ HICON current_icon() {
 }
 const NOTIFYICONDATAW& icon_record() {
     return state().record;
+}
+
+std::optional<RECT> icon_rect() {
+    if (!state().present) return std::nullopt;
+    NOTIFYICONIDENTIFIER identifier{};
+    identifier.cbSize = sizeof identifier;
+    identifier.hWnd = windows::owner_window();
+    identifier.uID = kIconId;
+    RECT rect{};
+    if (FAILED(Shell_NotifyIconGetRect(&identifier, &rect))) return std::nullopt;
+    return rect;
 }
 
 } // namespace zelkor::tray

@@ -41,6 +41,9 @@ std::optional<LRESULT> on_message(HWND window, UINT message, WPARAM wparam, LPAR
 // At exit: the icon leaves the notification area.
 void remove_at_exit();
 
+// The icon's rectangle on the screen; nothing while no icon is shown.
+std::optional<RECT> icon_rect();
+
 // For tests: the current state.
 bool icon_present();
 HMENU tray_menu();

@@ -11,6 +11,7 @@
 #include "common/utf8.h"
 #include "common/win_handles.h"
 #include "menus/kit/menu_operations.h"
+#include "menus/tray/tray_icon.h"
 #include "services/queries/query_text.h"
 #include "wire/command_table.h"
 #include "wire/pipe_transport.h"
@@ -19,10 +20,6 @@
 
 namespace zelkor::queries {
 namespace {
-
-host::Context* g_context = nullptr;
-
-constexpr UINT kTrayIconUid = 1;
 
 std::uintptr_t monitor_id(HMONITOR monitor) {
     return reinterpret_cast<std::uintptr_t>(monitor);
@@ -146,13 +143,9 @@ std::string frontmost_answer() {
 }
 
 std::string traypos_answer() {
-    if (!g_context || !g_context->facts.tray_icon_shown) return "null";
-    NOTIFYICONIDENTIFIER identifier{};
-    identifier.cbSize = sizeof identifier;
-    identifier.hWnd = windows::owner_window();
-    identifier.uID = kTrayIconUid;
-    RECT rect{};
-    if (FAILED(Shell_NotifyIconGetRect(&identifier, &rect))) return "null";
+    const std::optional<RECT> shown = tray::icon_rect();
+    if (!shown) return "null";
+    const RECT rect = *shown;
     const auto screens = windows::enumerate_screens();
     const POINT top_left{rect.left, rect.top};
     const auto index = windows::screen_of_monitor(
@@ -224,8 +217,7 @@ void get_handler(wire::CommandArgs& args) {
 
 } // namespace
 
-void install(host::Context& context) {
-    g_context = &context;
+void install(host::Context&) {
     wire::set_ui_handler(wire::CommandId::get, get_handler);
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/icon_probe.h"
 #include "tests/support/installed_areas.h"
 #include "menus/tray/tray_icon.h"
+#include "windows/window_state.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(TrayIcon, BlockMenuRecordAndRemoval) {
     tray::apply(request);
 
     EXPECT_TRUE(tray::icon_present());
-    EXPECT_TRUE(context.facts.tray_icon_shown);
+    EXPECT_TRUE(zelkor::windows::tray_icon_shown());
     HMENU menu = tray::tray_menu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu_texts(menu), (std::vector<std::wstring>{L"open", L"-", L"more", L"quit"}))
@@ -97,7 +98,7 @@ TEST(TrayIcon, BlockMenuRecordAndRemoval) {
     for (int twice = 0; twice < 2; ++twice) {
         tray::apply(removal);
         EXPECT_FALSE(tray::icon_present());
-        EXPECT_FALSE(context.facts.tray_icon_shown);
+        EXPECT_FALSE(zelkor::windows::tray_icon_shown());
         EXPECT_EQ(tray::tray_menu(), nullptr);
     }
     // Notifications add the bare icon when there is none.
