@@ -10,19 +10,13 @@
 #include "tools/icon_group.h"
 #include "tools/icon_images.h"
 #include "common/diagnostics.h"
+#include "common/shell_owners.h"
 #include "common/utf8.h"
 
 namespace zelkor::tools {
 namespace {
 
 constexpr WORD kNeutralLanguage = 0;
-
-// An open resource update that is discarded unless it is committed.
-struct ResourceUpdateTraits {
-    static HANDLE invalid() noexcept { return nullptr; }
-    static void close(HANDLE update) noexcept { EndUpdateResourceW(update, TRUE); }
-};
-using UniqueResourceUpdate = UniqueResource<ResourceUpdateTraits>;
 
 bool commit(UniqueResourceUpdate& update) {
     return EndUpdateResourceW(update.release(), FALSE);

@@ -4,17 +4,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/com_ptr.h"
+
 namespace zelkor::tools {
 namespace {
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
-
-struct StreamTraits {
-    static IStream* invalid() noexcept { return nullptr; }
-    static void close(IStream* stream) noexcept { stream->Release(); }
-};
-using UniqueStream = UniqueResource<StreamTraits>;
 
 std::optional<std::vector<std::uint8_t>> stream_bytes(IStream* stream) {
     // GlobalSize may exceed what was written (allocation granularity); the
@@ -26,17 +22,18 @@ std::optional<std::vector<std::uint8_t>> stream_bytes(IStream* stream) {
     const SIZE_T available = GlobalSize(memory);
     if (stat.cbSize.QuadPart > available) return std::nullopt;
     const auto length = static_cast<std::size_t>(stat.cbSize.QuadPart);
-    const void* data = GlobalLock(memory);
-    if (!data) return std::nullopt;
+    const LockedGlobal data(memory);
+    if (!data.data()) return std::nullopt;
     std::vector<std::uint8_t> out(length);
-    if (length) std::memcpy(out.data(), data, length);
-    GlobalUnlock(memory);
+    if (length) std::memcpy(out.data(), data.data(), length);
     return out;
 }
 
 } // namespace
 
 bool start_gdiplus() {
+    // One start for the process, never shut down: images and icons made with
+    // GDI+ by any area are used until exit.
     static const bool started = [] {
         ULONG_PTR token = 0;
         const GdiplusStartupInput input; // version 1, no debug callback, background thread on
@@ -46,6 +43,7 @@ bool start_gdiplus() {
 }
 
 const CLSID* png_encoder() {
+    // The system's codec list is the same for the whole process.
     static const std::optional<CLSID> found = []() -> std::optional<CLSID> {
         UINT count = 0, bytes = 0;
         if (GdipGetImageEncodersSize(&count, &bytes) != Ok || count == 0 || bytes == 0)
@@ -63,28 +61,36 @@ const CLSID* png_encoder() {
     return found ? &*found : nullptr;
 }
 
+// A failed call may still have made a bitmap: it goes with the owner.
 UniqueGdipImage load_image(const std::wstring& path) {
     GpBitmap* bitmap = nullptr;
-    if (GdipCreateBitmapFromFile(path.c_str(), &bitmap) != Ok) {
-        if (bitmap) GdipDisposeImage(bitmap);
-        return {};
-    }
-    return UniqueGdipImage(bitmap);
+    const Status status = GdipCreateBitmapFromFile(path.c_str(), &bitmap);
+    UniqueGdipImage image(bitmap);
+    if (status != Ok) return {};
+    return image;
+}
+
+UniqueIcon icon_from_image_file(const std::wstring& path) {
+    if (!start_gdiplus()) return {};
+    const UniqueGdipImage image = load_image(path);
+    if (!image) return {};
+    HICON icon = nullptr;
+    if (GdipCreateHICONFromBitmap(static_cast<GpBitmap*>(image.get()), &icon) != Ok) return {};
+    return UniqueIcon(icon);
 }
 
 UniqueGdipImage new_argb_bitmap(int size) {
     GpBitmap* bitmap = nullptr;
-    if (GdipCreateBitmapFromScan0(size, size, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok) {
-        if (bitmap) GdipDisposeImage(bitmap);
-        return {};
-    }
-    return UniqueGdipImage(bitmap);
+    const Status status =
+        GdipCreateBitmapFromScan0(size, size, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+    UniqueGdipImage image(bitmap);
+    if (status != Ok) return {};
+    return image;
 }
 
 std::optional<std::vector<std::uint8_t>> encode_png(GpImage* image, const CLSID& encoder) {
-    IStream* raw = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &raw)) || !raw) return std::nullopt;
-    const UniqueStream stream(raw);
+    com_ptr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put())) || !stream) return std::nullopt;
     if (GdipSaveImageToStream(image, stream.get(), &encoder, nullptr) != Ok) return std::nullopt;
     return stream_bytes(stream.get());
 }

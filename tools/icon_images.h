@@ -1,6 +1,7 @@
 // The GDI+ side of the icon tool: starting GDI+, finding the PNG encoder, loading
-// an image and turning it into square PNG images. Used by the one-shot icon
-// mode and the icon generator, both single-threaded.
+// an image, turning it into square PNG images, and the image-file icon loader.
+// Used by the one-shot icon mode and the icon generator, both single-threaded,
+// and by the areas that read images on the UI thread.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "common/gdiplus_owners.h"
+#include "common/win_handles.h"
 
 namespace zelkor::tools {
 
@@ -29,6 +31,10 @@ const CLSID* png_encoder();
 
 // Any format GDI+ decodes; empty on failure.
 UniqueGdipImage load_image(const std::wstring& path);
+
+// One icon at the image's own size, or none when GDI+ cannot start or decode
+// the file. GDI+ is delay-loaded, so it is mapped only when such an image is read.
+UniqueIcon icon_from_image_file(const std::wstring& path);
 
 // An empty size x size 32-bit ARGB bitmap.
 UniqueGdipImage new_argb_bitmap(int size);

@@ -16,11 +16,7 @@ using namespace Gdiplus::DllExports;
 
 constexpr int kCanvas = 512;
 
-struct PathTraits {
-    static GpPath* invalid() noexcept { return nullptr; }
-    static void close(GpPath* path) noexcept { GdipDeletePath(path); }
-};
-using UniquePath = zelkor::UniqueResource<PathTraits>;
+using UniquePath = zelkor::UniqueGdip<GpPath, GdipDeletePath>;
 using zelkor::tools::UniqueGdipBrush;
 
 // A rounded tile with a diagonal gradient and a white letter Z.

@@ -8,8 +8,8 @@
 #include "common/utf8.h"
 #include "common/ui_ids.h"
 #include "menus/kit/menu_operations.h"
-#include "services/os/app_icon.h"
 #include "menus/tray/emoji_icon.h"
+#include "tools/icon_images.h"
 #include "windows/window_state.h"
 #include "wire/events.h"
 #include "wire/pipe_transport.h"
@@ -108,7 +108,7 @@ void take_icon(const std::string& icon_text) {
     if (choice.source == IconSource::emoji)
         loaded = draw_emoji_icon(choice.text, read_taskbar_theme_light());
     else if (choice.source == IconSource::file)
-        loaded = services::icon_from_image_file(to_utf16(choice.text));
+        loaded = tools::icon_from_image_file(to_utf16(choice.text));
     tray.icon = loaded ? loaded.get() : default_icon();
     // The previous image goes here; the shell keeps its own copy until the
     // record below replaces it.

@@ -13,17 +13,6 @@ UniqueIcon icon_file_image(const std::wstring& path, int width_metric, int heigh
 
 } // namespace
 
-UniqueIcon icon_from_image_file(const std::wstring& path) {
-    if (!tools::start_gdiplus()) return {};
-    const tools::UniqueGdipImage image = tools::load_image(path);
-    if (!image) return {};
-    HICON icon = nullptr;
-    if (Gdiplus::DllExports::GdipCreateHICONFromBitmap(static_cast<Gdiplus::GpBitmap*>(image.get()),
-                                                       &icon) != Gdiplus::Ok)
-        return {};
-    return UniqueIcon(icon);
-}
-
 IconSet load_icon_set(const std::wstring& path) {
     IconSet icons;
     icons.big = icon_file_image(path, SM_CXICON, SM_CYICON);
@@ -31,7 +20,7 @@ IconSet load_icon_set(const std::wstring& path) {
         icons.small = icon_file_image(path, SM_CXSMICON, SM_CYSMICON);
         return icons;
     }
-    icons.big = icon_from_image_file(path);
+    icons.big = tools::icon_from_image_file(path);
     return icons;
 }
 

@@ -1,7 +1,6 @@
-// The app icon's images and the image-file icon loader. An .ico file keeps its
-// own big and small images; any other image GDI+ decodes (PNG above all) gives
-// one icon for both sizes. GDI+ is delay-loaded, so it is mapped only when such an
-// image is read. UI thread.
+// The app icon's images. An .ico file keeps its own big and small images; any
+// other image GDI+ decodes (PNG above all) gives one icon for both sizes, read
+// by the image-file icon loader of tools/. UI thread.
 #pragma once
 
 #include <windows.h>
@@ -11,9 +10,6 @@
 #include "common/win_handles.h"
 
 namespace zelkor::services {
-
-// One icon at the image's own size, or none when GDI+ cannot start or decode the file.
-UniqueIcon icon_from_image_file(const std::wstring& path);
 
 struct IconSet {
     UniqueIcon big;

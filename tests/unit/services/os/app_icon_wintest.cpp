@@ -9,11 +9,13 @@
 
 #include "services/os/app_icon.h"
 #include "tests/support/icon_probe.h"
+#include "tools/icon_images.h"
 
 namespace {
 
 using namespace zelkor::services;
 using zelkor::UniqueIcon;
+using zelkor::tools::icon_from_image_file;
 
 constexpr std::uint32_t kPngColour = 0xff2090d0; // every pixel of the 48 x 48 fixture
 
