@@ -2,7 +2,7 @@
 //   - CLIPWRITE through the launcher (no main window): from sending the line to
 //     the clipboard being free again with the new contents;
 //   - the read that GET answers, at its seam in this program (the clipboard
-//     area installed here, with a window of its own): for the image, the bitmap
+//     reads made here, with a window of its own): for the image, the bitmap
 //     decoded and saved as a PNG file.
 // Baselines measured in the same run, in this program: for the image, GDI+
 // decoding the same PNG file (to 32-bit ARGB) and encoding it as a PNG file
@@ -19,7 +19,6 @@
 
 #include "bench_common.h"
 #include "headless_launcher.h"
-#include "services/clipboard/clipboard_area.h"
 #include "services/clipboard/clipboard_read.h"
 #include "host/context.h"
 #include "peer.h"
@@ -114,9 +113,9 @@ double clipwrite_ms(PipeServer& wire, HWND window, const std::string& fields) {
 }
 
 // ms for the clipboard read; negative when its answer does not start with `kind`.
-double read_ms(const std::string& starts) {
+double read_ms(zelkor::clipboard::ClipboardReads& reads, HWND owner, const std::string& starts) {
     const double start = now_ms();
-    const std::string answer = zelkor::clipboard::clipboard_answer(false);
+    const std::string answer = reads.answer(owner, false);
     const double elapsed = now_ms() - start;
     return answer.starts_with(starts) ? elapsed : -1;
 }
@@ -176,11 +175,9 @@ int wmain(int argc, wchar_t** argv) {
     if (narrow(wide_text) != text) return cannot_measure("the text does not round-trip");
 
     // The read runs here, as the launcher's UI thread would run it.
-    zelkor::host::Context context;
-    zelkor::clipboard::install(context);
+    zelkor::clipboard::ClipboardReads reads;
     zelkor::UniqueWindow window(CreateWindowExW(0, L"STATIC", L"clipboard bench", 0, 0, 0, 0, 0,
                                                 HWND_MESSAGE, nullptr, nullptr, nullptr));
-    context.main.owner_window = window.get();
 
     HeadlessLauncher app("clipboard-bench");
     if (auto problem = app.start()) return cannot_measure(*problem);
@@ -197,11 +194,11 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<double> write_image, read_image, decode, encode, write_text, read_text, put, get;
     for (int run = 0; run < runs; ++run) {
         const double wi = clipwrite_ms(wire, window.get(), image_field);
-        const double ri = read_ms("{\"kind\":\"image\"");
+        const double ri = read_ms(reads, window.get(), "{\"kind\":\"image\"");
         const double d = decode_ms(png);
         const double e = encode_ms(png, again);
         const double wt = clipwrite_ms(wire, window.get(), text);
-        const double rt = read_ms("{\"kind\":\"text\"");
+        const double rt = read_ms(reads, window.get(), "{\"kind\":\"text\"");
         // The direct read gets the launcher's text as the clipboard read did:
         // from the other process, not from this one's own block.
         const double wt2 = clipwrite_ms(wire, window.get(), text);

@@ -87,7 +87,6 @@ void webview_ready(const host::WebviewReady& ready) {
                       &ICoreWebView2::remove_WebMessageReceived,
                       make_com<SecMsgHandler>(ready.window_id).get(), "add_WebMessageReceived");
     }
-    ready.add_document_script(scripts::drop_script());
     webview::detail::apply_webview_settings(ready.webview);
 }
 

@@ -1,9 +1,9 @@
 #include "services/clipboard/clipboard_area.h"
 
-#include "services/clipboard/clipboard_session.h"
 #include "services/clipboard/clipboard_text.h"
 #include "services/clipboard/clipboard_write.h"
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "common/ui_ids.h"
 #include "wire/command_table.h"
 #include "wire/pipe_transport.h"
@@ -11,47 +11,52 @@
 namespace zelkor::clipboard {
 namespace {
 
-host::Context* g_context = nullptr;
-// The sequence number this process's last write left; 0 before any.
-std::uint32_t g_own_write = 0;
-Watch g_watch;
-
-void clipwrite_handler(wire::CommandArgs& args) {
-    if (write_clipboard(clipboard_owner(), write_request_of(args.fields)))
-        g_own_write = GetClipboardSequenceNumber();
-}
-
-void clipwatch_handler(wire::CommandArgs& args) {
-    const HWND owner = clipboard_owner();
-    if (args.number <= 0) {
-        KillTimer(owner, kClipboardPollTimer);
-        return;
+class ClipboardArea final : public host::Area {
+  public:
+    explicit ClipboardArea(host::Context& context) : context_(context) {
+        wire::set_ui_handler(wire::CommandId::clipwrite,
+                             [this](wire::CommandArgs& args) { write(args); });
+        wire::set_ui_handler(wire::CommandId::clipwatch,
+                             [this](wire::CommandArgs& args) { watch(args); });
+        context.seams.on_timer(kClipboardPollTimer, [this](HWND) { poll(); });
     }
-    g_watch.start(GetClipboardSequenceNumber());
-    if (!SetTimer(owner, kClipboardPollTimer, static_cast<UINT>(args.number), nullptr))
-        log_win32_failure(GetLastError(), "SetTimer(clipboard poll)");
-}
 
-void poll_fired(HWND) {
-    try {
-        if (auto line = g_watch.poll(GetClipboardSequenceNumber(), g_own_write))
-            wire::send_line(*line);
-    } catch (...) {
-        log_exception("polling the clipboard");
+  private:
+    // The clipboard is opened with the owner window, which lives as long as the process.
+    HWND owner() const { return context_.main.owner_window; }
+
+    void write(wire::CommandArgs& args) {
+        if (write_clipboard(owner(), write_request_of(args.fields)))
+            own_write_ = GetClipboardSequenceNumber();
     }
-}
+
+    void watch(wire::CommandArgs& args) {
+        if (args.number <= 0) {
+            KillTimer(owner(), kClipboardPollTimer);
+            return;
+        }
+        watch_.start(GetClipboardSequenceNumber());
+        if (!SetTimer(owner(), kClipboardPollTimer, static_cast<UINT>(args.number), nullptr))
+            log_win32_failure(GetLastError(), "SetTimer(clipboard poll)");
+    }
+
+    void poll() {
+        guarded("polling the clipboard", [&] {
+            if (auto line = watch_.poll(GetClipboardSequenceNumber(), own_write_))
+                wire::send_line(*line);
+        });
+    }
+
+    host::Context& context_;
+    // The sequence number this process's last write left; 0 before any.
+    std::uint32_t own_write_ = 0;
+    Watch watch_;
+};
 
 } // namespace
 
-HWND clipboard_owner() {
-    return g_context ? g_context->main.owner_window : nullptr;
-}
-
-void install(host::Context& context) {
-    g_context = &context;
-    wire::set_ui_handler(wire::CommandId::clipwrite, clipwrite_handler);
-    wire::set_ui_handler(wire::CommandId::clipwatch, clipwatch_handler);
-    context.seams.on_timer(kClipboardPollTimer, poll_fired);
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<ClipboardArea>(context);
 }
 
 } // namespace zelkor::clipboard

@@ -2,10 +2,13 @@
 // window, which also owns what this process puts on the clipboard. UI thread.
 #pragma once
 
+#include <memory>
+
+#include "host/area.h"
 #include "host/context.h"
 
 namespace zelkor::clipboard {
 
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 } // namespace zelkor::clipboard

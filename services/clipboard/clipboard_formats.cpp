@@ -81,22 +81,6 @@ std::vector<std::uint8_t> dib_block(std::uint32_t width, std::uint32_t height,
     return block;
 }
 
-std::vector<std::uint8_t> drop_files_block(const std::vector<std::wstring>& utf16_paths) {
-    std::vector<std::uint8_t> block;
-    put_u32(block, 20); // where the names start
-    put_u32(block, 0);  // drop point x
-    put_u32(block, 0);  // drop point y
-    put_u32(block, 0);  // the point is in the client area
-    put_u32(block, 1);  // the names are UTF-16
-    for (const std::wstring& path : utf16_paths) {
-        for (wchar_t unit : path)
-            put_u16(block, static_cast<std::uint16_t>(unit));
-        put_u16(block, 0);
-    }
-    put_u16(block, 0);
-    return block;
-}
-
 std::string_view base64_part(std::string_view image_field) {
     if (!image_field.starts_with("data:")) return image_field;
     const std::size_t comma = image_field.find(',');

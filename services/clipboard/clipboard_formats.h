@@ -1,6 +1,6 @@
 // The byte layouts the clipboard formats take: the "HTML Format" text and its
-// fragment, a 32-bit CF_DIB from top-down ARGB rows, the CF_HDROP block, and
-// the Base64 part of an image field. Plain code; any thread.
+// fragment, a 32-bit CF_DIB from top-down ARGB rows, and the Base64 part of an
+// image field (the CF_HDROP block is the shell data kit's). Plain code; any thread.
 #pragma once
 
 #include <cstddef>
@@ -38,10 +38,6 @@ inline constexpr std::size_t kDibHeaderSize = 40;
 // `width` 4-byte pixels, copied as they are (alpha kept).
 std::vector<std::uint8_t> dib_block(std::uint32_t width, std::uint32_t height,
                                     const std::uint8_t* top, std::ptrdiff_t stride);
-
-// A CF_HDROP block: a 20-byte DROPFILES (wide names) and each path as UTF-16
-// code units with its 0, then one more 0.
-std::vector<std::uint8_t> drop_files_block(const std::vector<std::wstring>& utf16_paths);
 
 // The Base64 text of an image field: what follows the first comma of a "data:"
 // URL (nothing without a comma), otherwise the whole field.

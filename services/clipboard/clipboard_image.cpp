@@ -24,12 +24,13 @@ tools::UniqueGdipImage image_from_base64(std::string_view base64) {
         return {};
     UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, size));
     if (!block) return {};
-    void* bytes = GlobalLock(block.get());
-    if (!bytes) return {};
-    const BOOL decoded = CryptStringToBinaryA(base64.data(), length, CRYPT_STRING_BASE64,
-                                              static_cast<BYTE*>(bytes), &size, nullptr, nullptr);
-    GlobalUnlock(block.get());
-    if (!decoded) return {};
+    {
+        const LockedGlobal bytes(block.get());
+        if (!bytes.data() ||
+            !CryptStringToBinaryA(base64.data(), length, CRYPT_STRING_BASE64,
+                                  static_cast<BYTE*>(bytes.data()), &size, nullptr, nullptr))
+            return {};
+    }
     IStream* raw = nullptr;
     if (!check_hr(CreateStreamOnHGlobal(block.get(), TRUE, &raw), "CreateStreamOnHGlobal") || !raw)
         return {};
@@ -37,11 +38,9 @@ tools::UniqueGdipImage image_from_base64(std::string_view base64) {
     GpBitmap* bitmap = nullptr;
     const Status status = GdipCreateBitmapFromStream(raw, &bitmap);
     raw->Release(); // the image keeps its own reference to the stream
-    if (status != Ok) {
-        if (bitmap) GdipDisposeImage(bitmap);
-        return {};
-    }
-    return tools::UniqueGdipImage(bitmap);
+    tools::UniqueGdipImage image(bitmap);
+    if (status != Ok) return {};
+    return image;
 }
 
 tools::UniqueGdipImage image_of_field(const std::string& field) {
@@ -78,11 +77,9 @@ std::optional<std::vector<std::uint8_t>> dib_of_image_field(const std::string& f
 std::optional<DecodedBitmap> decode_bitmap(HBITMAP bitmap) {
     if (!tools::start_gdiplus() || !tools::png_encoder()) return std::nullopt;
     GpBitmap* raw = nullptr;
-    if (GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &raw) != Ok) {
-        if (raw) GdipDisposeImage(raw);
-        return std::nullopt;
-    }
+    const Status status = GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &raw);
     DecodedBitmap decoded{tools::UniqueGdipImage(raw)};
+    if (status != Ok) return std::nullopt;
     if (GdipGetImageWidth(raw, &decoded.width) != Ok ||
         GdipGetImageHeight(raw, &decoded.height) != Ok)
         return std::nullopt;

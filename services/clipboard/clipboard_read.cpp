@@ -8,8 +8,10 @@
 
 #include "services/clipboard/clipboard_formats.h"
 #include "services/clipboard/clipboard_image.h"
-#include "services/clipboard/clipboard_session.h"
 #include "services/clipboard/clipboard_text.h"
+#include "services/kit/drop_files.h"
+#include "services/kit/hdrop_paths.h"
+#include "common/data_transfer_owners.h"
 #include "common/diagnostics.h"
 #include "common/json_text.h"
 #include "common/utf8.h"
@@ -18,41 +20,12 @@
 namespace zelkor::clipboard {
 namespace {
 
-// The PNG of the last image a read found; it stays on disk for the app.
-std::wstring& last_image_file() {
-    static std::wstring path;
-    return path;
-}
-
 void read_files(ReadResult& found) {
     if (!IsClipboardFormatAvailable(CF_HDROP)) return;
     const auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP));
     if (!drop) return;
-    found.paths = paths_json(hdrop_paths(drop));
+    found.paths = shell_data::paths_json(shell_data::hdrop_paths(drop));
     found.kind = "files";
-}
-
-void read_image(std::uint32_t sequence, ReadResult& found) {
-    if (!IsClipboardFormatAvailable(CF_BITMAP)) return;
-    const auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
-    if (!bitmap) return;
-    wchar_t folder[MAX_PATH + 1]{};
-    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-    if (length == 0 || length > MAX_PATH) return;
-    const std::wstring path = folder + to_utf16(image_file_name(GetCurrentProcessId(), sequence));
-    const auto decoded = decode_bitmap(bitmap);
-    if (!decoded) return;
-    std::wstring& last = last_image_file();
-    if (path != last || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (!last.empty() && last != path && !DeleteFileW(last.c_str()) &&
-            GetLastError() != ERROR_FILE_NOT_FOUND)
-            log_win32_failure(GetLastError(), "DeleteFileW(last clipboard image)");
-        if (!save_png(*decoded, path)) return;
-    }
-    last = path;
-    found.image = json_string(to_utf8(path));
-    found.image_size = image_size_json(decoded->width, decoded->height);
-    found.kind = "image";
 }
 
 void read_text(ReadResult& found) {
@@ -75,7 +48,31 @@ void read_html(ReadResult& found) {
     if (const auto fragment = html_fragment(text)) found.html = json_string(*fragment);
 }
 
-std::string read_open_clipboard(std::uint32_t sequence) {
+} // namespace
+
+void ClipboardReads::read_image(std::uint32_t sequence, ReadResult& found) {
+    if (!IsClipboardFormatAvailable(CF_BITMAP)) return;
+    const auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    if (!bitmap) return;
+    wchar_t folder[MAX_PATH + 1]{};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) return;
+    const std::wstring path = folder + to_utf16(image_file_name(GetCurrentProcessId(), sequence));
+    const auto decoded = decode_bitmap(bitmap);
+    if (!decoded) return;
+    if (path != last_image_file_ || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (!last_image_file_.empty() && last_image_file_ != path &&
+            !DeleteFileW(last_image_file_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+            log_win32_failure(GetLastError(), "DeleteFileW(last clipboard image)");
+        if (!save_png(*decoded, path)) return;
+    }
+    last_image_file_ = path;
+    found.image = json_string(to_utf8(path));
+    found.image_size = image_size_json(decoded->width, decoded->height);
+    found.kind = "image";
+}
+
+std::string ClipboardReads::read_open_clipboard(std::uint32_t sequence) {
     ReadResult found;
     read_files(found);
     if (found.kind == "empty") read_image(sequence, found);
@@ -84,23 +81,10 @@ std::string read_open_clipboard(std::uint32_t sequence) {
     return read_answer(sequence, found);
 }
 
-} // namespace
-
-std::vector<std::string> hdrop_paths(HDROP drop) {
-    std::vector<std::string> paths;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        wchar_t path[kHdropPathBuffer]{};
-        DragQueryFileW(drop, i, path, kHdropPathBuffer);
-        paths.push_back(to_utf8(path));
-    }
-    return paths;
-}
-
-std::string clipboard_answer(bool count_only) {
+std::string ClipboardReads::answer(HWND owner, bool count_only) {
     const std::uint32_t sequence = GetClipboardSequenceNumber();
     if (count_only) return count_answer(sequence);
-    const OpenedClipboard opened = open_clipboard(clipboard_owner());
+    const OpenedClipboard opened = open_clipboard(owner);
     if (!opened) return busy_answer(sequence);
     return read_open_clipboard(sequence);
 }

@@ -5,21 +5,26 @@
 #pragma once
 
 #include <windows.h>
-#include <shellapi.h>
 
+#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "services/clipboard/clipboard_text.h"
 
 namespace zelkor::clipboard {
 
-// Longer paths are cut, as the shell's own buffers do.
-inline constexpr UINT kHdropPathBuffer = 260;
+// The reads of one asker, who keeps the PNG of the last image it was answered with.
+class ClipboardReads {
+  public:
+    // `count_only` answers the sequence number alone, without opening the clipboard.
+    std::string answer(HWND owner, bool count_only);
 
-// The UTF-8 paths of a CF_HDROP block, in its order (the drop target reads
-// dropped files with it too).
-std::vector<std::string> hdrop_paths(HDROP drop);
+  private:
+    std::string read_open_clipboard(std::uint32_t sequence);
+    void read_image(std::uint32_t sequence, ReadResult& found);
 
-// `count_only` answers the sequence number alone, without opening the clipboard.
-std::string clipboard_answer(bool count_only);
+    // The PNG of the last image a read found; it stays on disk for the app.
+    std::wstring last_image_file_;
+};
 
 } // namespace zelkor::clipboard

@@ -32,15 +32,6 @@ std::string read_answer(std::uint32_t sequence, const ReadResult& found) {
            ",\"color\":null,\"concealed\":false,\"sourceApp\":null,\"sourceURL\":null}";
 }
 
-std::string paths_json(const std::vector<std::string>& utf8_paths) {
-    std::string json = "[";
-    for (std::size_t i = 0; i < utf8_paths.size(); ++i) {
-        if (i) json += ",";
-        json += json_string(utf8_paths[i]);
-    }
-    return json + "]";
-}
-
 std::string image_size_json(std::uint32_t width, std::uint32_t height) {
     return "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) + "}";
 }

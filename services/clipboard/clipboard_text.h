@@ -38,8 +38,6 @@ std::string count_answer(std::uint32_t sequence);
 // The answer when the clipboard could not be opened.
 std::string busy_answer(std::uint32_t sequence);
 std::string read_answer(std::uint32_t sequence, const ReadResult& found);
-// The JSON array of the paths, each quoted.
-std::string paths_json(const std::vector<std::string>& utf8_paths);
 std::string image_size_json(std::uint32_t width, std::uint32_t height);
 
 // The file name (no folder) of the PNG a read saves for this sequence.

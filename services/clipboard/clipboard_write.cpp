@@ -4,7 +4,8 @@
 
 #include "services/clipboard/clipboard_formats.h"
 #include "services/clipboard/clipboard_image.h"
-#include "services/clipboard/clipboard_session.h"
+#include "services/kit/drop_files.h"
+#include "common/data_transfer_owners.h"
 #include "common/diagnostics.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"
@@ -19,10 +20,11 @@ void put_block(UINT format, const void* bytes, std::size_t size, const char* wha
         log_win32_failure(GetLastError(), what);
         return;
     }
-    void* target = GlobalLock(block.get());
-    if (!target) return;
-    std::memcpy(target, bytes, size);
-    GlobalUnlock(block.get());
+    {
+        const LockedGlobal target(block.get());
+        if (!target.data()) return;
+        std::memcpy(target.data(), bytes, size);
+    }
     if (SetClipboardData(format, block.get()))
         block.release();
     else
@@ -49,7 +51,7 @@ void put_files(const std::vector<std::string>& paths) {
     std::vector<std::wstring> units;
     for (const std::string& path : paths)
         units.push_back(to_utf16(path));
-    const std::vector<std::uint8_t> block = drop_files_block(units);
+    const std::vector<std::uint8_t> block = shell_data::drop_files_block(units);
     put_block(CF_HDROP, block.data(), block.size(), "SetClipboardData(CF_HDROP)");
 }
 

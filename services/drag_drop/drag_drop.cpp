@@ -1,15 +1,17 @@
 #include "services/drag_drop/drag_drop.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "common/co_string.h"
 #include "common/com_ptr.h"
+#include "common/data_transfer_owners.h"
 #include "common/diagnostics.h"
 #include "common/event_subscription.h"
-#include "common/unique_resource.h"
+#include "common/guarded.h"
 #include "common/utf8.h"
+#include "host/webview_slots.h"
+#include "scripts/page_scripts.h"
 #include "services/drag_drop/drag_out.h"
 #include "services/drag_drop/drag_text.h"
 #include "services/drag_drop/drop_target.h"
@@ -23,22 +25,7 @@ namespace {
 
 constexpr std::wstring_view kDropMessage = L"zelkor-drop";
 
-struct DropRegistrationTraits {
-    static HWND invalid() noexcept { return nullptr; }
-    static void close(HWND window) noexcept { check_hr(RevokeDragDrop(window), "RevokeDragDrop"); }
-};
-using UniqueDropRegistration = UniqueResource<DropRegistrationTraits>;
-
 using Subscription = EventSubscription<ICoreWebView2, EventRegistrationToken>;
-
-struct DragDropState {
-    UniqueDropRegistration main_target;
-    std::map<std::string, Subscription> messages;
-};
-DragDropState& state() {
-    static auto* s = new DragDropState; // at exit the webviews may already be gone
-    return *s;
-}
 
 // The paths of the files the page attached to its message; those that cannot
 // be read are left out.
@@ -65,69 +52,73 @@ class DropMsgHandler final
   public:
     HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*,
                                      ICoreWebView2WebMessageReceivedEventArgs* args) override {
-        try {
-            if (!args) return S_OK;
+        guarded("a page's dropped files", [&] {
+            if (!args) return;
             const auto text = read_co_wstring(
                 args, &ICoreWebView2WebMessageReceivedEventArgs::TryGetWebMessageAsString);
-            if (!text || *text != kDropMessage) return S_OK;
+            if (!text || *text != kDropMessage) return;
             const auto args2 = com_ptr<ICoreWebView2WebMessageReceivedEventArgs>::share(args)
                                    .query<ICoreWebView2WebMessageReceivedEventArgs2>(
                                        IID_ICoreWebView2WebMessageReceivedEventArgs2);
             if (!args2) {
                 debug_log("drop-in: Args2 unavailable (runtime too old)");
-                return S_OK;
+                return;
             }
             const std::vector<std::string> paths = attached_paths(args2.get());
             debug_log("drop-in: " + paths_array(paths));
             if (!paths.empty()) wire::send_line(drop_line(paths));
-        } catch (...) {
-            log_exception("a page's dropped files");
-        }
+        });
         return S_OK;
     }
 };
 
-void attach(const host::WebviewReady& ready) {
-    state().messages[ready.window_id] =
-        subscribe(ready.webview, &ICoreWebView2::add_WebMessageReceived,
-                  &ICoreWebView2::remove_WebMessageReceived, make_com<DropMsgHandler>().get(),
-                  "add_WebMessageReceived for dropped files");
-}
+class DragDropArea final : public host::Area {
+  public:
+    explicit DragDropArea(host::Context& context) : messages_(context.seams) {
+        wire::set_ui_handler(wire::CommandId::dragout, do_dragout);
+        context.seams.on_window_created([this](const std::string& id, HWND window) {
+            guarded("registering the drop target", [&] { register_target(id, window); });
+        });
+        context.seams.on_webview_ready([this](const host::WebviewReady& ready) {
+            // Every page gets the script that posts its dropped files; it runs
+            // after the scripts the bridge added.
+            guarded("adding the drop script",
+                    [&] { ready.add_document_script(scripts::drop_script()); });
+            guarded("adding the dropped-files handler", [&] { attach(ready); });
+        });
+        // The registration must go while its window is still there.
+        context.seams.on_message(
+            [this](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                if (message == WM_DESTROY && window == main_target_.get()) main_target_.reset();
+                return std::nullopt;
+            });
+        context.seams.on_shutdown([this] { main_target_.reset(); });
+    }
 
-void register_target(const std::string& id, HWND window) {
-    if (id != wire::kMainWindowId) return;
-    const auto target = make_com<DropTarget>(id);
-    if (check_hr(RegisterDragDrop(window, target.get()), "RegisterDragDrop"))
-        state().main_target.reset(window);
-}
+  private:
+    void attach(const host::WebviewReady& ready) {
+        messages_.put(ready.window_id,
+                      subscribe(ready.webview, &ICoreWebView2::add_WebMessageReceived,
+                                &ICoreWebView2::remove_WebMessageReceived,
+                                make_com<DropMsgHandler>().get(),
+                                "add_WebMessageReceived for dropped files"));
+    }
+
+    void register_target(const std::string& id, HWND window) {
+        if (id != wire::kMainWindowId) return;
+        const auto target = make_com<DropTarget>(id);
+        if (check_hr(RegisterDragDrop(window, target.get()), "RegisterDragDrop"))
+            main_target_.reset(window);
+    }
+
+    UniqueDropRegistration main_target_;
+    host::WebviewSlots<Subscription> messages_;
+};
 
 } // namespace
 
-void install(host::Context& context) {
-    wire::set_ui_handler(wire::CommandId::dragout, do_dragout);
-    context.seams.on_window_created([](const std::string& id, HWND window) {
-        try {
-            register_target(id, window);
-        } catch (...) {
-            log_exception("registering the drop target");
-        }
-    });
-    context.seams.on_webview_ready([](const host::WebviewReady& ready) {
-        try {
-            attach(ready);
-        } catch (...) {
-            log_exception("adding the dropped-files handler");
-        }
-    });
-    context.seams.on_webview_gone([](const std::string& id) { state().messages.erase(id); });
-    // The registration must go while its window is still there.
-    context.seams.on_message(
-        [](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-            if (message == WM_DESTROY && window == state().main_target.get())
-                state().main_target.reset();
-            return std::nullopt;
-        });
-    context.seams.on_shutdown([] { state().main_target.reset(); });
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<DragDropArea>(context);
 }
 
 } // namespace zelkor::drag_drop

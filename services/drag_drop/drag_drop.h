@@ -1,12 +1,15 @@
-// Drag and drop: the main window's drop target, the dropped-files message of
-// every page (the drop script posts it), and DRAGOUT. Everything here runs on
+// Drag and drop: the main window's drop target, the drop script of every page
+// and the dropped-files message it posts, and DRAGOUT. Everything here runs on
 // the UI thread except the drag threads of drag_out.h.
 #pragma once
 
+#include <memory>
+
+#include "host/area.h"
 #include "host/context.h"
 
 namespace zelkor::drag_drop {
 
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 } // namespace zelkor::drag_drop

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "common/com_init.h"
+#include "common/data_transfer_owners.h"
 #include "common/detached_thread.h"
 #include "common/diagnostics.h"
-#include "common/unique_resource.h"
+#include "common/guarded.h"
 #include "services/drag_drop/hdrop_data_object.h"
 
 namespace zelkor::drag_drop {
@@ -20,18 +21,6 @@ constexpr DWORD kPumpIntervalMs = 100;
 bool key_down(int key) {
     return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
-
-// This thread's input joined to another thread's, undone when it goes.
-struct InputLink {
-    DWORD from = 0;
-    DWORD to = 0;
-    bool operator==(const InputLink&) const = default;
-};
-struct InputLinkTraits {
-    static InputLink invalid() noexcept { return {}; }
-    static void close(InputLink link) noexcept { AttachThreadInput(link.from, link.to, FALSE); }
-};
-using UniqueInputLink = UniqueResource<InputLinkTraits>;
 
 // The drag starts where the user pressed the button: joining the input state
 // of the window's thread there lets the drag loop see that press and take
@@ -62,14 +51,12 @@ class MousePump {
 
   private:
     void run(DWORD target) noexcept {
-        try {
+        guarded("the drag mouse pump", [&] {
             while (!stop_.load()) {
                 PostThreadMessageW(target, WM_MOUSEMOVE, 0, 0);
                 Sleep(kPumpIntervalMs);
             }
-        } catch (...) {
-            log_exception("the drag mouse pump");
-        }
+        });
     }
 
     std::atomic<bool> stop_{false};
@@ -102,11 +89,7 @@ void drag(const std::vector<std::string>& paths) {
 }
 
 void drag_thread(std::vector<std::string> paths) noexcept {
-    try {
-        drag(paths);
-    } catch (...) {
-        log_exception("a drag out");
-    }
+    guarded("a drag out", [&] { drag(paths); });
 }
 
 std::string class_under_cursor() {
@@ -148,11 +131,9 @@ HRESULT STDMETHODCALLTYPE DropSource::QueryContinueDrag(BOOL escape_pressed, DWO
 }
 
 HRESULT STDMETHODCALLTYPE DropSource::GiveFeedback(DWORD effect) {
-    try {
+    guarded("a drag out's feedback", [&] {
         if (polls_.new_effect(effect)) debug_log(feedback_trace(effect, class_under_cursor()));
-    } catch (...) {
-        log_exception("a drag out's feedback");
-    }
+    });
     return DRAGDROP_S_USEDEFAULTCURSORS;
 }
 

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "services/clipboard/clipboard_text.h"
+#include "services/kit/drop_files.h"
 #include "wire/events.h"
 
 namespace zelkor::drag_drop {
 
 std::string paths_array(const std::vector<std::string>& utf8_paths) {
-    return clipboard::paths_json(utf8_paths);
+    return shell_data::paths_json(utf8_paths);
 }
 
 std::string drop_line(const std::vector<std::string>& utf8_paths) {

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "services/clipboard/clipboard_read.h"
+#include "services/kit/hdrop_paths.h"
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "services/drag_drop/drag_text.h"
 #include "services/drag_drop/hdrop_data_object.h"
 #include "wire/pipe_transport.h"
@@ -78,16 +79,14 @@ HRESULT STDMETHODCALLTYPE DropTarget::DragLeave() {
 HRESULT STDMETHODCALLTYPE DropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
     if (!effect) return E_INVALIDARG;
     *effect = DROPEFFECT_NONE;
-    try {
+    guarded("a drop onto the window", [&] {
         OwnedMedium medium;
-        if (!take_hdrop(data, medium)) return S_OK;
+        if (!take_hdrop(data, medium)) return;
         const LockedGlobal block(medium.get().hGlobal);
-        if (!block.data()) return S_OK;
-        wire::send_line(drop_line(clipboard::hdrop_paths(static_cast<HDROP>(block.data()))));
+        if (!block.data()) return;
+        wire::send_line(drop_line(shell_data::hdrop_paths(static_cast<HDROP>(block.data()))));
         *effect = DROPEFFECT_COPY;
-    } catch (...) {
-        log_exception("a drop onto the window");
-    }
+    });
     return S_OK;
 }
 

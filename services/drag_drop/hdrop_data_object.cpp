@@ -6,7 +6,7 @@
 #include <mutex>
 #include <set>
 
-#include "services/clipboard/clipboard_formats.h"
+#include "services/kit/drop_files.h"
 #include "common/utf8.h"
 
 namespace zelkor::drag_drop {
@@ -55,7 +55,7 @@ UniqueGlobal hdrop_global(const std::vector<std::string>& utf8_paths) {
     wide.reserve(utf8_paths.size());
     for (const std::string& path : utf8_paths)
         wide.push_back(to_utf16(path));
-    const std::vector<std::uint8_t> block = clipboard::drop_files_block(wide);
+    const std::vector<std::uint8_t> block = shell_data::drop_files_block(wide);
     return global_with(block.data(), block.size());
 }
 

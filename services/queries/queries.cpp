@@ -8,6 +8,7 @@
 
 #include "services/clipboard/clipboard_read.h"
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"
 #include "menus/kit/menu_operations.h"
@@ -166,7 +167,8 @@ std::string item_in_window_answer(std::string_view text) {
     return item_answer(address.item_id, window ? std::optional(window) : std::nullopt);
 }
 
-std::string answer(std::string_view key) {
+// The clipboard is read with the owner window, by the reads GET keeps.
+std::string answer(std::string_view key, clipboard::ClipboardReads& clipboard, HWND owner) {
     const Query query = query_of(key);
     switch (query.kind) {
     case QueryKind::windows:
@@ -176,9 +178,9 @@ std::string answer(std::string_view key) {
     case QueryKind::window_state:
         return window_state_answer(query.argument);
     case QueryKind::clipboard:
-        return clipboard::clipboard_answer(false);
+        return clipboard.answer(owner, false);
     case QueryKind::clipboard_count:
-        return clipboard::clipboard_answer(true);
+        return clipboard.answer(owner, true);
     case QueryKind::main_mouse:
         return mouse_answer("main");
     case QueryKind::window_mouse:
@@ -205,20 +207,28 @@ std::string answer(std::string_view key) {
     return "null";
 }
 
-void get_handler(wire::CommandArgs& args) {
-    std::string reply = "null";
-    try {
-        reply = answer(args.text);
-    } catch (...) {
-        log_exception("answering GET");
+class QueriesArea final : public host::Area {
+  public:
+    explicit QueriesArea(host::Context& context) : context_(context) {
+        wire::set_ui_handler(wire::CommandId::get, [this](wire::CommandArgs& args) { get(args); });
     }
-    wire::send_got(args.reply_id, reply);
-}
+
+  private:
+    void get(wire::CommandArgs& args) {
+        std::string reply = "null";
+        guarded("answering GET",
+                [&] { reply = answer(args.text, clipboard_, context_.main.owner_window); });
+        wire::send_got(args.reply_id, reply);
+    }
+
+    host::Context& context_;
+    clipboard::ClipboardReads clipboard_;
+};
 
 } // namespace
 
-void install(host::Context&) {
-    wire::set_ui_handler(wire::CommandId::get, get_handler);
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<QueriesArea>(context);
 }
 
 } // namespace zelkor::queries

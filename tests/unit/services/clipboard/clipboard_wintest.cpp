@@ -1,6 +1,6 @@
 // The clipboard read that GET answers, at its seam in one process: the test
-// puts formats on the real clipboard with a window of its own, and the read
-// opens it with the owner window of the installed areas.
+// puts formats on the real clipboard with a window of its own, and the reads
+// open it with another window of the test's, as they would the owner window.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -14,7 +14,6 @@
 #include "common/json_text.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"
-#include "tests/support/installed_areas.h"
 #include "tools/icon_images.h"
 
 namespace zelkor::clipboard {
@@ -116,11 +115,11 @@ std::string quoted_path(const std::wstring& path) {
 
 class ClipboardReadSeam : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(owner_ && test_side_);
-        test_support::installed_areas().main.owner_window = owner_.get();
+    void SetUp() override { ASSERT_TRUE(owner_ && test_side_); }
+
+    std::string clipboard_answer(bool count_only) {
+        return reads_.answer(owner_.get(), count_only);
     }
-    void TearDown() override { test_support::installed_areas().main.owner_window = saved_owner_; }
 
     // Replaces the clipboard's contents from the test's own window; the
     // sequence number it left.
@@ -132,7 +131,7 @@ class ClipboardReadSeam : public ::testing::Test {
         return GetClipboardSequenceNumber();
     }
 
-    const HWND saved_owner_ = test_support::installed_areas().main.owner_window;
+    ClipboardReads reads_;
     UniqueWindow owner_ = message_window();
     UniqueWindow test_side_ = message_window();
 };

@@ -1,15 +1,18 @@
 // The clipboard's plain side: the "HTML Format" text and its fragment, the
-// CF_DIB and CF_HDROP layouts, the image field's Base64, the CLIPWRITE fields,
-// the read answers and the watch.
+// CF_DIB layout, the image field's Base64, the CLIPWRITE fields, the read
+// answers and the watch.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "services/clipboard/clipboard_formats.h"
 #include "services/clipboard/clipboard_text.h"
+#include "services/kit/drop_files.h"
 
 namespace zelkor::clipboard {
 namespace {
+
+using shell_data::paths_json;
 
 std::uint32_t u32_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
@@ -112,19 +115,6 @@ TEST(ClipboardDib, HeaderIsFortyBytesAndRowsRunBottomUpWithAlphaKept) {
     EXPECT_EQ(u32_at(wide, 4), 3u);
     EXPECT_EQ(u32_at(wide, 8), 1u);
     EXPECT_EQ(wide.size(), 40u + 12u);
-}
-
-TEST(ClipboardDropFiles, HeaderOfTwentyBytesThenWideNamesEndingInTwoZeros) {
-    // "a", then U+1F600 as its surrogate pair, each name ending in 0.
-    const std::vector<std::uint8_t> block =
-        drop_files_block({L"a", {wchar_t(0xd83d), wchar_t(0xde00)}});
-    const std::vector<std::uint8_t> expected = {
-        20,  0, 0, 0, 0,    0,    0,    0,    0, 0, 0, 0,
-        0,   0, 0, 0, 1,    0,    0,    0, // pFiles, pt, fNC, fWide
-        'a', 0, 0, 0, 0x3d, 0xd8, 0x00, 0xde, 0, 0, 0, 0,
-    };
-    EXPECT_EQ(block, expected);
-    EXPECT_EQ(drop_files_block({}).size(), 22u);
 }
 
 TEST(ClipboardImageField, Base64IsWhatFollowsTheFirstCommaOfADataUrl) {
