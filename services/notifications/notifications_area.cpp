@@ -2,8 +2,6 @@
 
 #include <shobjidl.h>
 
-#include <memory>
-
 #include "common/diagnostics.h"
 #include "common/utf8.h"
 #include "services/notifications/notify_text.h"
@@ -15,27 +13,39 @@
 namespace zelkor::notifications {
 namespace {
 
-host::Context* g_context = nullptr;
-std::unique_ptr<ToastPath> g_toasts;
-
-// Toasts are attributed to the process's app id, which a Start-menu shortcut
-// must carry before the first one shows.
-std::wstring toast_identity() {
-    const std::wstring id = taskbar::app_id(g_context->facts.app_name);
-    check_hr(SetCurrentProcessExplicitAppUserModelID(id.c_str()),
-             "SetCurrentProcessExplicitAppUserModelID");
-    taskbar::ensure_shortcut(id, taskbar::shortcut_name(g_context->facts.app_name));
-    return id;
-}
-
-void notify_handler(wire::CommandArgs& args) {
-    const NotifyRequest request = notify_request_of(args.fields);
-    if (g_toasts->show(request)) {
-        tray::set_last_notification_id(request.id);
-        return;
+class NotificationsArea final : public host::Area {
+  public:
+    explicit NotificationsArea(host::Context& context)
+        : context_(context), toasts_([this] { return toast_identity(); }) {
+        wire::set_ui_handler(wire::CommandId::notify,
+                             [this](wire::CommandArgs& args) { notify(args); });
+        // The toasts go while the runtime that made them is still there.
+        context.seams.on_shutdown([this] { toasts_.release_all(); });
     }
-    show_balloon(request);
-}
+
+  private:
+    // Toasts are attributed to the process's app id, which a Start-menu
+    // shortcut must carry before the first one shows.
+    std::wstring toast_identity() {
+        const std::wstring id = taskbar::app_id(context_.facts.app_name);
+        check_hr(SetCurrentProcessExplicitAppUserModelID(id.c_str()),
+                 "SetCurrentProcessExplicitAppUserModelID");
+        taskbar::ensure_shortcut(context_.facts);
+        return id;
+    }
+
+    void notify(wire::CommandArgs& args) {
+        const NotifyRequest request = notify_request_of(args.fields);
+        if (toasts_.show(request)) {
+            tray::set_last_notification_id(request.id);
+            return;
+        }
+        show_balloon(request);
+    }
+
+    host::Context& context_;
+    ToastPath toasts_;
+};
 
 } // namespace
 
@@ -46,12 +56,8 @@ void show_balloon(const NotifyRequest& request) {
     tray::show_balloon(texts.info, texts.title, texts.flags);
 }
 
-void install(host::Context& context) {
-    g_context = &context;
-    g_toasts = std::make_unique<ToastPath>(toast_identity);
-    wire::set_ui_handler(wire::CommandId::notify, notify_handler);
-    // The toasts go while the runtime that made them is still there.
-    context.seams.on_shutdown([] { g_toasts->release_all(); });
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<NotificationsArea>(context);
 }
 
 } // namespace zelkor::notifications

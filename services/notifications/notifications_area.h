@@ -3,12 +3,15 @@
 // runs on the UI thread; toast activations arrive on a runtime thread.
 #pragma once
 
+#include <memory>
+
+#include "host/area.h"
 #include "host/context.h"
 #include "services/notifications/notify_text.h"
 
 namespace zelkor::notifications {
 
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 // The request as a balloon on the tray icon, which is added first when it is
 // not there; a click on it reports this request's id.

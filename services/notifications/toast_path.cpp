@@ -1,6 +1,7 @@
 #include "services/notifications/toast_path.h"
 
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "common/utf8.h"
 #include "common/winrt_runtime.h"
 #include "wire/pipe_transport.h"
@@ -47,14 +48,12 @@ class ToastActivatedHandler final
         : api_(api), id_(std::move(id)) {}
 
     HRESULT STDMETHODCALLTYPE Invoke(abi::IToastNotification*, IInspectable* args) override {
-        try {
+        guarded("reporting a toast activation", [&] {
             const std::string arguments = arguments_of(api_, args);
             const std::string reply =
                 arguments.starts_with(kActionPrefix) ? reply_of(api_, args) : std::string();
             wire::send_line(activation_line(id_, arguments, reply));
-        } catch (...) {
-            log_exception("reporting a toast activation");
-        }
+        });
         return S_OK;
     }
 

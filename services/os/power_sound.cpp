@@ -15,6 +15,7 @@ namespace {
 using PlaySoundFn = BOOL WINAPI(LPCWSTR sound, HMODULE module, DWORD flags);
 
 bool play(const std::wstring& name, DWORD kind) {
+    // Looked up once: winmm stays mapped for the process, whoever asks.
     static PlaySoundFn* const play_sound_w = system_export<PlaySoundFn>(L"winmm.dll", "PlaySoundW");
     if (!play_sound_w) {
         debug_log("failed: winmm.dll has no PlaySoundW");

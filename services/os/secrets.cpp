@@ -4,19 +4,12 @@
 #include <wincred.h>
 
 #include "common/diagnostics.h"
-#include "common/unique_resource.h"
+#include "common/shell_owners.h"
 #include "common/utf8.h"
 #include "services/os/os_services.h"
 
 namespace zelkor::services {
 namespace {
-
-struct CredentialTraits {
-    static PCREDENTIALW invalid() noexcept { return nullptr; }
-    static void close(PCREDENTIALW credential) noexcept { CredFree(credential); }
-};
-using UniqueCredential = UniqueResource<CredentialTraits>;
-static_assert(!std::is_copy_constructible_v<UniqueCredential>);
 
 std::string read_secret(const std::wstring& target) {
     PCREDENTIALW found = nullptr;

@@ -7,19 +7,12 @@
 
 #include "common/diagnostics.h"
 #include "common/shell_open.h"
-#include "common/unique_resource.h"
+#include "common/shell_owners.h"
 #include "common/utf8.h"
 #include "services/os/os_services.h"
 
 namespace zelkor::services {
 namespace {
-
-struct ItemListTraits {
-    static PIDLIST_ABSOLUTE invalid() noexcept { return nullptr; }
-    static void close(PIDLIST_ABSOLUTE items) noexcept { ILFree(items); }
-};
-using UniqueItemList = UniqueResource<ItemListTraits>;
-static_assert(!std::is_copy_constructible_v<UniqueItemList>);
 
 std::string open(const std::string& target) {
     const std::intptr_t code = shell_execute_open(target);

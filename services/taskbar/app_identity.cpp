@@ -15,8 +15,6 @@
 namespace zelkor::taskbar {
 namespace {
 
-host::Context* g_context = nullptr;
-
 // The property keys of the app user model (propkey.h's values).
 constexpr GUID kAppUserModelKeys = {
     0x9f4c2855, 0x9f79, 0x4b39, {0xa8, 0xd0, 0xe1, 0xd4, 0x2d, 0xe1, 0xd5, 0xf3}};
@@ -24,14 +22,6 @@ constexpr PROPERTYKEY kAppUserModelId = {kAppUserModelKeys, 5};
 constexpr PROPERTYKEY kRelaunchCommand = {kAppUserModelKeys, 2};
 constexpr PROPERTYKEY kRelaunchDisplayName = {kAppUserModelKeys, 4};
 constexpr PROPERTYKEY kRelaunchIcon = {kAppUserModelKeys, 3};
-
-std::wstring app_exe() {
-    return g_context ? to_utf16(g_context->facts.settings.app_exe) : std::wstring();
-}
-
-std::string app_title() {
-    return g_context ? g_context->facts.app_name : std::string("zelkor");
-}
 
 // A VT_LPWSTR value that points into `text`, which outlives the call it is used in.
 PROPVARIANT text_value(const std::wstring& text) {
@@ -50,6 +40,7 @@ bool set_text(IPropertyStore* store, const PROPERTYKEY& key, const std::wstring&
 using GetWindowStore = HRESULT WINAPI(HWND, REFIID, void**);
 
 GetWindowStore* window_store_getter() {
+    // Looked up once: shell32 stays mapped for the process.
     static GetWindowStore* const getter =
         system_export<GetWindowStore>(L"shell32.dll", "SHGetPropertyStoreForWindow");
     return getter;
@@ -114,12 +105,8 @@ std::wstring own_module_path() {
 
 } // namespace
 
-void set_identity_context(host::Context& context) {
-    g_context = &context;
-}
-
-void set_window_identity(HWND window) {
-    const std::wstring exe = app_exe();
+void set_window_identity(HWND window, const host::AppFacts& facts) {
+    const std::wstring exe = to_utf16(facts.settings.app_exe);
     if (exe.empty() || !IsWindow(window)) return;
     GetWindowStore* getter = window_store_getter();
     if (!getter) return;
@@ -128,7 +115,7 @@ void set_window_identity(HWND window) {
                   "SHGetPropertyStoreForWindow") ||
         !store)
         return;
-    const WindowIdentity identity = window_identity(app_title(), exe);
+    const WindowIdentity identity = window_identity(facts.app_name, exe);
     set_text(store.get(), kAppUserModelId, identity.app_id);
     set_text(store.get(), kRelaunchCommand, identity.relaunch_command);
     set_text(store.get(), kRelaunchDisplayName, identity.display_name);
@@ -141,16 +128,17 @@ std::wstring shortcut_path(const std::wstring& name) {
     return folder.empty() ? folder : folder + L"\\" + name + L".lnk";
 }
 
-void ensure_shortcut(const std::wstring& app_id, const std::wstring& name) {
+void ensure_shortcut(const host::AppFacts& facts) {
     const std::wstring folder = programs_folder();
     if (folder.empty()) return;
-    const std::wstring file = folder + L"\\" + name + L".lnk";
-    std::wstring target = app_exe();
+    const std::wstring id = app_id(facts.app_name);
+    const std::wstring file = folder + L"\\" + shortcut_name(facts.app_name) + L".lnk";
+    std::wstring target = to_utf16(facts.settings.app_exe);
     if (target.empty()) target = own_module_path();
     if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES)
         if (const auto link = read_link(file))
-            if (shortcut_up_to_date(link->raw_path, link->id, target, app_id)) return;
-    write_link(folder, file, target, app_id);
+            if (shortcut_up_to_date(link->raw_path, link->id, target, id)) return;
+    write_link(folder, file, target, id);
 }
 
 } // namespace zelkor::taskbar

@@ -13,19 +13,18 @@
 
 namespace zelkor::taskbar {
 
-// The context whose facts (application title, app executable) identify the app;
-// the taskbar area sets it when it installs.
-void set_identity_context(host::Context& context);
+// The facts that identify the app are its title and the app executable.
 
 // The window's property store gets the app id and the relaunch values. Only
 // with an app executable set (ZELKOR_APP_EXE); nothing when the shell offers
 // no property store for windows.
-void set_window_identity(HWND window);
+void set_window_identity(HWND window, const host::AppFacts& facts);
 
-// "<name>.lnk" in the Start menu's Programs folder, pointing at the app
-// executable (or this launcher without one) and carrying `app_id`; written
-// again unless the existing one already says both.
-void ensure_shortcut(const std::wstring& app_id, const std::wstring& name);
+// The app's shortcut_name(title) + ".lnk" in the Start menu's Programs
+// folder, pointing at the app executable (or this launcher without one) and
+// carrying the app's id; written again unless the existing one already says
+// both.
+void ensure_shortcut(const host::AppFacts& facts);
 
 // The shortcut's path, empty when the Start menu folder is unknown.
 std::wstring shortcut_path(const std::wstring& name);

@@ -15,27 +15,6 @@
 namespace zelkor::taskbar {
 namespace {
 
-host::Context* g_context = nullptr;
-
-HWND main_window() {
-    return g_context ? g_context->main.window : nullptr;
-}
-
-// Created on first use, tried once; it lives for the process.
-ITaskbarList3* taskbar_list() {
-    static com_ptr<ITaskbarList3>& list = *new com_ptr<ITaskbarList3>([] {
-        com_ptr<ITaskbarList3> created;
-        if (!check_hr(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_ITaskbarList3, reinterpret_cast<void**>(created.put())),
-                      "CoCreateInstance(TaskbarList)") ||
-            !created)
-            return com_ptr<ITaskbarList3>();
-        if (!check_hr(created->HrInit(), "ITaskbarList::HrInit")) return com_ptr<ITaskbarList3>();
-        return created;
-    }());
-    return list.get();
-}
-
 // The disc with its text, or none when the bitmap cannot be made.
 UniqueIcon draw_badge(const BadgePlan& plan) {
     const UniqueWindowDc screen(WindowDc{nullptr, GetDC(nullptr)});
@@ -80,68 +59,96 @@ UniqueIcon draw_badge(const BadgePlan& plan) {
     return UniqueIcon(CreateIconIndirect(&info));
 }
 
-void attention(wire::CommandArgs& args) {
-    HWND window = main_window();
-    if (!window) return;
-    const FlashPlan plan = flash_plan(args.number);
-    FLASHWINFO info{};
-    info.cbSize = plan.cb_size;
-    info.hwnd = window;
-    info.dwFlags = plan.flags;
-    info.uCount = plan.count;
-    info.dwTimeout = plan.timeout;
-    FlashWindowEx(&info);
-}
+class TaskbarArea final : public host::Area {
+  public:
+    explicit TaskbarArea(host::Context& context) : context_(context) {
+        wire::set_ui_handler(wire::CommandId::attention,
+                             [this](wire::CommandArgs& args) { attention(args); });
+        wire::set_ui_handler(wire::CommandId::badge,
+                             [this](wire::CommandArgs& args) { badge(args); });
+        wire::set_ui_handler(wire::CommandId::progress,
+                             [this](wire::CommandArgs& args) { progress(args); });
+        context.seams.on_window_created([this](const std::string&, HWND window) {
+            set_window_identity(window, context_.facts);
+        });
+        context.seams.on_started([this] { started(); });
+    }
 
-void badge(wire::CommandArgs& args) {
-    HWND window = main_window();
-    if (!window) return;
-    ITaskbarList3* list = taskbar_list();
-    if (!list) return;
+  private:
+    HWND main_window() const { return context_.main.window; }
+
+    // Created on first use, tried once.
+    ITaskbarList3* taskbar_list() {
+        if (list_tried_) return list_.get();
+        list_tried_ = true;
+        com_ptr<ITaskbarList3> created;
+        if (!check_hr(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_ITaskbarList3, reinterpret_cast<void**>(created.put())),
+                      "CoCreateInstance(TaskbarList)") ||
+            !created)
+            return nullptr;
+        if (!check_hr(created->HrInit(), "ITaskbarList::HrInit")) return nullptr;
+        list_ = std::move(created);
+        return list_.get();
+    }
+
+    void attention(wire::CommandArgs& args) {
+        HWND window = main_window();
+        if (!window) return;
+        const FlashPlan plan = flash_plan(args.number);
+        FLASHWINFO info{};
+        info.cbSize = plan.cb_size;
+        info.hwnd = window;
+        info.dwFlags = plan.flags;
+        info.uCount = plan.count;
+        info.dwTimeout = plan.timeout;
+        FlashWindowEx(&info);
+    }
+
+    void badge(wire::CommandArgs& args) {
+        HWND window = main_window();
+        if (!window) return;
+        ITaskbarList3* list = taskbar_list();
+        if (!list) return;
+        UniqueIcon next;
+        if (!args.text.empty())
+            next = draw_badge(badge_plan(args.text, GetSystemMetrics(SM_CXSMICON)));
+        check_hr(list->SetOverlayIcon(window, next.get(), next ? L"badge" : nullptr),
+                 "ITaskbarList3::SetOverlayIcon");
+        badge_ = std::move(next);
+    }
+
+    void progress(wire::CommandArgs& args) {
+        HWND window = main_window();
+        if (!window) return;
+        ITaskbarList3* list = taskbar_list();
+        if (!list) return;
+        const ProgressPlan plan = progress_plan(args.fraction);
+        if (!plan.shown) {
+            check_hr(list->SetProgressState(window, TBPF_NOPROGRESS), "SetProgressState");
+            return;
+        }
+        check_hr(list->SetProgressState(window, TBPF_NORMAL), "SetProgressState");
+        check_hr(list->SetProgressValue(window, plan.completed, plan.total), "SetProgressValue");
+    }
+
+    void started() {
+        if (context_.facts.settings.app_exe.empty()) return;
+        ensure_shortcut(context_.facts);
+    }
+
+    host::Context& context_;
+    com_ptr<ITaskbarList3> list_;
+    bool list_tried_ = false;
     // The shell keeps its own copy of an overlay, so the previous icon may go
     // once the new one is set.
-    static UniqueIcon current;
-    UniqueIcon next;
-    if (!args.text.empty()) next = draw_badge(badge_plan(args.text, GetSystemMetrics(SM_CXSMICON)));
-    check_hr(list->SetOverlayIcon(window, next.get(), next ? L"badge" : nullptr),
-             "ITaskbarList3::SetOverlayIcon");
-    current = std::move(next);
-}
-
-void progress(wire::CommandArgs& args) {
-    HWND window = main_window();
-    if (!window) return;
-    ITaskbarList3* list = taskbar_list();
-    if (!list) return;
-    const ProgressPlan plan = progress_plan(args.fraction);
-    if (!plan.shown) {
-        check_hr(list->SetProgressState(window, TBPF_NOPROGRESS), "SetProgressState");
-        return;
-    }
-    check_hr(list->SetProgressState(window, TBPF_NORMAL), "SetProgressState");
-    check_hr(list->SetProgressValue(window, plan.completed, plan.total), "SetProgressValue");
-}
-
-void window_created(const std::string&, HWND window) {
-    set_window_identity(window);
-}
-
-void started() {
-    const host::AppFacts& facts = g_context->facts;
-    if (facts.settings.app_exe.empty()) return;
-    ensure_shortcut(app_id(facts.app_name), shortcut_name(facts.app_name));
-}
+    UniqueIcon badge_;
+};
 
 } // namespace
 
-void install(host::Context& context) {
-    g_context = &context;
-    set_identity_context(context);
-    wire::set_ui_handler(wire::CommandId::attention, attention);
-    wire::set_ui_handler(wire::CommandId::badge, badge);
-    wire::set_ui_handler(wire::CommandId::progress, progress);
-    context.seams.on_window_created(window_created);
-    context.seams.on_started(started);
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<TaskbarArea>(context);
 }
 
 } // namespace zelkor::taskbar

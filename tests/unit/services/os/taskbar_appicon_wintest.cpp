@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include "services/os/services_area.h"
 #include "tests/support/icon_probe.h"
 #include "tests/support/installed_areas.h"
 #include "windows/window_state.h"
@@ -57,9 +56,6 @@ void appicon(const std::string& path) {
 TEST(Appicon, SetsResetsAndReachesTheRightWindows) {
     host::Context& context = test_support::installed_areas();
     context.facts.settings.icon_path = ZELKOR_TEST_ICO;
-    const services::IconSet& app = services::app_icon();
-    ASSERT_TRUE(app) << "the ZELKOR_ICON icon was read before this test set its path";
-    const Icons app_icons{app.big_icon(), app.small_icon()};
 
     HWND main = test_window(L"main");
     HWND other = test_window(L"secondary");
@@ -67,6 +63,13 @@ TEST(Appicon, SetsResetsAndReachesTheRightWindows) {
     windows::SecRecord record;
     record.window = other;
     ASSERT_TRUE(windows::registry().insert("appicon-other", std::move(record)));
+
+    // An empty APPICON gives the main window the app icon.
+    ASSERT_NO_FATAL_FAILURE(appicon(""));
+    const Icons app_icons = icons_of(main);
+    ASSERT_NE(app_icons.big, nullptr)
+        << "the ZELKOR_ICON icon was read before this test set its path";
+    EXPECT_NE(app_icons.big, app_icons.small) << "the .ico's own big and small images";
 
     const int big = GetSystemMetrics(SM_CXICON), small = GetSystemMetrics(SM_CXSMICON);
     ASSERT_NO_FATAL_FAILURE(appicon(ZELKOR_TEST_PNG_ICON));
