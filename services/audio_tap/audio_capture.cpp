@@ -10,17 +10,13 @@
 #include "common/com_init.h"
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
-#include "common/unique_resource.h"
+#include "common/shell_owners.h"
 #include "wire/pipe_transport.h"
 
 namespace zelkor::audio_tap {
 namespace {
 
-struct CoTaskMemTraits {
-    static WAVEFORMATEX* invalid() noexcept { return nullptr; }
-    static void close(WAVEFORMATEX* p) noexcept { CoTaskMemFree(p); }
-};
-using UniqueMixFormat = UniqueResource<CoTaskMemTraits>;
+using UniqueMixFormat = UniqueCoTaskMem<WAVEFORMATEX>;
 
 // One second, in 100-ns units: room for the 10 ms polling loop to fall behind.
 constexpr REFERENCE_TIME kBufferDuration = 10'000'000;

@@ -16,50 +16,49 @@ using wire::CommandArgs;
 using wire::CommandId;
 
 // The running flag and the current capture thread. The thread is the reader
-// thread's alone; the flag is shared with the capture thread. Never destroyed:
-// a capture still running at exit ends with the process.
-struct Tap {
-    std::atomic<bool> running{false};
-    std::thread capture;
+// thread's alone; the flag is shared with the capture thread.
+class AudioTapArea final : public host::Area {
+  public:
+    AudioTapArea() {
+        wire::set_reader_handler(CommandId::audiotap_stop,
+                                 [this](const CommandArgs&) { end_capture(); });
+        wire::set_reader_handler(CommandId::audiotap,
+                                 [this](const CommandArgs& args) { start(args); });
+    }
+    // A capture still running ends with the area.
+    ~AudioTapArea() override { end_capture(); }
+
+  private:
+    // Blocks the reader for at most one loop pass of the old capture.
+    void end_capture() {
+        running_.exchange(false);
+        if (capture_.joinable()) capture_.join();
+    }
+
+    void start(const CommandArgs& args) {
+        std::optional<AudioTapReq> request = audio_tap_request(args.reply_id, args.fields);
+        if (!request) {
+            wire::send_got(args.reply_id, refused_reply());
+            return;
+        }
+        end_capture();
+        running_.exchange(true);
+        try {
+            capture_ = std::thread(run_capture, std::move(*request), std::ref(running_));
+        } catch (...) {
+            log_exception("start the audio tap thread");
+            running_.exchange(false);
+        }
+    }
+
+    std::atomic<bool> running_{false};
+    std::thread capture_;
 };
-Tap& tap() {
-    static Tap* const shared = new Tap;
-    return *shared;
-}
-
-// Blocks the reader for at most one loop pass of the old capture.
-void end_capture() {
-    Tap& t = tap();
-    t.running.exchange(false);
-    if (t.capture.joinable()) t.capture.join();
-}
-
-void stop(const CommandArgs&) {
-    end_capture();
-}
-
-void start(const CommandArgs& args) {
-    std::optional<AudioTapReq> request = audio_tap_request(args.reply_id, args.fields);
-    if (!request) {
-        wire::send_got(args.reply_id, refused_reply());
-        return;
-    }
-    end_capture();
-    Tap& t = tap();
-    t.running.exchange(true);
-    try {
-        t.capture = std::thread(run_capture, std::move(*request), std::ref(t.running));
-    } catch (...) {
-        log_exception("start the audio tap thread");
-        t.running.exchange(false);
-    }
-}
 
 } // namespace
 
-void install(host::Context&) {
-    wire::set_reader_handler(CommandId::audiotap_stop, stop);
-    wire::set_reader_handler(CommandId::audiotap, start);
+std::unique_ptr<host::Area> install(host::Context&) {
+    return std::make_unique<AudioTapArea>();
 }
 
 } // namespace zelkor::audio_tap

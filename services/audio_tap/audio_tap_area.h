@@ -2,10 +2,13 @@
 // thread, which owns the one capture thread (see audio_capture.h).
 #pragma once
 
+#include <memory>
+
+#include "host/area.h"
 #include "host/context.h"
 
 namespace zelkor::audio_tap {
 
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 } // namespace zelkor::audio_tap

@@ -8,6 +8,7 @@
 #include "services/auth/consent_abi.h"
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "common/utf8.h"
 #include "common/winrt_runtime.h"
 #include "wire/command_table.h"
@@ -22,11 +23,7 @@ using Statics = com_ptr<abi::IUserConsentVerifierStatics>;
 
 Reply make_reply(std::string reply_id) {
     return AuthReply::make(std::move(reply_id), [](std::string_view id, std::string_view json) {
-        try {
-            wire::send_got(id, json);
-        } catch (...) {
-            log_exception("answering AUTH");
-        }
+        guarded("answering AUTH", [&] { wire::send_got(id, json); });
     });
 }
 
@@ -137,10 +134,16 @@ void auth_handler(wire::CommandArgs& args) {
     if (!check_hr(operation->put_Completed(handler.get()), "put_Completed")) reply->answer(false);
 }
 
+// No state of its own: each request's reply and handlers carry what it needs.
+class AuthArea final : public host::Area {
+  public:
+    AuthArea() { wire::set_ui_handler(wire::CommandId::auth, auth_handler); }
+};
+
 } // namespace
 
-void install(host::Context&) {
-    wire::set_ui_handler(wire::CommandId::auth, auth_handler);
+std::unique_ptr<host::Area> install(host::Context&) {
+    return std::make_unique<AuthArea>();
 }
 
 } // namespace zelkor::auth

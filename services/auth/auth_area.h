@@ -5,10 +5,13 @@
 // post the next step back.
 #pragma once
 
+#include <memory>
+
+#include "host/area.h"
 #include "host/context.h"
 
 namespace zelkor::auth {
 
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 } // namespace zelkor::auth

@@ -8,6 +8,7 @@
 #include "services/capture/png_file.h"
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"
 #include "wire/command_table.h"
@@ -19,14 +20,12 @@ namespace {
 // Layered windows are only copied with CAPTUREBLT.
 constexpr DWORD kScreenCopy = SRCCOPY | CAPTUREBLT;
 
+// A monitor that cannot be listed ends the listing.
 BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) noexcept {
-    try {
-        reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
-        return TRUE;
-    } catch (...) {
-        log_exception("listing the displays");
-        return FALSE;
-    }
+    return guarded("listing the displays",
+                   [&] { reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor); })
+               ? TRUE
+               : FALSE;
 }
 
 std::vector<HMONITOR> display_list() {
@@ -101,9 +100,21 @@ std::string thumb_reply(const ThumbRequest& request) {
     return png_reply(png.path, png.width, png.height);
 }
 
-void install(host::Context&) {
-    wire::set_ui_handler(wire::CommandId::capture, capture_handler);
-    wire::set_ui_handler(wire::CommandId::thumb, thumb_handler);
+namespace {
+
+// No state of its own: every request makes and hands over its own file.
+class CaptureArea final : public host::Area {
+  public:
+    CaptureArea() {
+        wire::set_ui_handler(wire::CommandId::capture, capture_handler);
+        wire::set_ui_handler(wire::CommandId::thumb, thumb_handler);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<host::Area> install(host::Context&) {
+    return std::make_unique<CaptureArea>();
 }
 
 } // namespace zelkor::capture

@@ -7,11 +7,14 @@
 #include <string_view>
 
 #include "services/capture/capture_text.h"
+#include <memory>
+
+#include "host/area.h"
 #include "host/context.h"
 
 namespace zelkor::capture {
 
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 // The replies, as the handlers send them: `index_text` as the dispatcher cut
 // it; the request as read from THUMB's fields.

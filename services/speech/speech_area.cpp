@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <sapi.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "common/com_ptr.h"
 #include "common/detached_thread.h"
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "common/utf8.h"
 #include "services/speech/speech_text.h"
 #include "wire/command_table.h"
@@ -18,15 +20,6 @@
 
 namespace zelkor::speech {
 namespace {
-
-UtteranceCounter g_utterances;
-
-// Never destroyed: waiting threads may still hold the voice while the process
-// ends, and the last release is theirs.
-com_ptr<ISpVoice>& shared_voice() {
-    static com_ptr<ISpVoice>& voice = *new com_ptr<ISpVoice>();
-    return voice;
-}
 
 // The voice category's tokens in their order; empty when the category cannot
 // be opened or enumerated.
@@ -92,51 +85,66 @@ void select_voice(ISpVoice* voice, const std::string& id) {
     }
 }
 
-void wait_for_utterance(com_ptr<ISpVoice> voice, std::string reply_id,
-                        std::uint32_t number) noexcept {
-    try {
+// Waiting threads hold the voice and the counter, so either outlives the
+// area while an utterance is being waited for.
+void wait_for_utterance(com_ptr<ISpVoice> voice, std::shared_ptr<const UtteranceCounter> utterances,
+                        std::string reply_id, std::uint32_t number) noexcept {
+    guarded("speech waiting thread", [&] {
         check_hr(voice->WaitUntilDone(INFINITE), "ISpVoice::WaitUntilDone");
-        wire::send_got(reply_id, g_utterances.is_current(number) ? kSayCompleted : kSayCutOff);
-    } catch (...) {
-        log_exception("speech waiting thread");
-    }
+        wire::send_got(reply_id, utterances->is_current(number) ? kSayCompleted : kSayCutOff);
+    });
 }
 
-void do_say(wire::CommandArgs& args) {
-    const SayRequest request = say_request(args.text);
-    com_ptr<ISpVoice>& voice = shared_voice();
-    if (!voice && (!check_hr(CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice,
-                                              reinterpret_cast<void**>(voice.put())),
-                             "CoCreateInstance(SpVoice)") ||
-                   !voice)) {
-        voice.reset();
-        wire::send_got(args.reply_id, kSpeechUnavailable);
-        return;
+class SpeechArea final : public host::Area {
+  public:
+    SpeechArea() {
+        wire::set_ui_handler(wire::CommandId::voices, voices);
+        wire::set_ui_handler(wire::CommandId::say,
+                             [this](wire::CommandArgs& args) { do_say(args); });
+        wire::set_ui_handler(wire::CommandId::saystop, [this](wire::CommandArgs&) { say_stop(); });
     }
-    if (!request.voice.empty()) select_voice(voice.get(), request.voice);
-    if (const auto rate = sapi_rate(request.rate))
-        check_hr(voice->SetRate(*rate), "ISpVoice::SetRate");
-    const std::uint32_t number = g_utterances.begin();
-    check_hr(voice->Speak(to_utf16(request.text).c_str(),
-                          SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML, nullptr),
-             "ISpVoice::Speak");
-    if (!start_detached(
-            [voice, id = args.reply_id, number] { wait_for_utterance(voice, id, number); }))
-        log_win32_failure(GetLastError(), "CreateThread (speech waiting)");
-}
 
-void say_stop(wire::CommandArgs&) {
-    g_utterances.stop();
-    if (ISpVoice* voice = shared_voice().get())
-        check_hr(voice->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr), "ISpVoice::Speak(purge)");
-}
+  private:
+    // The one voice, created on the first SAY and kept.
+    void do_say(wire::CommandArgs& args) {
+        const SayRequest request = say_request(args.text);
+        if (!voice_ && (!check_hr(CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice,
+                                                   reinterpret_cast<void**>(voice_.put())),
+                                  "CoCreateInstance(SpVoice)") ||
+                        !voice_)) {
+            voice_.reset();
+            wire::send_got(args.reply_id, kSpeechUnavailable);
+            return;
+        }
+        if (!request.voice.empty()) select_voice(voice_.get(), request.voice);
+        if (const auto rate = sapi_rate(request.rate))
+            check_hr(voice_->SetRate(*rate), "ISpVoice::SetRate");
+        const std::uint32_t number = utterances_->begin();
+        check_hr(voice_->Speak(to_utf16(request.text).c_str(),
+                               SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML, nullptr),
+                 "ISpVoice::Speak");
+        if (!start_detached([voice = voice_,
+                             utterances = std::shared_ptr<const UtteranceCounter>(utterances_),
+                             id = args.reply_id,
+                             number] { wait_for_utterance(voice, utterances, id, number); }))
+            log_win32_failure(GetLastError(), "CreateThread (speech waiting)");
+    }
+
+    void say_stop() {
+        utterances_->stop();
+        if (voice_)
+            check_hr(voice_->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr),
+                     "ISpVoice::Speak(purge)");
+    }
+
+    com_ptr<ISpVoice> voice_;
+    const std::shared_ptr<UtteranceCounter> utterances_ = std::make_shared<UtteranceCounter>();
+};
 
 } // namespace
 
-void install(host::Context&) {
-    wire::set_ui_handler(wire::CommandId::voices, voices);
-    wire::set_ui_handler(wire::CommandId::say, do_say);
-    wire::set_ui_handler(wire::CommandId::saystop, say_stop);
+std::unique_ptr<host::Area> install(host::Context&) {
+    return std::make_unique<SpeechArea>();
 }
 
 } // namespace zelkor::speech

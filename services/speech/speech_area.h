@@ -5,10 +5,13 @@
 // the voice, read the utterance counter and send their reply.
 #pragma once
 
+#include <memory>
+
+#include "host/area.h"
 #include "host/context.h"
 
 namespace zelkor::speech {
 
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 } // namespace zelkor::speech
