@@ -180,7 +180,7 @@ int wmain(int argc, wchar_t** argv) {
     zelkor::clipboard::install(context);
     zelkor::UniqueWindow window(CreateWindowExW(0, L"STATIC", L"clipboard bench", 0, 0, 0, 0, 0,
                                                 HWND_MESSAGE, nullptr, nullptr, nullptr));
-    context.main.owner_window = window.get();
+    context.facts.owner_window = window.get();
 
     HeadlessLauncher app("clipboard-bench");
     if (auto problem = app.start()) return cannot_measure(*problem);

@@ -44,7 +44,7 @@ void poll_fired(HWND) {
 } // namespace
 
 HWND clipboard_owner() {
-    return g_context ? g_context->main.owner_window : nullptr;
+    return g_context ? g_context->facts.owner_window : nullptr;
 }
 
 void install(host::Context& context) {

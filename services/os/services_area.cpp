@@ -36,7 +36,7 @@ void window_created(const std::string& id, HWND window) {
 
 // The main window, or every secondary window when there is none.
 void send_to_app_windows(HICON big, HICON small) {
-    if (HWND main = g_context->main.window) {
+    if (HWND main = windows::main_window()) {
         send_window_icons(main, big, small);
         return;
     }
@@ -97,7 +97,8 @@ void install(host::Context& context) {
                              return answer_power(power_request(text));
                          }));
     wire::set_ui_handler(CommandId::shell, answered([](std::string_view text) {
-                             return answer_shell(shell_request(text), g_context->main.owner_window);
+                             return answer_shell(shell_request(text),
+                                                 g_context->facts.owner_window);
                          }));
     wire::set_ui_handler(CommandId::sound, sound);
 }

@@ -10,6 +10,7 @@
 #include "common/win_handles.h"
 #include "services/taskbar/app_identity.h"
 #include "services/taskbar/taskbar_plan.h"
+#include "windows/window_state.h"
 #include "wire/command_table.h"
 
 namespace zelkor::taskbar {
@@ -18,7 +19,7 @@ namespace {
 host::Context* g_context = nullptr;
 
 HWND main_window() {
-    return g_context ? g_context->main.window : nullptr;
+    return g_context ? windows::main_window() : nullptr;
 }
 
 // Created on first use, tried once; it lives for the process.

@@ -118,9 +118,9 @@ class ClipboardReadSeam : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(owner_ && test_side_);
-        test_support::installed_areas().main.owner_window = owner_.get();
+        test_support::installed_areas().facts.owner_window = owner_.get();
     }
-    void TearDown() override { test_support::installed_areas().main.owner_window = saved_owner_; }
+    void TearDown() override { test_support::installed_areas().facts.owner_window = saved_owner_; }
 
     // Replaces the clipboard's contents from the test's own window; the
     // sequence number it left.
@@ -132,7 +132,7 @@ class ClipboardReadSeam : public ::testing::Test {
         return GetClipboardSequenceNumber();
     }
 
-    const HWND saved_owner_ = test_support::installed_areas().main.owner_window;
+    const HWND saved_owner_ = test_support::installed_areas().facts.owner_window;
     UniqueWindow owner_ = message_window();
     UniqueWindow test_side_ = message_window();
 };
