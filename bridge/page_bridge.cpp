@@ -3,14 +3,14 @@
 // handlers. UI thread.
 #include "bridge/page_bridge.h"
 
-#include <map>
-
 #include "bridge/bridge_text.h"
 #include "bridge/sec_msg_handler.h"
 #include "bridge/window_scripts.h"
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
 #include "common/event_subscription.h"
+#include "common/guarded.h"
+#include "host/webview_slots.h"
 #include "scripts/page_scripts.h"
 #include "webview/api.h"
 #include "webview/detail/backends/webview_settings.h"
@@ -26,42 +26,11 @@ namespace {
 
 using webview::detail::engine_base;
 
-host::Context* g_context = nullptr;
-
-engine_base* main_engine() {
-    return g_context ? g_context->facts.engine : nullptr;
-}
-
-void ret_handler(wire::CommandArgs& args) {
-    answer_call(main_engine(), args.reply_id, args.number, args.text);
-}
-
-void eval_handler(wire::CommandArgs& args) {
-    eval_command(main_engine(), args.window_id, args.text);
-}
-
-void print_handler(wire::CommandArgs& args) {
-    eval_command(main_engine(), args.window_id, std::string(kPrintScript));
-}
-
 // The browsers of secondary windows and popups, with their page-call handler.
 struct PageWebview {
     com_ptr<ICoreWebView2> webview;
     EventSubscription<ICoreWebView2, EventRegistrationToken> messages;
 };
-
-std::map<std::string, PageWebview>& page_webviews() {
-    // Never destroyed: at exit the browsers may already be gone.
-    static auto* webviews = new std::map<std::string, PageWebview>;
-    return *webviews;
-}
-
-void run_in_window(const std::string& id, const std::string& script) {
-    const auto found = page_webviews().find(id);
-    if (found != page_webviews().end() && found->second.webview)
-        check_hr(found->second.webview->ExecuteScript(zelkor::to_utf16(script).c_str(), nullptr),
-                 "ExecuteScript");
-}
 
 // The main window's page calls use the engine's binding; other windows post
 // "seq:payload" messages that their bootstrap script sends.
@@ -74,35 +43,66 @@ void connect_page_calls(const host::WebviewReady& ready) {
     ready.add_document_script(scripts::bootstrap_script(ready.window_id, ready.frameless));
 }
 
-void webview_ready(const host::WebviewReady& ready) {
-    connect_page_calls(ready);
-    ready.add_document_script(scripts::client_shim());
-    const std::string& inject = g_context->facts.settings.inject_script;
-    if (!inject.empty()) ready.add_document_script(inject);
-    if (!ready.engine) {
-        PageWebview& entry = page_webviews()[ready.window_id];
-        entry.webview = com_ptr<ICoreWebView2>::share(ready.webview);
-        entry.messages =
-            subscribe(ready.webview, &ICoreWebView2::add_WebMessageReceived,
-                      &ICoreWebView2::remove_WebMessageReceived,
-                      make_com<SecMsgHandler>(ready.window_id).get(), "add_WebMessageReceived");
+class BridgeArea final : public host::Area {
+  public:
+    explicit BridgeArea(host::Context& context) : context_(context), page_webviews_(context.seams) {
+        context.seams.on_window_created(
+            [](const std::string& id, HWND) { secondary_windows().open(id); });
+        context.seams.on_webview_ready(
+            [this](const host::WebviewReady& ready) { webview_ready(ready); });
+        context.seams.on_page_started([this](const std::string& id) {
+            secondary_windows().attach(
+                id, [this, id](const std::string& script) { run_in_window(id, script); });
+        });
+        context.seams.on_webview_gone([](const std::string& id) { secondary_windows().close(id); });
+        wire::set_ui_handler(wire::CommandId::ret, [this](wire::CommandArgs& args) {
+            answer_call(main_engine(), args.reply_id, args.number, args.text);
+        });
+        wire::set_ui_handler(wire::CommandId::eval, [this](wire::CommandArgs& args) {
+            eval_command(main_engine(), args.window_id, args.text);
+        });
+        const auto print = [this](wire::CommandArgs& args) {
+            eval_command(main_engine(), args.window_id, std::string(kPrintScript));
+        };
+        wire::set_ui_handler(wire::CommandId::print, print);
+        wire::set_ui_handler(wire::CommandId::print_at, print);
     }
-    webview::detail::apply_webview_settings(ready.webview);
-}
 
-void page_started(const std::string& id) {
-    secondary_windows().attach(id, [id](const std::string& script) { run_in_window(id, script); });
-}
+  private:
+    engine_base* main_engine() const { return context_.facts.engine; }
 
-void webview_gone(const std::string& id) {
-    secondary_windows().close(id);
-    page_webviews().erase(id);
-}
+    void run_in_window(const std::string& id, const std::string& script) {
+        const PageWebview* page = page_webviews_.find(id);
+        if (page && page->webview)
+            check_hr(page->webview->ExecuteScript(zelkor::to_utf16(script).c_str(), nullptr),
+                     "ExecuteScript");
+    }
+
+    void webview_ready(const host::WebviewReady& ready) {
+        connect_page_calls(ready);
+        ready.add_document_script(scripts::client_shim());
+        const std::string& inject = context_.facts.settings.inject_script;
+        if (!inject.empty()) ready.add_document_script(inject);
+        if (!ready.engine) {
+            PageWebview& entry = page_webviews_[ready.window_id];
+            entry.webview = com_ptr<ICoreWebView2>::share(ready.webview);
+            entry.messages =
+                subscribe(ready.webview, &ICoreWebView2::add_WebMessageReceived,
+                          &ICoreWebView2::remove_WebMessageReceived,
+                          make_com<SecMsgHandler>(ready.window_id).get(), "add_WebMessageReceived");
+        }
+        webview::detail::apply_webview_settings(ready.webview);
+    }
+
+    host::Context& context_;
+    host::WebviewSlots<PageWebview> page_webviews_;
+};
 
 } // namespace
 
 void on_invoke(const std::string& id, const std::string& params, void*) {
-    try {
+    // A call that cannot be carried stays pending in the page.
+    guarded("page call", [&] {
         auto& recent = webview::detail::page_messages();
         // The origin lookup also frees the entry of a call that is dropped.
         const auto source = recent.take_source_of(id);
@@ -112,10 +112,7 @@ void on_invoke(const std::string& id, const std::string& params, void*) {
         const std::string sent = params_with_origin(params.empty() ? "[]" : params, origin);
         if (zelkor::debug_enabled()) zelkor::write_stderr(call_trace(id, sent));
         wire::send_line(call_line(id, sent));
-    } catch (...) {
-        // A call that cannot be carried stays pending in the page.
-        log_exception("page call");
-    }
+    });
 }
 
 void answer_call(engine_base* engine, std::string_view call_id, int status, std::string_view json) {
@@ -160,17 +157,8 @@ void eval_command(engine_base* engine, std::string_view window_id, const std::st
     eval_in_window(window_id, script);
 }
 
-void install(host::Context& context) {
-    g_context = &context;
-    context.seams.on_window_created(
-        [](const std::string& id, HWND) { secondary_windows().open(id); });
-    context.seams.on_webview_ready(webview_ready);
-    context.seams.on_page_started(page_started);
-    context.seams.on_webview_gone(webview_gone);
-    wire::set_ui_handler(wire::CommandId::ret, ret_handler);
-    wire::set_ui_handler(wire::CommandId::eval, eval_handler);
-    wire::set_ui_handler(wire::CommandId::print, print_handler);
-    wire::set_ui_handler(wire::CommandId::print_at, print_handler);
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<BridgeArea>(context);
 }
 
 } // namespace zelkor::bridge

@@ -4,9 +4,11 @@
 // windows. UI thread.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "host/area.h"
 #include "host/context.h"
 #include "webview/detail/engine_base.h"
 
@@ -16,7 +18,7 @@ namespace zelkor::bridge {
 void on_invoke(const std::string& id, const std::string& params, void* arg);
 
 // Subscribes the bridge to the seams and registers its command handlers.
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 // Delivers an answer to a call id of any form: "q" + digits to the runtime as
 // GOT, window ":" seq to that window's page ("main" or "" the main page's,

@@ -56,6 +56,8 @@ function(zelkor_area name)
   foreach(dependency ${area_DEPENDS})
     target_link_libraries(${target} ${scope} zelkor_${dependency})
   endforeach()
+  # A commands.def or events.def added later makes the next build configure again.
+  file(GLOB declarations CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.def)
   if(area_ENTRY AND "${area_ORDER}" STREQUAL "")
     message(FATAL_ERROR "feature area ${name} has an ENTRY but no ORDER")
   endif()
@@ -132,6 +134,19 @@ function(zelkor_write_area_lists)
     string(APPEND table_text "ZELKOR_AREA_ROW(${name}, \"${folder}\", ${feature})\n")
   endforeach()
   zelkor_write_if_changed(${dir}/area_table.inc "${table_text}")
+
+  # The commands and events feature areas declare in their own folders, in
+  # area order, after the wire's own (wire/commands.def, wire/events.def).
+  foreach(kind commands events)
+    set(text "// Generated from the feature areas' ${kind}.def files; do not edit.\n")
+    foreach(name ${features})
+      get_property(folder GLOBAL PROPERTY ZELKOR_AREA_${name}_FOLDER)
+      if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/${kind}.def)
+        string(APPEND text "#include \"${CMAKE_SOURCE_DIR}/${folder}/${kind}.def\"\n")
+      endif()
+    endforeach()
+    zelkor_write_if_changed(${dir}/area_${kind}.inc "${text}")
+  endforeach()
   zelkor_include_fence()
 endfunction()
 

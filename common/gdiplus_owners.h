@@ -19,8 +19,7 @@ template <class T, Gdiplus::GpStatus (*Free)(T*)>
 using UniqueGdip = UniqueResource<GdipTraits<T, Free>>;
 
 using UniqueGdipImage = UniqueGdip<Gdiplus::GpImage, Gdiplus::DllExports::GdipDisposeImage>;
-using UniqueGdipGraphics =
-    UniqueGdip<Gdiplus::GpGraphics, Gdiplus::DllExports::GdipDeleteGraphics>;
+using UniqueGdipGraphics = UniqueGdip<Gdiplus::GpGraphics, Gdiplus::DllExports::GdipDeleteGraphics>;
 using UniqueGdipBrush = UniqueGdip<Gdiplus::GpBrush, Gdiplus::DllExports::GdipDeleteBrush>;
 using UniqueGdipPen = UniqueGdip<Gdiplus::GpPen, Gdiplus::DllExports::GdipDeletePen>;
 using UniqueGdipFontFamily =

@@ -26,6 +26,7 @@
 #include "webview/detail/win32_support.h"
 #include "windows/desktop.h"
 #include "windows/system_events.h"
+#include "windows/window_state.h"
 #include "windows/winopen_fields.h"
 #include "wire/dispatcher.h"
 #include "wire/pipe_transport.h"
@@ -92,12 +93,12 @@ ICoreWebView2Controller* controller_of(webview::engine* engine) {
 
 // The main window's browser, announced to the areas like every other one.
 void announce_main_webview(webview::engine* engine, HWND window) {
-    host::MainState& main = context().main;
+    windows::Record* main = windows::main_record();
     ICoreWebView2Controller* controller = controller_of(engine);
-    if (!controller) return;
-    main.extra.controller = com_ptr<ICoreWebView2Controller>::share(controller);
-    check_hr(controller->get_CoreWebView2(main.extra.webview.put()), "get_CoreWebView2");
-    const com_ptr<ICoreWebView2> browser = main.extra.webview;
+    if (!controller || !main) return;
+    main->extra.controller = com_ptr<ICoreWebView2Controller>::share(controller);
+    check_hr(controller->get_CoreWebView2(main->extra.webview.put()), "get_CoreWebView2");
+    const com_ptr<ICoreWebView2> browser = main->extra.webview;
     if (!browser) return;
 
     host::WebviewReady ready;
@@ -149,7 +150,8 @@ int run_with_main_window(const NormalOperands& operands, const StartSettings& s)
     void* handle = nullptr;
     webview::native_handle(engine, webview::handle_window, &handle);
     HWND window = static_cast<HWND>(handle);
-    ctx.main.window = ctx.main.owner_window = window;
+    ctx.facts.owner_window = window;
+    // The windows area registers the main window's record when it hears of it.
     ctx.seams.owner_window(window);
     announce_main_webview(engine, window);
 
@@ -169,7 +171,8 @@ int run_with_main_window(const NormalOperands& operands, const StartSettings& s)
         SetWindowLongPtrW(window, GWLP_HWNDPARENT,
                           reinterpret_cast<LONG_PTR>(windows::taskbar_owner_window()));
     } else if (s.defer_show) {
-        ctx.main.deferred_show_pending = true;
+        if (windows::Record* main = windows::main_record())
+            main->main->deferred_show_pending = true;
         ShowWindow(window, SW_HIDE);
         SetTimer(window, kDeferredShowTimer, windows::kDeferredShowMs, nullptr);
     }
@@ -196,7 +199,7 @@ int run_without_main_window(const NormalOperands& operands, const StartSettings&
         write_stderr("launcher: cannot create the host window\n");
         return 1;
     }
-    ctx.main.owner_window = window;
+    ctx.facts.owner_window = window;
     ctx.seams.owner_window(window);
     ctx.facts.accessory = s.accessory;
 

@@ -6,9 +6,6 @@
 
 namespace zelkor::windows {
 
-// Whether the user's apps use the dark theme (AppsUseLightTheme is 0).
-bool app_theme_is_dark();
-
 // A hidden window of class "ZelkorTaskbarOwner", made on first use.
 HWND taskbar_owner_window();
 

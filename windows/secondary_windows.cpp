@@ -21,6 +21,8 @@ namespace {
 using zelkor::com_ptr;
 using zelkor::make_com;
 
+// The shared environment outlives every area and holds plain completion
+// handlers; this set tells ours apart for the whole process.
 std::set<const void*>& live_handlers() {
     static std::set<const void*> handlers;
     return handlers;
@@ -64,8 +66,9 @@ com_ptr<ICoreWebView2Environment> shared_environment_now() {
 }
 
 void apply_page_background(const host::WebviewReady& ready) {
-    const SecRecord* record = registry().find(ready.window_id);
-    if (!record) return; // the main window's background is set by its chrome
+    const Record* record = registry().find(ready.window_id);
+    // The main window's background is set by its chrome.
+    if (!record || record->main) return;
     const bool transparent = ready.transparent || record->transparent;
     com_ptr<ICoreWebView2Controller2> controller2;
     const HRESULT query = ready.controller->QueryInterface(
@@ -78,12 +81,12 @@ void apply_page_background(const host::WebviewReady& ready) {
 
 struct DestroySteps {
     HWND window;
-    void release_menus(const std::string& id, SecRecord&) {
+    void release_menus(const std::string& id, Record&) {
         context().seams.window_destroyed(id, window);
     }
     void purge_tables(const std::string& id) { context().seams.webview_gone(id); }
     void send(const std::string& line) { wire::send_line(line); }
-    void close_controller(SecRecord& record) {
+    void close_controller(Record& record) {
         auto& parts = record.extra;
         if (parts.controller) check_hr(parts.controller->Close(), "controller Close");
         parts.controller.reset();
@@ -147,7 +150,7 @@ HRESULT STDMETHODCALLTYPE SecCtrlHandler::Invoke(HRESULT result,
 }
 
 void SecCtrlHandler::set_up(ICoreWebView2Controller* controller) {
-    SecRecord* record = registry().find(window_id_);
+    Record* record = registry().find(window_id_);
     auto& parts = record->extra;
     const HWND window = record->window;
     parts.controller = com_ptr<ICoreWebView2Controller>::share(controller);
@@ -207,7 +210,7 @@ bool request_controller(HWND window, SecCtrlHandler* handler) {
     return webview::detail::request_secondary_controller(window, handler);
 }
 
-bool register_window(const std::string& id, SecRecord record) {
+bool register_window(const std::string& id, Record record) {
     const HWND window = record.window;
     if (!registry().insert(id, std::move(record))) return false;
     context().seams.window_created(id, window);
@@ -215,8 +218,7 @@ bool register_window(const std::string& id, SecRecord record) {
 }
 
 void open_window(const WinOpenRequest& request) {
-    if (is_main_id(request.id)) return;
-    if (const SecRecord* open = registry().find(request.id)) {
+    if (const Record* open = registry().find(request.id)) {
         ShowWindow(open->window, SW_SHOW);
         SetForegroundWindow(open->window);
         return;
@@ -237,7 +239,7 @@ void open_window(const WinOpenRequest& request) {
         x = reachable.x;
         y = reachable.y;
     }
-    const HWND owner = winopen_owner(request, main_state(), registry()).value_or(nullptr);
+    const HWND owner = winopen_owner(request, registry()).value_or(nullptr);
     const std::wstring caption = to_utf16(caption_of(request));
     HWND window = CreateWindowExW(styles.ex_style, kSecondaryClass, caption.c_str(), styles.style,
                                   x, y, outer_width, outer_height, owner, nullptr,
@@ -245,7 +247,7 @@ void open_window(const WinOpenRequest& request) {
     if (!window) return;
     if (styles.square_corners) set_square_corners(window);
 
-    SecRecord record;
+    Record record;
     record.window = window;
     record.transparent = request.transparent;
     record.frameless = request.frameless();
@@ -266,8 +268,7 @@ void open_window(const WinOpenRequest& request) {
 }
 
 void close_window(std::string_view id) {
-    if (auto target = winclose_target(id, main_state(), registry()))
-        PostMessageW(*target, WM_CLOSE, 0, 0);
+    if (auto target = winclose_target(id, registry())) PostMessageW(*target, WM_CLOSE, 0, 0);
 }
 
 void destroy_secondary_window(HWND window) {

@@ -71,7 +71,7 @@ class SecCtrlHandler final
 void register_secondary_class();
 // Registers a window made with that class under `id` and announces it to the
 // areas (window_created); false, and nothing changes, when the id is taken.
-bool register_window(const std::string& id, SecRecord record);
+bool register_window(const std::string& id, Record record);
 
 void open_window(const WinOpenRequest& request);
 // The page background of secondary and popup windows that asked for it.

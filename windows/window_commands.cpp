@@ -33,10 +33,6 @@ void winop_handler(CommandArgs& args) {
     apply_window_op(args.window_id, args.text);
 }
 
-void title_handler(CommandArgs& args) {
-    if (auto* engine = context().facts.engine) webview::set_title(engine, args.text);
-}
-
 void title_at_handler(CommandArgs& args) {
     set_window_title(args.window_id, args.text);
 }
@@ -45,22 +41,37 @@ void size_handler(CommandArgs& args) {
     size_window(args.window_id, args.number, args.number2);
 }
 
+// The owner window is the main window unless start-up runs without one: the
+// main window's record, with its main-only part, is registered now.
+void adopt_owner_window(WindowsArea& windows, HWND window) {
+    install_main_window_proc(window);
+    if (windows.context.facts.no_main_window) return;
+    Record main;
+    main.window = window;
+    main.main.emplace();
+    windows.registry.insert("main", std::move(main));
+}
+
 } // namespace
 
-void install(host::Context& context) {
-    set_context(context);
-    install_window_events();
+std::unique_ptr<host::Area> install(host::Context& context) {
+    auto area = std::make_unique<WindowsArea>(context);
+    WindowsArea& windows = *area;
+    install_window_events(windows);
     install_window_timers();
     install_page_background();
-    context.seams.on_owner_window(install_main_window_proc);
+    context.seams.on_owner_window([&windows](HWND window) { adopt_owner_window(windows, window); });
     context.seams.on_started(announce_theme);
     wire::set_ui_handler(CommandId::winopen, winopen_handler);
     wire::set_ui_handler(CommandId::winclose, winclose_handler);
     wire::set_ui_handler(CommandId::winop, winop_handler);
-    wire::set_ui_handler(CommandId::title, title_handler);
+    wire::set_ui_handler(CommandId::title, [&windows](CommandArgs& args) {
+        if (auto* engine = windows.context.facts.engine) webview::set_title(engine, args.text);
+    });
     wire::set_ui_handler(CommandId::title_at, title_at_handler);
     wire::set_ui_handler(CommandId::size, size_handler);
     wire::set_ui_handler(CommandId::size_at, size_handler);
+    return area;
 }
 
 } // namespace zelkor::windows

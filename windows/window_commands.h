@@ -3,10 +3,13 @@
 // WINOP, TITLE, TITLE@, SIZE and SIZE@. UI thread.
 #pragma once
 
+#include <memory>
+
+#include "host/area.h"
 #include "host/context.h"
 
 namespace zelkor::windows {
 
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 } // namespace zelkor::windows

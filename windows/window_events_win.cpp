@@ -9,19 +9,9 @@
 namespace zelkor::windows {
 namespace {
 
-LastStates& last_states() {
-    static LastStates states;
-    return states;
+WindowsArea& area() {
+    return WindowsArea::installed();
 }
-
-MoveSizeHold<HWND>& move_size_hold() {
-    static MoveSizeHold<HWND> hold;
-    return hold;
-}
-
-// Start-up's own moves and activations are not reported: the runtime hears
-// about windows once the launcher has started.
-bool g_reporting = false;
 
 int screen_index_of(HWND window) {
     const auto screens = enumerate_screens();
@@ -45,28 +35,28 @@ bool is_focused(HWND window, FocusHint focus) {
 } // namespace
 
 void report_window_state(HWND window, FocusHint focus) {
-    if (!window || !g_reporting) return;
+    if (!window || !area().reporting) return;
     const std::string id = id_of_window(window);
     if (id.empty()) return;
     WindowStateFacts facts;
-    facts.fullscreen = window == main_window() && main_state().fullscreen.active();
+    facts.fullscreen = is_fullscreen(window);
     facts.focused = is_focused(window, focus);
     facts.screen = screen_index_of(window);
     facts.iconic = IsIconic(window) != FALSE;
     facts.zoomed = IsZoomed(window) != FALSE;
-    const std::string line = last_states().state_line(id, window_state_json(facts));
+    const std::string line = area().last_states.state_line(id, window_state_json(facts));
     if (!line.empty()) wire::send_line(line);
 }
 
 void report_window_geometry(HWND window) {
-    if (!g_reporting) return;
-    if (!move_size_hold().geometry_due(window, op_settings().geometry_events)) return;
+    if (!area().reporting) return;
+    if (!area().move_size_hold.geometry_due(window, op_settings().geometry_events)) return;
     const std::string id = id_of_window(window);
     if (!id.empty()) wire::send_line(wire::events::kWingeom + id);
 }
 
 void window_move_size_notice(HWND window, UINT message) {
-    if (!g_reporting) return;
+    if (!area().reporting) return;
     MoveSizeMessage kind;
     switch (message) {
     case WM_MOVE:
@@ -84,7 +74,7 @@ void window_move_size_notice(HWND window, UINT message) {
     default:
         return;
     }
-    for (EventStep step : move_size_hold().notice(window, kind)) {
+    for (EventStep step : area().move_size_hold.notice(window, kind)) {
         if (step == EventStep::report_state)
             report_window_state(window, FocusHint::from_foreground);
         else
@@ -92,9 +82,10 @@ void window_move_size_notice(HWND window, UINT message) {
     }
 }
 
-void install_window_events() {
-    context().seams.on_started([] { g_reporting = true; });
-    context().seams.on_webview_gone([](const std::string& id) { last_states().purge(id); });
+void install_window_events(WindowsArea& windows) {
+    windows.context.seams.on_started([&windows] { windows.reporting = true; });
+    windows.context.seams.on_webview_gone(
+        [&windows](const std::string& id) { windows.last_states.purge(id); });
 }
 
 } // namespace zelkor::windows

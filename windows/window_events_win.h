@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "windows/window_procs.h"
+#include "windows/window_state.h"
 
 namespace zelkor::windows {
 
@@ -14,6 +15,6 @@ void report_window_geometry(HWND window);
 void window_move_size_notice(HWND window, UINT message);
 
 // Subscribes the purge of a destroyed window's last state.
-void install_window_events();
+void install_window_events(WindowsArea& windows);
 
 } // namespace zelkor::windows

@@ -52,8 +52,8 @@ void toggle_maximize(HWND window) {
     ShowWindow(window, IsZoomed(window) ? SW_RESTORE : SW_SHOWMAXIMIZED);
 }
 
-void show_window(HWND window, bool quiet) {
-    if (window == main_window()) main_state().deferred_show_pending = false;
+void show_window(HWND window, Record& record, bool quiet) {
+    if (record.main) record.main->deferred_show_pending = false;
     for (ShowStep step : show_steps(IsIconic(window) != FALSE, quiet)) {
         switch (step) {
         case ShowStep::show:
@@ -78,8 +78,10 @@ void show_window(HWND window, bool quiet) {
     }
 }
 
-void set_fullscreen(HWND window, bool on) {
-    auto& fullscreen = main_state().fullscreen;
+// Fullscreen, click-through, presence and hide-on-close are main-only
+// operations (the op table's rows): only the main window's record keeps them.
+void set_fullscreen(HWND window, MainParts& main, bool on) {
+    auto& fullscreen = main.fullscreen;
     if (on) {
         const auto style = static_cast<std::uint32_t>(GetWindowLongPtrW(window, GWL_STYLE));
         const auto ex_style = static_cast<std::uint32_t>(GetWindowLongPtrW(window, GWL_EXSTYLE));
@@ -112,11 +114,11 @@ void move_to_screen(HWND window, int index) {
                  SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
-void fullscreen_on_screen(HWND window, int index) {
-    if (window == main_window()) {
-        set_fullscreen(window, false);
+void fullscreen_on_screen(HWND window, Record& record, int index) {
+    if (record.main) {
+        set_fullscreen(window, *record.main, false);
         move_to_screen(window, index);
-        set_fullscreen(window, true);
+        set_fullscreen(window, *record.main, true);
         return;
     }
     if (IsZoomed(window)) ShowWindow(window, SW_RESTORE);
@@ -124,9 +126,8 @@ void fullscreen_on_screen(HWND window, int index) {
     ShowWindow(window, SW_SHOWMAXIMIZED);
 }
 
-void apply_level(HWND window, std::string_view name) {
-    const bool is_main = window == main_window();
-    if (is_main) main_state().level = std::string(stored_level(name));
+void apply_level(HWND window, Record& record, std::string_view name) {
+    if (record.main) record.main->level = std::string(stored_level(name));
     switch (level_action(name)) {
     case LevelAction::topmost:
         set_topmost(window, HWND_TOPMOST);
@@ -141,7 +142,7 @@ void apply_level(HWND window, std::string_view name) {
     }
 }
 
-void set_click_through(HWND window, bool on) {
+void set_click_through(HWND window, MainParts& main, bool on) {
     const auto ex = static_cast<std::uint32_t>(GetWindowLongPtrW(window, GWL_EXSTYLE));
     if (on) {
         SetWindowLongPtrW(window, GWL_EXSTYLE, ex | WS_EX_LAYERED | WS_EX_TRANSPARENT);
@@ -149,16 +150,16 @@ void set_click_through(HWND window, bool on) {
     } else {
         SetWindowLongPtrW(window, GWL_EXSTYLE, ex & ~static_cast<std::uint32_t>(WS_EX_TRANSPARENT));
     }
-    main_state().click_through = on;
+    main.click_through = on;
 }
 
-void set_presence(HWND window, bool on) {
+void set_presence(HWND window, MainParts& main, bool on) {
     const bool visible = IsWindowVisible(window) != FALSE;
     if (visible) ShowWindow(window, SW_HIDE);
     const HWND owner = on ? nullptr : zelkor::windows::taskbar_owner_window();
     SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     if (visible) ShowWindow(window, SW_SHOWNA);
-    main_state().presence_off = !on;
+    main.presence_off = !on;
 }
 
 void set_pixel_client(HWND window, Size client) {
@@ -171,8 +172,9 @@ void set_pixel_client(HWND window, Size client) {
 }
 
 void app_hide() {
+    // The main window stays: "app hide" is the other windows'.
     for (const auto& [id, record] : registry()) {
-        if (!IsWindowVisible(record.window)) continue;
+        if (record.main || !IsWindowVisible(record.window)) continue;
         op_settings().app_hidden.hide(id);
         ShowWindow(record.window, SW_HIDE);
     }
@@ -189,8 +191,8 @@ void app_show(bool quiet) {
     if (!quiet && last) SetForegroundWindow(last);
 }
 
-void apply_to_window(HWND window, const WindowOp& op, std::string_view id) {
-    const bool is_main = window == main_window();
+void apply_to_window(Record& record, const WindowOp& op) {
+    const HWND window = record.window;
     switch (op.kind) {
     case OpKind::geom:
         op_settings().geometry_events = op.flag;
@@ -201,14 +203,14 @@ void apply_to_window(HWND window, const WindowOp& op, std::string_view id) {
         report_window_state(window, FocusHint::not_focused);
         break;
     case OpKind::show:
-        show_window(window, op.flag);
+        show_window(window, record, op.flag);
         break;
     case OpKind::center:
         // Centring brings the window forward, unlike the other moves.
         move_to(window, centered_in(monitor_rect(window, true), outer_size(window)), 0);
         break;
     case OpKind::minimize:
-        ShowWindow(window, is_main && main_state().presence_off ? SW_HIDE : SW_MINIMIZE);
+        ShowWindow(window, record.main && record.main->presence_off ? SW_HIDE : SW_MINIMIZE);
         break;
     case OpKind::restore:
         ShowWindow(window, SW_RESTORE);
@@ -218,22 +220,18 @@ void apply_to_window(HWND window, const WindowOp& op, std::string_view id) {
         toggle_maximize(window);
         break;
     case OpKind::minsize:
-        if (is_main) {
-            main_state().min_width = op.size.width;
-            main_state().min_height = op.size.height;
-        } else if (SecRecord* record = registry().find(id)) {
-            record->min_width = op.size.width;
-            record->min_height = op.size.height;
-        }
+        record.min_width = op.size.width;
+        record.min_height = op.size.height;
         break;
     case OpKind::zoomfactor:
-        if (auto* controller = controller_of(window)) controller->put_ZoomFactor(op.fraction);
+        if (auto* controller = record.extra.controller.get())
+            controller->put_ZoomFactor(op.fraction);
         break;
     case OpKind::fullscreen_toggle:
-        set_fullscreen(window, !main_state().fullscreen.active());
+        if (record.main) set_fullscreen(window, *record.main, !record.main->fullscreen.active());
         break;
     case OpKind::fullscreen_set:
-        set_fullscreen(window, op.flag);
+        if (record.main) set_fullscreen(window, *record.main, op.flag);
         break;
     case OpKind::ontop:
         set_topmost(window, op.flag ? HWND_TOPMOST : HWND_NOTOPMOST);
@@ -242,10 +240,10 @@ void apply_to_window(HWND window, const WindowOp& op, std::string_view id) {
         change_style_bits(window, kResizableBits, op.flag);
         break;
     case OpKind::clickthrough:
-        set_click_through(window, op.flag);
+        if (record.main) set_click_through(window, *record.main, op.flag);
         break;
     case OpKind::level:
-        apply_level(window, op.name);
+        apply_level(window, record, op.name);
         break;
     case OpKind::pos: {
         const auto screens = enumerate_screens();
@@ -265,7 +263,7 @@ void apply_to_window(HWND window, const WindowOp& op, std::string_view id) {
         set_pixel_client(window, op.size);
         break;
     case OpKind::fsscreen:
-        fullscreen_on_screen(window, op.index);
+        fullscreen_on_screen(window, record, op.index);
         break;
     case OpKind::onscreen:
         rescue_window(window);
@@ -274,10 +272,10 @@ void apply_to_window(HWND window, const WindowOp& op, std::string_view id) {
         op_settings().offscreen_rescue = op.flag;
         break;
     case OpKind::hideonclose:
-        main_state().hide_on_close = op.flag;
+        if (record.main) record.main->hide_on_close = op.flag;
         break;
     case OpKind::presence:
-        set_presence(window, op.flag);
+        if (record.main) set_presence(window, *record.main, op.flag);
         break;
     case OpKind::app_hide:
     case OpKind::app_show:
@@ -288,9 +286,9 @@ void apply_to_window(HWND window, const WindowOp& op, std::string_view id) {
 } // namespace
 
 void apply_window_op(std::string_view id, std::string_view operation) {
-    HWND window = window_of_id(id);
+    Record* record = registry().find(id);
     const OpTarget target =
-        op_target(id, main_window() != nullptr, !is_main_id(id) && registry().contains(id));
+        op_target(id, main_window() != nullptr, !is_main_id(id) && record != nullptr);
     const auto op = parse_window_op(operation, target);
     if (!op) return;
     switch (op->kind) {
@@ -309,7 +307,7 @@ void apply_window_op(std::string_view id, std::string_view operation) {
     default:
         break;
     }
-    if (window) apply_to_window(window, *op, id);
+    if (record && record->window) apply_to_window(*record, *op);
 }
 
 void set_window_title(std::string_view id, std::string_view text) {

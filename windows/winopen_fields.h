@@ -47,12 +47,11 @@ std::string caption_of(const WinOpenRequest& request);
 
 // The Win32 owner: none without a parent, else the parent's window ("main" and
 // "" the main window), none when that id names no window.
-template <class Main, class Record>
+template <class Record>
 std::optional<typename WindowRegistry<Record>::Handle>
-winopen_owner(const WinOpenRequest& request, const Main& main,
-              const WindowRegistry<Record>& registry) {
+winopen_owner(const WinOpenRequest& request, const WindowRegistry<Record>& registry) {
     if (request.parent.empty()) return std::nullopt;
-    return window_of(request.parent, main, registry);
+    return window_of(request.parent, registry);
 }
 
 inline constexpr std::uint32_t kWsPopup = 0x80000000;

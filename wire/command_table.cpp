@@ -23,6 +23,8 @@ constexpr CommandRow kTable[] = {
 #define ZELKOR_COMMAND(id, first, second, scope, cut, thread, purpose)                             \
     {Id::id, {first, second}, BlockScope::scope, CutRule::cut, CommandThread::thread, purpose},
 #include "wire/commands.def"
+#include "area_commands.inc"
+#undef ZELKOR_COMMAND
 };
 static_assert(std::size(kTable) == kCommandCount);
 

@@ -24,10 +24,20 @@ struct MenuBuilder;
 enum class CommandId : std::uint8_t {
 #define ZELKOR_COMMAND(id, ...) id,
 #include "wire/commands.def"
+#include "area_commands.inc"
+#undef ZELKOR_COMMAND
 };
+// The rows of wire/commands.def come first; the feature areas' own follow.
+inline constexpr std::size_t kWireCommandCount = 0
+#define ZELKOR_COMMAND(...) +1
+#include "wire/commands.def"
+#undef ZELKOR_COMMAND
+    ;
 inline constexpr std::size_t kCommandCount = 0
 #define ZELKOR_COMMAND(...) +1
 #include "wire/commands.def"
+#include "area_commands.inc"
+#undef ZELKOR_COMMAND
     ;
 
 // Which rows count in and out of menu-builder blocks.

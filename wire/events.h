@@ -13,6 +13,8 @@ namespace zelkor::wire::events {
 
 #define ZELKOR_EVENT(constant, lead) inline constexpr char constant[] = lead;
 #include "wire/events.def"
+#include "area_events.inc"
+#undef ZELKOR_EVENT
 
 } // namespace zelkor::wire::events
 
@@ -22,6 +24,8 @@ namespace zelkor::wire {
 inline constexpr auto kSentEvents = std::to_array<std::string_view>({
 #define ZELKOR_EVENT(constant, lead) events::constant,
 #include "wire/events.def"
+#include "area_events.inc"
+#undef ZELKOR_EVENT
 });
 
 // The event's name as the document writes it: the lead without its space.

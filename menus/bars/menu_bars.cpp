@@ -21,22 +21,16 @@ std::map<HWND, WindowMenuState>& states() {
 }
 
 bool is_menu_window(HWND window) {
-    return window &&
-           (window == windows::main_window() || !windows::registry().id_of(window).empty());
+    return windows::record_of(window) != nullptr;
 }
 
 // Shown flag, a caption and an opaque page: only then is the bar attached.
 bool bar_may_attach(HWND window) {
     bool shown = false;
     bool transparent = false;
-    if (window == windows::main_window()) {
-        const host::MainState& main = windows::main_state();
-        shown = main.menu_bar_shown;
-        transparent = windows::context().facts.settings.transparent || main.transparent;
-    } else if (const windows::SecRecord* record =
-                   windows::registry().find(windows::registry().id_of(window))) {
+    if (const windows::Record* record = windows::record_of(window)) {
         shown = record->menu_bar_shown;
-        transparent = record->transparent;
+        transparent = windows::page_is_transparent(*record);
     }
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     return shown && (style & WS_CAPTION) != 0 && !transparent;
@@ -56,9 +50,8 @@ void attach_bar(HWND window, HMENU bar) {
                  SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
     DrawMenuBar(window);
     const LONG delta = before - client_height(window);
-    const bool fullscreen_main =
-        window == windows::main_window() && windows::main_state().fullscreen.active();
-    if (delta == 0 || IsZoomed(window) || IsIconic(window) || fullscreen_main) return;
+    if (delta == 0 || IsZoomed(window) || IsIconic(window) || windows::is_fullscreen(window))
+        return;
     RECT outer{};
     GetWindowRect(window, &outer);
     SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + delta,
@@ -118,9 +111,8 @@ void apply_menus(MenuApply request) {
         return;
     }
     app_menus() = std::move(request.menus);
-    std::vector<HWND> targets = registered_windows();
-    if (HWND main = windows::main_window()) targets.insert(targets.begin(), main);
-    for (HWND window : targets)
+    // The main window first: the registry walks it first.
+    for (HWND window : registered_windows())
         if (const WindowMenuState* state = menu_state_of(window); state && !state->has_own_menus)
             rebuild_menu_bar(window);
 }

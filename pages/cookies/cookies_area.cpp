@@ -5,8 +5,10 @@
 #include "common/diagnostics.h"
 #include "common/utf8.h"
 #include "pages/cookies/cookie_text.h"
+#include "windows/window_state.h"
 #include "wire/command_table.h"
 #include "wire/pipe_transport.h"
+#include "wire/wire_text.h"
 
 namespace zelkor::cookies {
 namespace {
@@ -113,7 +115,8 @@ class CookiesDeleteHandler final : public CookieListCompletion<CookiesDeleteHand
 
 com_ptr<ICoreWebView2CookieManager> main_cookie_manager() {
     com_ptr<ICoreWebView2CookieManager> manager;
-    const auto webview2 = g_context->main.extra.webview.query<ICoreWebView2_2>(IID_ICoreWebView2_2);
+    const auto webview2 =
+        windows::webview_of_id(wire::kMainWindowId).query<ICoreWebView2_2>(IID_ICoreWebView2_2);
     if (webview2) check_hr(webview2->get_CookieManager(manager.put()), "get_CookieManager");
     return manager;
 }

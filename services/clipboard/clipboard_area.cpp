@@ -23,7 +23,7 @@ class ClipboardArea final : public host::Area {
 
   private:
     // The clipboard is opened with the owner window, which lives as long as the process.
-    HWND owner() const { return context_.main.owner_window; }
+    HWND owner() const { return context_.facts.owner_window; }
 
     void write(wire::CommandArgs& args) {
         if (write_clipboard(owner(), write_request_of(args.fields)))

@@ -45,7 +45,7 @@ class ServicesArea final : public host::Area {
                              }));
         wire::set_ui_handler(CommandId::shell, answered([this](std::string_view text) {
                                  return answer_shell(shell_request(text),
-                                                     context_.main.owner_window);
+                                                     context_.facts.owner_window);
                              }));
         wire::set_ui_handler(CommandId::sound, sound);
     }
@@ -74,7 +74,7 @@ class ServicesArea final : public host::Area {
 
     // The main window, or every secondary window when there is none.
     void send_to_app_windows(HICON big, HICON small) {
-        if (HWND main = context_.main.window) {
+        if (HWND main = windows::main_window()) {
             send_window_icons(main, big, small);
             return;
         }

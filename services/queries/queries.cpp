@@ -28,9 +28,10 @@ std::uintptr_t monitor_id(HMONITOR monitor) {
 
 std::string windows_answer() {
     std::vector<std::string> ids;
+    // The main window's id comes first: the registry walks it first.
     for (const auto& [id, record] : windows::registry())
         ids.push_back(id);
-    return windows_json(windows::main_window() != nullptr, ids);
+    return windows_json(false, ids);
 }
 
 std::string window_state_answer(std::string_view id) {
@@ -46,8 +47,7 @@ std::string window_state_answer(std::string_view id) {
     GetClientRect(window, &client);
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
-    const bool is_main = window == windows::main_window();
-    const host::MainState& main = windows::main_state();
+    const windows::Record* record = windows::record_of(window);
 
     WindowFacts f;
     f.outer = windows::rect_of(outer);
@@ -65,11 +65,12 @@ std::string window_state_answer(std::string_view id) {
     f.system_menu = style & WS_SYSMENU;
     f.minimize_box = style & WS_MINIMIZEBOX;
     f.maximize_box = style & WS_MAXIMIZEBOX;
-    if (is_main) {
+    if (record && record->main) {
+        const windows::MainParts& main = *record->main;
         f.fullscreen = main.fullscreen.active();
         f.click_through = main.click_through;
         f.level = main.level;
-        f.frame = !main.frameless && !main.square_corners;
+        f.frame = !record->frameless && !main.square_corners;
         f.square_corners = main.square_corners;
     } else {
         f.frame = (style & WS_CAPTION) == WS_CAPTION;
@@ -217,7 +218,7 @@ class QueriesArea final : public host::Area {
     void get(wire::CommandArgs& args) {
         std::string reply = "null";
         guarded("answering GET",
-                [&] { reply = answer(args.text, clipboard_, context_.main.owner_window); });
+                [&] { reply = answer(args.text, clipboard_, context_.facts.owner_window); });
         wire::send_got(args.reply_id, reply);
     }
 

@@ -10,6 +10,7 @@
 #include "common/win_handles.h"
 #include "services/taskbar/app_identity.h"
 #include "services/taskbar/taskbar_plan.h"
+#include "windows/window_state.h"
 #include "wire/command_table.h"
 
 namespace zelkor::taskbar {
@@ -75,7 +76,7 @@ class TaskbarArea final : public host::Area {
     }
 
   private:
-    HWND main_window() const { return context_.main.window; }
+    HWND main_window() const { return windows::main_window(); }
 
     // Created on first use, tried once.
     ITaskbarList3* taskbar_list() {

@@ -54,7 +54,7 @@ class BridgeSeam : public ::testing::Test {
         connected_wire_ =
             zelkor::wire::connect_wire(wire_pipe_->name()) && wire_pipe_->accept(peer::kPatience);
         if (connected_wire_) wire_->start();
-        zelkor::bridge::install(context_);
+        bridge_ = zelkor::bridge::install(context_).release(); // serves the whole suite
     }
     static void TearDownTestSuite() {
         if (engine_) webview::destroy_engine(engine_);
@@ -126,6 +126,7 @@ class BridgeSeam : public ::testing::Test {
     static inline bool connected_wire_ = false;
     static inline engine* engine_ = nullptr;
     static inline zelkor::host::Context context_;
+    static inline zelkor::host::Area* bridge_ = nullptr;
     static inline std::string subject_;
     std::size_t report_mark_ = 0;
     std::size_t wire_mark_ = 0;

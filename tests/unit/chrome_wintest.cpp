@@ -23,8 +23,8 @@
 namespace {
 
 using namespace zelkor;
+using windows::Record;
 using windows::registry;
-using windows::SecRecord;
 
 host::Context& test_context() {
     return test_support::installed_areas();
@@ -60,7 +60,7 @@ struct ChromeWindow {
         window = CreateWindowExW(0, L"ZelkorChromeTest", L"chrome",
                                  style | (shown ? WS_VISIBLE : 0), kLeft, kTop, 400, 300, nullptr,
                                  nullptr, GetModuleHandleW(nullptr), nullptr);
-        SecRecord record;
+        Record record;
         record.window = window;
         registry().insert(id, std::move(record));
     }
@@ -72,7 +72,7 @@ struct ChromeWindow {
     void place_again() const {
         SetWindowPos(window, nullptr, kLeft, kTop, kWidth, kHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    SecRecord& record() { return *registry().find(id); }
+    Record& record() { return *registry().find(id); }
     DWORD style() const { return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)); }
     SIZE client() const {
         RECT r{};
@@ -175,7 +175,7 @@ TEST(ChromeCommand, StyleBitsFollowTheFieldsAndKeepTheClientSize) {
 
 // The main window's flags, on a plain window standing in as the main window.
 TEST(ChromeCommand, MainWindowKeepsFramelessAndSquareCornerFlags) {
-    auto& main = windows::main_state();
+    auto saved = registry().extract("main");
     const struct {
         const char* fields;
         bool frameless, square, transparent, menu;
@@ -188,20 +188,20 @@ TEST(ChromeCommand, MainWindowKeepsFramelessAndSquareCornerFlags) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
         ChromeWindow w("chrome-main-stand-in");
-        const HWND saved = main.window;
-        main.window = w.window;
-        main.frameless = main.square_corners = main.transparent = false;
-        main.menu_bar_shown = true;
+        Record stand_in;
+        stand_in.window = w.window;
+        stand_in.main.emplace();
+        ASSERT_TRUE(registry().insert("main", std::move(stand_in)));
         run_line(std::string("CHROME ") + c.fields);
+        const Record& main = *registry().find("main");
         EXPECT_EQ(main.frameless, c.frameless);
-        EXPECT_EQ(main.square_corners, c.square);
+        EXPECT_EQ(main.main->square_corners, c.square);
         EXPECT_EQ(main.transparent, c.transparent);
         EXPECT_EQ(main.menu_bar_shown, c.menu);
         EXPECT_TRUE(w.record().menu_bar_shown) << "the record is not the main window's";
-        main.window = saved;
-        main.frameless = main.square_corners = main.transparent = false;
-        main.menu_bar_shown = true;
+        registry().extract("main");
     }
+    if (saved) registry().insert("main", std::move(saved.mapped()));
 }
 
 // Wine's loop, like Windows', runs inside WM_NCLBUTTONDOWN's SendMessageW.

@@ -246,7 +246,8 @@ TEST(CommandTable, MatchesAndCutsEveryRowInTableOrder) {
         EXPECT_EQ(summary(*got), c.fields);
         seen.insert(got->id);
     }
-    for (const auto& row : command_table())
+    // The wire's own rows; a feature area's own rows have their cases beside it.
+    for (const auto& row : command_table().first(kWireCommandCount))
         EXPECT_TRUE(seen.count(row.id)) << "no case matches " << row_keywords(row)[0];
 }
 

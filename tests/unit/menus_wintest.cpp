@@ -23,8 +23,8 @@ namespace {
 
 using namespace zelkor;
 using menus::command_table;
+using windows::Record;
 using windows::registry;
-using windows::SecRecord;
 
 host::Context& test_context() {
     return test_support::installed_areas();
@@ -87,7 +87,7 @@ struct MenuWindow {
         EXPECT_TRUE(registered);
         window = CreateWindowExW(0, L"ZelkorMenusTest", L"menus", style, 100, 100, 400, 300,
                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        SecRecord record;
+        Record record;
         record.window = window;
         registry().insert(id, std::move(record));
         test_context().seams.window_created(id, window);
@@ -97,7 +97,7 @@ struct MenuWindow {
         registry().extract(id);
         DestroyWindow(window);
     }
-    SecRecord& record() { return *registry().find(id); }
+    Record& record() { return *registry().find(id); }
     HMENU bar() const { return GetMenu(window); }
     HMENU top(int position) const { return GetSubMenu(bar(), position); }
     std::vector<std::string> tops() const { return texts(bar()); }
@@ -218,11 +218,13 @@ TEST_F(MenusTest, MenuUpdChangesModelsAndLiveItems) {
 
 TEST_F(MenusTest, AWindowsOwnBlockSurvivesAppWideBlocksUntilReset) {
     MenuWindow main_window("menus-main-stand-in"), other("menus5");
-    // The main window's state is the context's; this window plays it here.
+    // This window plays the main window here: its record becomes the main one.
     registry().extract(main_window.id);
-    host::MainState& main = windows::main_state();
-    const HWND saved = main.window;
+    auto saved = registry().extract("main");
+    Record main;
     main.window = main_window.window;
+    main.main.emplace();
+    registry().insert("main", std::move(main));
 
     apply_block({"MENUBEGIN@main", "MENU Mine", "MENUEND"});
     apply_block({"MENUBEGIN", "MENU Shared", "MENUEND"});
@@ -238,8 +240,9 @@ TEST_F(MenusTest, AWindowsOwnBlockSurvivesAppWideBlocksUntilReset) {
     EXPECT_EQ(other.tops(), std::vector<std::string>{"Shared2>"});
 
     menus::menus_window_destroyed(main_window.window);
-    main.window = saved;
-    SecRecord record;
+    registry().extract("main");
+    if (saved) registry().insert("main", std::move(saved.mapped()));
+    Record record;
     record.window = main_window.window;
     registry().insert(main_window.id, std::move(record));
 }

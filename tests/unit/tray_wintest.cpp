@@ -33,7 +33,7 @@ HWND owner_window() {
 
 host::Context& tray_context() {
     host::Context& context = test_support::installed_areas();
-    context.main.owner_window = owner_window();
+    context.facts.owner_window = owner_window();
     context.facts.app_name = "Tray unit test";
     return context;
 }

@@ -71,7 +71,7 @@ struct TestWindow {
                                  300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         set_client_size(window, {400, 300});
         if (!id.empty()) {
-            SecRecord record;
+            Record record;
             record.window = window;
             registry().insert(id, std::move(record));
         }

@@ -10,13 +10,18 @@ namespace zelkor::windows {
 namespace {
 
 using Handle = std::uintptr_t;
-using Record = WindowRecord<Handle>;
+using Record = WindowRecord<Handle, NoExtra, MainOnly<int>>;
 using Registry = WindowRegistry<Record>;
-using Main = MainWindowState<Handle, int>;
 
 Record at(Handle window) {
     Record r;
     r.window = window;
+    return r;
+}
+
+Record main_at(Handle window) {
+    Record r = at(window);
+    r.main.emplace();
     return r;
 }
 
@@ -29,22 +34,28 @@ std::vector<std::string> walk(const Registry& registry) {
 
 TEST(WindowRegistry, WalksIdsInUnsignedByteOrder) {
     Registry registry;
-    // Inserted out of order; upper case sorts before lower case, a prefix before
-    // its extensions, and bytes >= 0x80 after ASCII (unsigned comparison).
-    for (const char* id : {"b", "\xc3\xa9t\xc3\xa9", "a", "popup10", "B", "ab", "popup2", "~"})
+    // Inserted out of order; the main window comes first, then upper case
+    // before lower case, a prefix before its extensions, and bytes >= 0x80
+    // after ASCII (unsigned comparison).
+    for (const char* id : {"b", "\xc3\xa9t\xc3\xa9", "a", "popup10", "B", "main", "ab", "popup2",
+                           "mainx", "~", "maia"})
         ASSERT_TRUE(registry.insert(id, at(1)));
-    EXPECT_EQ(walk(registry), (std::vector<std::string>{"B", "a", "ab", "b", "popup10", "popup2",
-                                                        "~", "\xc3\xa9t\xc3\xa9"}));
+    EXPECT_EQ(walk(registry),
+              (std::vector<std::string>{"main", "B", "a", "ab", "b", "maia", "mainx", "popup10",
+                                        "popup2", "~", "\xc3\xa9t\xc3\xa9"}));
 }
 
-TEST(WindowRegistry, RefusesMainIdsAndDuplicates) {
+TEST(WindowRegistry, TakesTheMainRecordOnceAndRefusesDuplicates) {
     Registry registry;
-    EXPECT_FALSE(registry.insert("main", at(1)));
-    EXPECT_FALSE(registry.insert("", at(1)));
+    EXPECT_TRUE(registry.insert("main", main_at(1)));
+    EXPECT_FALSE(registry.insert("", at(2))) << "the empty id is the main window's";
     EXPECT_TRUE(registry.insert("a", at(1)));
     EXPECT_FALSE(registry.insert("a", at(2)));
-    EXPECT_EQ(registry.size(), 1u);
+    EXPECT_EQ(registry.size(), 2u);
     EXPECT_EQ(registry.find("a")->window, 1u); // the first record stays
+    EXPECT_TRUE(registry.find("")->main.has_value());
+    EXPECT_TRUE(registry.extract("").mapped().main.has_value());
+    EXPECT_FALSE(registry.contains("main"));
 }
 
 TEST(WindowRegistry, ThreeLookups) {
@@ -52,45 +63,46 @@ TEST(WindowRegistry, ThreeLookups) {
     registry.insert("b", at(20));
     registry.insert("a", at(10));
     registry.insert("c", at(20)); // a handle shared by two records: the first id wins
-    Main main;
-    main.window = 5;
+    registry.insert("main", main_at(5));
 
     const struct {
         std::string id;
         std::optional<Handle> window;
         bool has_record;
     } by_id[] = {
-        {"main", 5, false},
-        {"", 5, false},
+        {"main", 5, true},
+        {"", 5, true},
         {"a", 10, true},
         {"b", 20, true},
         {"zz", std::nullopt, false},
         {"MAIN", std::nullopt, false},
     };
     for (const auto& c : by_id) {
-        EXPECT_EQ(window_of(c.id, main, registry), c.window) << c.id;
+        EXPECT_EQ(window_of(c.id, registry), c.window) << c.id;
         EXPECT_EQ(registry.find(c.id) != nullptr, c.has_record) << c.id;
     }
 
     EXPECT_EQ(registry.id_of(10), "a");
     EXPECT_EQ(registry.id_of(20), "b");
-    EXPECT_EQ(registry.id_of(5), ""); // the main window is never in the registry
+    EXPECT_EQ(registry.id_of(5), "main");
     EXPECT_EQ(registry.id_of(99), "");
+    EXPECT_TRUE(registry.find_window(5)->main.has_value());
+    EXPECT_EQ(registry.find_window(99), nullptr);
 
-    Main no_main; // no-main-window mode: main ids name no window
-    EXPECT_EQ(window_of("main", no_main, registry), std::nullopt);
-    EXPECT_EQ(window_of("a", no_main, registry), Handle{10});
+    registry.extract("main"); // no-main-window mode: main ids name no window
+    EXPECT_EQ(window_of("main", registry), std::nullopt);
+    EXPECT_EQ(window_of("", registry), std::nullopt);
+    EXPECT_EQ(window_of("a", registry), Handle{10});
 }
 
 TEST(WindowRegistry, WincloseTargetsOnlyRegisteredWindows) {
     Registry registry;
     registry.insert("a", at(10));
-    Main main;
-    main.window = 5;
-    EXPECT_EQ(winclose_target("a", main, registry), Handle{10});
-    EXPECT_EQ(winclose_target("main", main, registry), std::nullopt);
-    EXPECT_EQ(winclose_target("", main, registry), std::nullopt);
-    EXPECT_EQ(winclose_target("gone", main, registry), std::nullopt);
+    registry.insert("main", main_at(5));
+    EXPECT_EQ(winclose_target("a", registry), Handle{10});
+    EXPECT_EQ(winclose_target("main", registry), std::nullopt);
+    EXPECT_EQ(winclose_target("", registry), std::nullopt);
+    EXPECT_EQ(winclose_target("gone", registry), std::nullopt);
 }
 
 TEST(WindowRegistry, PopupIdsCountOnAndSkipTakenIds) {

@@ -103,13 +103,15 @@ TEST(WinOpenFields, PositionNeedsBothFieldsAndReadsThemWithAtoi) {
 }
 
 TEST(WinOpenFields, OwnerFromTheParentField) {
-    using Record = WindowRecord<std::uintptr_t>;
+    using Record = WindowRecord<std::uintptr_t, NoExtra, MainOnly<int>>;
     WindowRegistry<Record> registry;
     Record a;
     a.window = 10;
     registry.insert("a", a);
-    MainWindowState<std::uintptr_t, int> main;
+    Record main;
     main.window = 5;
+    main.main.emplace();
+    registry.insert("main", main);
     const struct {
         std::string parent;
         std::optional<std::uintptr_t> owner;
@@ -117,7 +119,7 @@ TEST(WinOpenFields, OwnerFromTheParentField) {
     for (const auto& c : cases) {
         const auto r = read(with_field("w", 14, c.parent));
         ASSERT_TRUE(r);
-        EXPECT_EQ(winopen_owner(*r, main, registry), c.owner) << c.parent;
+        EXPECT_EQ(winopen_owner(*r, registry), c.owner) << c.parent;
     }
 }
 

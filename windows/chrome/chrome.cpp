@@ -19,27 +19,17 @@ namespace {
 using wire::CommandArgs;
 using wire::CommandId;
 
-host::Context* g_context = nullptr;
-
-// A move or size loop runs inside SendMessageW; a second one must not start
-// from a message handled inside the first.
-bool g_drag_in_progress = false;
-
 constexpr DWORD kCornerPreferenceAttribute = 33; // DWMWA_WINDOW_CORNER_PREFERENCE
 constexpr DWORD kBackdropAttribute = 38;         // DWMWA_SYSTEMBACKDROP_TYPE
 
 struct Target {
     std::string id;
     HWND window = nullptr;
-    bool main = false;
-    windows::SecRecord* record = nullptr; // none for the main window
+    bool main = false; // the main window keeps flags that others do not
 };
 
 void set_page_background(const Target& target, const std::string& field, bool transparent) {
-    if (target.main)
-        windows::main_state().transparent = transparent;
-    else if (target.record)
-        target.record->transparent = transparent;
+    windows::set_page_transparent(target.id, transparent);
     ICoreWebView2Controller* controller = windows::controller_of(target.window);
     std::optional<std::int32_t> result;
     if (controller) {
@@ -54,27 +44,24 @@ void set_page_background(const Target& target, const std::string& field, bool tr
     debug_log(background_debug_text(target.id, field, controller != nullptr, result));
 }
 
-void run_step(const Target& target, const ChromeRequest& request, const ChromeStep& step) {
-    host::MainState& main = windows::main_state();
+void run_step(host::Context& context, const Target& target, const ChromeRequest& request,
+              const ChromeStep& step) {
     switch (step.kind) {
     case StepKind::style_bits:
         windows::change_style_bits(target.window, step.bits, step.on);
         break;
     case StepKind::frameless_flag:
-        main.frameless = step.on;
+        windows::set_frameless(target.id, step.on);
         break;
     case StepKind::menu_bar_flag:
-        if (target.main)
-            main.menu_bar_shown = step.on;
-        else if (target.record)
-            target.record->menu_bar_shown = step.on;
+        windows::set_menu_bar_shown(target.id, step.on);
         break;
     case StepKind::corner_preference:
         // Older systems do not know these attributes: the result is not acted on.
         set_dwm_attribute(target.window, kCornerPreferenceAttribute, step.value);
         break;
     case StepKind::square_flag:
-        main.square_corners = step.on;
+        windows::set_square_corners(target.id, step.on);
         break;
     case StepKind::transparent:
         set_page_background(target, *request.transparent, step.on);
@@ -83,21 +70,21 @@ void run_step(const Target& target, const ChromeRequest& request, const ChromeSt
         set_dwm_attribute(target.window, kBackdropAttribute, step.value);
         break;
     case StepKind::menu_bar_changed:
-        g_context->seams.menu_bar_changed(target.id, target.window);
+        context.seams.menu_bar_changed(target.id, target.window);
         break;
     }
 }
 
-void chrome_handler(CommandArgs& args) {
+void chrome_command(host::Context& context, const CommandArgs& args) {
+    const windows::Record* record = windows::registry().find(args.window_id);
+    if (!record || !record->window) return;
     Target target;
     target.id = args.window_id;
-    target.window = windows::window_of_id(target.id);
-    if (!target.window) return;
-    target.main = target.window == windows::main_window();
-    if (!target.main) target.record = windows::registry().find(target.id);
+    target.window = record->window;
+    target.main = record->main.has_value();
     const ChromeRequest request = read_chrome(args.fields);
     for (const ChromeStep& step : chrome_steps(request, target.main))
-        run_step(target, request, step);
+        run_step(context, target, request, step);
 }
 
 // The browser's window under the cursor usually holds the capture, and often
@@ -116,39 +103,48 @@ void release_capture_at(POINT cursor) {
     AttachThreadInput(own, other, FALSE);
 }
 
-void start_move_or_size(const std::string& id, int hit_test, bool sizing) {
-    const HWND window = windows::window_of_id(id);
-    if (!window || g_drag_in_progress) return;
-    if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) return;
-    if (sizing && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME)) return;
-    POINT cursor{};
-    if (!GetCursorPos(&cursor)) {
-        log_win32_failure(GetLastError(), "GetCursorPos");
-        return;
+class ChromeArea final : public host::Area {
+  public:
+    explicit ChromeArea(host::Context& context) : context_(context) {
+        wire::set_ui_handler(CommandId::chrome,
+                             [this](CommandArgs& args) { chrome_command(context_, args); });
+        wire::set_ui_handler(CommandId::dragwin, [this](CommandArgs& args) {
+            start_move_or_size(args.window_id, kHitCaption, false);
+        });
+        wire::set_ui_handler(CommandId::resizewin, [this](CommandArgs& args) {
+            start_move_or_size(args.window_id, edge_hit_test(args.text), true);
+        });
     }
-    release_capture_at(cursor);
-    // Returns when the user lets go: the system's loop runs inside.
-    g_drag_in_progress = true;
-    SendMessageW(window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit_test),
-                 MAKELPARAM(cursor.x, cursor.y));
-    g_drag_in_progress = false;
-}
 
-void dragwin_handler(CommandArgs& args) {
-    start_move_or_size(args.window_id, kHitCaption, false);
-}
+  private:
+    void start_move_or_size(const std::string& id, int hit_test, bool sizing) {
+        const HWND window = windows::window_of_id(id);
+        if (!window || drag_in_progress_) return;
+        if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) return;
+        if (sizing && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME)) return;
+        POINT cursor{};
+        if (!GetCursorPos(&cursor)) {
+            log_win32_failure(GetLastError(), "GetCursorPos");
+            return;
+        }
+        release_capture_at(cursor);
+        // Returns when the user lets go: the system's loop runs inside.
+        drag_in_progress_ = true;
+        SendMessageW(window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit_test),
+                     MAKELPARAM(cursor.x, cursor.y));
+        drag_in_progress_ = false;
+    }
 
-void resizewin_handler(CommandArgs& args) {
-    start_move_or_size(args.window_id, edge_hit_test(args.text), true);
-}
+    host::Context& context_;
+    // A move or size loop runs inside SendMessageW; a second one must not
+    // start from a message handled inside the first.
+    bool drag_in_progress_ = false;
+};
 
 } // namespace
 
-void install(host::Context& context) {
-    g_context = &context;
-    wire::set_ui_handler(CommandId::chrome, chrome_handler);
-    wire::set_ui_handler(CommandId::dragwin, dragwin_handler);
-    wire::set_ui_handler(CommandId::resizewin, resizewin_handler);
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<ChromeArea>(context);
 }
 
 } // namespace zelkor::chrome

@@ -3,10 +3,13 @@
 // or size loop at the cursor for a page's own title bar and grips. UI thread.
 #pragma once
 
+#include <memory>
+
+#include "host/area.h"
 #include "host/context.h"
 
 namespace zelkor::chrome {
 
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 } // namespace zelkor::chrome

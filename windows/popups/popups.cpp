@@ -7,6 +7,8 @@
 #include "common/diagnostics.h"
 #include "common/shell_open.h"
 #include "common/event_subscription.h"
+#include "common/guarded.h"
+#include "host/webview_slots.h"
 #include "common/utf8.h"
 #include "windows/popups/popup_policy.h"
 #include "windows/screens_win.h"
@@ -23,8 +25,6 @@ using zelkor::com_object;
 using zelkor::com_ptr;
 using zelkor::make_com;
 
-host::Context* g_context = nullptr;
-
 void CALLBACK answer_wait_over(HWND, UINT, UINT_PTR id, DWORD) noexcept;
 
 class WinEffects final : public PopupEffects {
@@ -34,35 +34,30 @@ class WinEffects final : public PopupEffects {
     void send(const std::string& line) override { wire::send_line(line); }
     void open_external(const std::string& url) override { open_with_shell(url); }
     void show_window(const std::string& popup_id) override {
-        if (const windows::SecRecord* record = windows::registry().find(popup_id)) {
+        if (const windows::Record* record = windows::registry().find(popup_id)) {
             ShowWindow(record->window, SW_SHOW);
             SetForegroundWindow(record->window);
         }
     }
     void close_window(const std::string& popup_id) override {
-        if (const windows::SecRecord* record = windows::registry().find(popup_id))
+        if (const windows::Record* record = windows::registry().find(popup_id))
             PostMessageW(record->window, WM_CLOSE, 0, 0);
     }
 };
 
-PopupQueries& queries() {
-    static WinEffects effects;
-    static PopupQueries instance(effects);
-    return instance;
-}
+class PopupsArea;
+
+// A thread timer's callback gets nothing but its id: it finds the queries of
+// the installed area here.
+PopupsArea* g_installed = nullptr;
+PopupQueries& queries();
 
 void CALLBACK answer_wait_over(HWND, UINT, UINT_PTR id, DWORD) noexcept {
     KillTimer(nullptr, id);
-    try {
-        queries().on_timer(id);
-    } catch (...) {
-        log_exception("popup answer timer");
-    }
+    guarded("popup answer timer", [&] { queries().on_timer(id); });
 }
 
-const std::string& policy() {
-    return g_context->facts.settings.popup_policy;
-}
+const std::string& policy();
 
 std::string request_url(ICoreWebView2NewWindowRequestedEventArgs* args) {
     return read_co_string(args, &ICoreWebView2NewWindowRequestedEventArgs::get_Uri).value_or("");
@@ -103,17 +98,18 @@ HWND create_popup_window(const std::string& id, const RequestedFeatures& feature
 
 // Under the policy "window": a hidden popup window whose browser takes the
 // request once its controller arrives, and the question to the runtime.
+std::uint32_t& popup_counter();
+
 void open_popup_window(ICoreWebView2NewWindowRequestedEventArgs* args, const std::string& url,
                        const std::string& opener) {
-    static std::uint32_t counter = 0;
-    const std::string id = windows::next_popup_id(counter, windows::registry());
+    const std::string id = windows::next_popup_id(popup_counter(), windows::registry());
     const HWND window = create_popup_window(id, requested_features(args));
     if (!window) {
         args->put_Handled(TRUE);
         queries().decide_now(url);
         return;
     }
-    windows::SecRecord record;
+    windows::Record record;
     record.window = window;
     record.menu_bar_shown = true;
     windows::register_window(id, std::move(record));
@@ -166,7 +162,7 @@ class PopupTitleHandler final
             if (!sender) return S_OK;
             const std::optional<std::wstring> title =
                 read_co_wstring(sender, &ICoreWebView2::get_DocumentTitle);
-            const windows::SecRecord* record = windows::registry().find(id_);
+            const windows::Record* record = windows::registry().find(id_);
             if (title && !title->empty() && record) SetWindowTextW(record->window, title->c_str());
         } catch (...) {
             log_exception("popup title");
@@ -182,38 +178,64 @@ struct PopupSubscriptions {
     EventSubscription<ICoreWebView2, EventRegistrationToken> new_window, title;
 };
 
-std::map<std::string, PopupSubscriptions>& all_subscriptions() {
-    // Never destroyed: at exit the webviews may already be gone.
-    static auto* map = new std::map<std::string, PopupSubscriptions>;
-    return *map;
+class PopupsArea final : public host::Area {
+  public:
+    explicit PopupsArea(host::Context& context)
+        : context_(context), queries_(effects_), subscriptions_(context.seams) {
+        g_installed = this;
+        wire::set_ui_handler(wire::CommandId::popupr, [this](wire::CommandArgs& args) {
+            queries_.answer(args.reply_id, args.text);
+        });
+        context.seams.on_webview_ready([this](const host::WebviewReady& ready) { attach(ready); });
+    }
+    ~PopupsArea() override {
+        if (g_installed == this) g_installed = nullptr;
+    }
+
+    PopupQueries& queries() { return queries_; }
+    const std::string& policy() const { return context_.facts.settings.popup_policy; }
+    std::uint32_t& counter() { return counter_; }
+
+  private:
+    void attach(const host::WebviewReady& ready) {
+        if (!ready.webview) return;
+        const std::string id =
+            ready.window_id.empty() ? std::string(wire::kMainWindowId) : ready.window_id;
+        PopupSubscriptions& subs = subscriptions_[id];
+        subs = {};
+        subs.new_window = subscribe(ready.webview, &ICoreWebView2::add_NewWindowRequested,
+                                    &ICoreWebView2::remove_NewWindowRequested,
+                                    make_com<NewWindowHandler>(id).get(), "add_NewWindowRequested");
+        if (windows::is_popup_id(id))
+            subs.title =
+                subscribe(ready.webview, &ICoreWebView2::add_DocumentTitleChanged,
+                          &ICoreWebView2::remove_DocumentTitleChanged,
+                          make_com<PopupTitleHandler>(id).get(), "add_DocumentTitleChanged");
+    }
+
+    host::Context& context_;
+    WinEffects effects_;
+    PopupQueries queries_;
+    std::uint32_t counter_ = 0;
+    host::WebviewSlots<PopupSubscriptions> subscriptions_;
+};
+
+PopupQueries& queries() {
+    return g_installed->queries();
 }
 
-void attach(const host::WebviewReady& ready) {
-    if (!ready.webview) return;
-    const std::string id =
-        ready.window_id.empty() ? std::string(wire::kMainWindowId) : ready.window_id;
-    PopupSubscriptions& subs = all_subscriptions()[id];
-    subs = {};
-    subs.new_window = subscribe(ready.webview, &ICoreWebView2::add_NewWindowRequested,
-                                &ICoreWebView2::remove_NewWindowRequested,
-                                make_com<NewWindowHandler>(id).get(), "add_NewWindowRequested");
-    if (windows::is_popup_id(id))
-        subs.title = subscribe(ready.webview, &ICoreWebView2::add_DocumentTitleChanged,
-                               &ICoreWebView2::remove_DocumentTitleChanged,
-                               make_com<PopupTitleHandler>(id).get(), "add_DocumentTitleChanged");
+const std::string& policy() {
+    return g_installed->policy();
 }
 
-void popupr_handler(wire::CommandArgs& args) {
-    queries().answer(args.reply_id, args.text);
+std::uint32_t& popup_counter() {
+    return g_installed->counter();
 }
 
 } // namespace
 
-void install(host::Context& context) {
-    g_context = &context;
-    wire::set_ui_handler(wire::CommandId::popupr, popupr_handler);
-    context.seams.on_webview_ready(attach);
-    context.seams.on_webview_gone([](const std::string& id) { all_subscriptions().erase(id); });
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<PopupsArea>(context);
 }
 
 } // namespace zelkor::popups

@@ -4,11 +4,14 @@
 // shell launches and the POPUPR command. UI thread only.
 #pragma once
 
+#include <memory>
+
+#include "host/area.h"
 #include "host/context.h"
 
 namespace zelkor::popups {
 
 // The popups area: subscribes the handlers to every browser and registers POPUPR.
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 } // namespace zelkor::popups

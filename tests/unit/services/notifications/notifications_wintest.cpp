@@ -35,7 +35,7 @@ void remove_tray_icon() {
 
 TEST(NotificationBalloon, AddsTheIconAndFillsTheRecord) {
     host::Context& context = test_support::installed_areas();
-    context.main.owner_window = owner_window();
+    context.facts.owner_window = owner_window();
     context.facts.app_name = "Balloon unit test";
     remove_tray_icon();
     ASSERT_FALSE(tray::icon_present());

@@ -59,8 +59,11 @@ TEST(Appicon, SetsResetsAndReachesTheRightWindows) {
 
     HWND main = test_window(L"main");
     HWND other = test_window(L"secondary");
-    context.main.window = main;
-    windows::SecRecord record;
+    windows::Record main_record;
+    main_record.window = main;
+    main_record.main.emplace();
+    ASSERT_TRUE(windows::registry().insert("main", std::move(main_record)));
+    windows::Record record;
     record.window = other;
     ASSERT_TRUE(windows::registry().insert("appicon-other", std::move(record)));
 
@@ -96,7 +99,7 @@ TEST(Appicon, SetsResetsAndReachesTheRightWindows) {
     EXPECT_EQ(width_of(app_icons.big), big) << "the app icon is whole after a reset";
 
     // Without a main window: every registered window, and those that come later.
-    context.main.window = nullptr;
+    windows::registry().extract("main");
     context.facts.no_main_window = true;
     ASSERT_NO_FATAL_FAILURE(appicon(ZELKOR_TEST_PNG_ICON));
     const Icons hostless = icons_of(other);
