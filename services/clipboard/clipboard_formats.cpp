@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/text_scan.h"
+#include "services/kit/drop_files.h"
 
 namespace zelkor::clipboard {
 namespace {
@@ -12,15 +13,8 @@ constexpr std::string_view kHtmlClosing = "<!--EndFragment--></body></html>";
 // Every number is written with ten digits, so the header's length is fixed.
 constexpr int kHtmlHeaderSize = 105;
 
-void put_u16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
+using shell_data::put_u16;
+using shell_data::put_u32;
 
 std::optional<int> number_after(std::string_view text, std::string_view label) {
     const std::size_t at = text.find(label);

@@ -3,7 +3,6 @@
 #include "common/json_text.h"
 
 namespace zelkor::shell_data {
-namespace {
 
 void put_u16(std::vector<std::uint8_t>& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
@@ -14,8 +13,6 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8)
         out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
-
-} // namespace
 
 std::vector<std::uint8_t> drop_files_block(const std::vector<std::wstring>& utf16_paths) {
     std::vector<std::uint8_t> block;
