@@ -61,7 +61,7 @@ void AccelHandler::key_down(UINT virtual_key,
     if (!pressed) return;
     const HWND window = windows::window_of_id(window_id_);
     if (!window) return;
-    const MenuCommandEntry* entry = command_table().accelerator_match(
+    const MenuCommandEntry* entry = item_commands().accelerator_match(
         window, *pressed, key_is_down(VK_MENU), key_is_down(VK_SHIFT));
     if (!entry) return;
     // A disabled match still keeps the key from the page.

@@ -147,7 +147,7 @@ void update_menus(bool one_window, const std::string& window_id, const ItemUpdat
         for (auto& [window, state] : states())
             if (state.has_own_menus) update_items(state.own_menus, update);
     }
-    for (MenuCommandEntry* entry : command_table().entries_of(update.id, target))
+    for (MenuCommandEntry* entry : item_commands().entries_of(update.id, target))
         update_live_entry(*entry, update);
 }
 

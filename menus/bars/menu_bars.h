@@ -26,6 +26,9 @@ struct WindowMenuState {
 // The state of the main window or a registered window; none for any other.
 WindowMenuState* menu_state_of(HWND window);
 
+// Rebuilds and attaches the window's menu bar (main or registered windows).
+void rebuild_menu_bar(HWND window);
+
 void apply_menus(MenuApply request);
 void reset_menus(const std::string& window_id);
 // With `window_id` empty, every window's live items and the app-wide menus.

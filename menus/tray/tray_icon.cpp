@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/app_theme.h"
+#include "common/menu_owners.h"
 #include "common/utf8.h"
 #include "common/ui_ids.h"
 #include "menus/kit/menu_operations.h"
@@ -21,12 +22,6 @@ namespace {
 // NOTIFYICONDATAW on 64-bit Windows.
 static_assert(sizeof(NOTIFYICONDATAW) == 976);
 constexpr UINT kIconId = 1;
-
-struct MenuTraits {
-    static HMENU invalid() noexcept { return nullptr; }
-    static void close(HMENU menu) noexcept { DestroyMenu(menu); }
-};
-using UniqueMenu = UniqueResource<MenuTraits>;
 
 struct TrayState {
     host::Context* context = nullptr;

@@ -22,7 +22,7 @@
 namespace {
 
 using namespace zelkor;
-using menus::command_table;
+using menus::item_commands;
 using windows::registry;
 using windows::SecRecord;
 
@@ -149,12 +149,12 @@ TEST_F(MenusTest, ItemLinesBecomeWin32Items) {
         EXPECT_GT(id, previous) << i;
         previous = id;
     }
-    const auto* empty = command_table().find(GetMenuItemID(file, 3));
+    const auto* empty = item_commands().find(GetMenuItemID(file, 3));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->item_id, "");
-    EXPECT_TRUE(command_table().entries_of("", std::nullopt).empty());
-    ASSERT_EQ(command_table().entries_of("new", w.window).size(), 1u);
-    EXPECT_EQ(command_table().entries_of("new", w.window).front()->command_id,
+    EXPECT_TRUE(item_commands().entries_of("", std::nullopt).empty());
+    ASSERT_EQ(item_commands().entries_of("new", w.window).size(), 1u);
+    EXPECT_EQ(item_commands().entries_of("new", w.window).front()->command_id,
               GetMenuItemID(file, 0));
 }
 
@@ -168,11 +168,11 @@ TEST_F(MenusTest, RoleMenusAndRoleItems) {
               (std::vector<std::string>{"Undo\tCtrl+Z", "Redo\tCtrl+Y", "-", "Cut\tCtrl+X",
                                         "Copy\tCtrl+C", "Paste\tCtrl+V", "Select All\tCtrl+A"}));
     EXPECT_EQ(texts(w.top(1)), std::vector<std::string>{"Paste\tCtrl+V"});
-    const auto* undo = command_table().find(GetMenuItemID(w.top(0), 0));
+    const auto* undo = item_commands().find(GetMenuItemID(w.top(0), 0));
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(undo->role, "undo");
     EXPECT_TRUE(undo->enabled);
-    EXPECT_TRUE(command_table().entries_of("", w.window).empty()) << "roles are not indexed";
+    EXPECT_TRUE(item_commands().entries_of("", w.window).empty()) << "roles are not indexed";
 
     apply_block({"MENUBEGIN", "MENUROLE window", "ROLEITEM copy", "MENUROLE edit", "MENUEND"});
     EXPECT_EQ(w.bar(), nullptr) << "no top menu to show: no bar";
@@ -306,9 +306,9 @@ TEST_F(MenusTest, ADestroyedWindowTakesItsCommandsAndItsDetachedBar) {
         window = w.window;
         detached = menus::menu_state_of(w.window)->menu_bar.get();
         ASSERT_TRUE(IsMenu(detached));
-        ASSERT_EQ(command_table().entries_of("gone", window).size(), 1u);
+        ASSERT_EQ(item_commands().entries_of("gone", window).size(), 1u);
     }
-    EXPECT_TRUE(command_table().entries_of("gone", std::nullopt).empty());
+    EXPECT_TRUE(item_commands().entries_of("gone", std::nullopt).empty());
     EXPECT_FALSE(IsMenu(detached));
 }
 
@@ -371,7 +371,7 @@ TEST_F(MenusTest, DispatchTakesOnlyMenuBarEntries) {
     // WM_COMMAND through the window's procedure and the message seam.
     EXPECT_EQ(SendMessageW(w.window, WM_COMMAND, a, 0), 0);
     menus::drop_commands("tray", nullptr);
-    EXPECT_EQ(command_table().find(t), nullptr);
+    EXPECT_EQ(item_commands().find(t), nullptr);
     DestroyMenu(tray);
 }
 
@@ -385,12 +385,12 @@ TEST_F(MenusTest, RoleItemsWorkInContextMenusAndNotInTheTray) {
         HMENU popup = CreatePopupMenu();
         menus::fill_popup(popup, items, context, nullptr);
         EXPECT_EQ(texts(popup), expected) << context;
-        const auto* first = command_table().find(GetMenuItemID(popup, 0));
+        const auto* first = item_commands().find(GetMenuItemID(popup, 0));
         ASSERT_NE(first, nullptr) << context;
         EXPECT_EQ(first->context_word, context);
         EXPECT_EQ(first->window, nullptr);
         menus::drop_commands(context, nullptr);
-        EXPECT_EQ(command_table().find(GetMenuItemID(popup, 0)), nullptr) << context;
+        EXPECT_EQ(item_commands().find(GetMenuItemID(popup, 0)), nullptr) << context;
         DestroyMenu(popup);
     }
 }
