@@ -30,11 +30,19 @@ host::Context& test_context() {
     return test_support::installed_areas();
 }
 
+// The bars the installed area's seams and commands reach.
+menus::MenuBars& bars() {
+    test_context();
+    menus::MenuBars* installed = menus::MenuBars::installed_bars();
+    EXPECT_NE(installed, nullptr);
+    return *installed;
+}
+
 void apply_block(std::initializer_list<const char*> lines) {
     menus::BlockLineReader reader;
     for (const char* line : lines)
         for (menus::MenuApply& request : reader.feed(line))
-            menus::apply_menus(std::move(request));
+            bars().apply(std::move(request));
 }
 
 // Cuts `line` as the reader does and runs its UI handler here.
@@ -210,7 +218,7 @@ TEST_F(MenusTest, MenuUpdChangesModelsAndLiveItems) {
 
     // The stored app-wide model kept the check and the label: a rebuild shows
     // them, with the accelerator the model still has.
-    menus::rebuild_menu_bar(two.window);
+    bars().rebuild(two.window);
     EXPECT_EQ(text_at(save_of(two), 0), "Save As\tCtrl+S");
     EXPECT_TRUE(state(two) & MF_CHECKED);
     EXPECT_EQ(text_at(save_of(two), 1), "other");
@@ -237,7 +245,7 @@ TEST_F(MenusTest, AWindowsOwnBlockSurvivesAppWideBlocksUntilReset) {
     apply_block({"MENUBEGIN@nobody", "MENU X", "MENUEND"});
     EXPECT_EQ(other.tops(), std::vector<std::string>{"Shared2>"});
 
-    menus::menus_window_destroyed(main_window.window);
+    bars().window_destroyed(main_window.window);
     main.window = saved;
     SecRecord record;
     record.window = main_window.window;
@@ -282,7 +290,7 @@ TEST_F(MenusTest, TheBarIsAttachedOnlyWhenShownCaptionedAndOpaque) {
         w.record().transparent = c.transparent;
         apply_block({"MENUBEGIN", "MENU File", "ITEM a", "MENUEND"});
         EXPECT_EQ(w.bar() != nullptr, c.attached) << c.what;
-        auto* state = menus::menu_state_of(w.window);
+        auto* state = bars().state_of(w.window);
         ASSERT_NE(state, nullptr);
         EXPECT_TRUE(state->menu_bar) << c.what << ": built whether attached or not";
         if (!c.attached) {
@@ -304,7 +312,7 @@ TEST_F(MenusTest, ADestroyedWindowTakesItsCommandsAndItsDetachedBar) {
         w.record().menu_bar_shown = false;
         apply_block({"MENUBEGIN@menus8", "MENU File", "ITEM gone", "MENUEND"});
         window = w.window;
-        detached = menus::menu_state_of(w.window)->menu_bar.get();
+        detached = bars().state_of(w.window)->menu_bar.get();
         ASSERT_TRUE(IsMenu(detached));
         ASSERT_EQ(item_commands().entries_of("gone", window).size(), 1u);
     }
@@ -338,7 +346,7 @@ TEST_F(MenusTest, IconsComeFromTheInstalledRenderer) {
     EXPECT_EQ(bitmap_of(file, 0, true), nullptr) << "no renderer installed: no icons";
 
     menus::set_icon_renderer(test_renderer);
-    menus::rebuild_menu_bar(w.window);
+    bars().rebuild(w.window);
     file = w.top(0);
     EXPECT_EQ(bitmap_of(file, 0, true), g_plain);
     EXPECT_EQ(bitmap_of(file, 1, true), nullptr) << "a spec that does not render";
