@@ -9,7 +9,6 @@
 #include "services/notifications/notify_text.h"
 #include "services/notifications/toast_path.h"
 #include "services/taskbar/app_identity.h"
-#include "menus/tray/tray_icon.h"
 #include "wire/command_table.h"
 
 namespace zelkor::notifications {
@@ -31,19 +30,17 @@ std::wstring toast_identity() {
 void notify_handler(wire::CommandArgs& args) {
     const NotifyRequest request = notify_request_of(args.fields);
     if (g_toasts->show(request)) {
-        tray::set_last_notification_id(request.id);
+        g_context->seams.notification_shown(request.id);
         return;
     }
-    show_balloon(request);
+    show_balloon(g_context->seams, request);
 }
 
 } // namespace
 
-void show_balloon(const NotifyRequest& request) {
-    tray::ensure_icon();
-    tray::set_last_notification_id(request.id);
-    const BalloonTexts texts = balloon_texts(request);
-    tray::show_balloon(texts.info, texts.title, texts.flags);
+void show_balloon(const host::Seams& seams, const NotifyRequest& request) {
+    BalloonTexts texts = balloon_texts(request);
+    seams.balloon({request.id, std::move(texts.info), std::move(texts.title), texts.flags});
 }
 
 void install(host::Context& context) {
