@@ -71,4 +71,12 @@ void Seams::shutdown() const {
     raise(shutdown_, "shutdown");
 }
 
+void Seams::balloon(const Balloon& balloon) const {
+    raise(balloon_, "balloon", balloon);
+}
+
+void Seams::notification_shown(const std::string& id) const {
+    raise(notification_shown_, "notification shown", id);
+}
+
 } // namespace zelkor::host

@@ -42,6 +42,15 @@ struct WebviewReady {
     std::function<void(std::string_view script)> add_document_script;
 };
 
+// A notification to show as a balloon on the tray icon, its texts already cut
+// to the icon record's fields.
+struct Balloon {
+    std::string notification_id; // what a click on the balloon reports
+    std::wstring info;
+    std::wstring title;
+    DWORD info_flags = 0; // NIIF_ flags
+};
+
 class Seams {
   public:
     using WindowEvent = std::function<void(const std::string& id, HWND window)>;
@@ -52,6 +61,7 @@ class Seams {
         std::function<std::optional<LRESULT>(HWND window, UINT message, WPARAM, LPARAM)>;
     using TimerEvent = std::function<void(HWND owner)>;
     using ProcessEvent = std::function<void()>;
+    using BalloonEvent = std::function<void(const Balloon& balloon)>;
 
     // The owner window exists: the main window, or the host window without
     // one. Raised first, before anything else is done with it.
@@ -88,6 +98,14 @@ class Seams {
     void on_started(ProcessEvent handler) { started_.push_back(std::move(handler)); }
     // The message loop has ended; the process is about to exit.
     void on_shutdown(ProcessEvent handler) { shutdown_.push_back(std::move(handler)); }
+    // A notification goes out as a balloon: the tray shows it on its icon,
+    // adding the icon first when it is missing.
+    void on_balloon(BalloonEvent handler) { balloon_.push_back(std::move(handler)); }
+    // A notification went out (as a toast): a click on the tray's balloon
+    // reports this id from now on.
+    void on_notification_shown(IdEvent handler) {
+        notification_shown_.push_back(std::move(handler));
+    }
 
     void owner_window(HWND window) const;
     void window_created(const std::string& id, HWND window) const;
@@ -102,6 +120,8 @@ class Seams {
     bool timer_fired(HWND owner, UINT_PTR id) const;
     void started() const;
     void shutdown() const;
+    void balloon(const Balloon& balloon) const;
+    void notification_shown(const std::string& id) const;
 
   private:
     std::vector<std::function<void(HWND)>> owner_window_;
@@ -115,6 +135,8 @@ class Seams {
     std::multimap<UINT_PTR, TimerEvent> timers_;
     std::vector<ProcessEvent> started_;
     std::vector<ProcessEvent> shutdown_;
+    std::vector<BalloonEvent> balloon_;
+    std::vector<IdEvent> notification_shown_;
 };
 
 } // namespace zelkor::host

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/com_ptr.h"
+#include "common/event_subscription.h"
 #include "host/seams.h"
 #include "webview/detail/backends/webview2_abi.h"
 
@@ -28,7 +29,9 @@ class AccelHandler final
     bool debug_;
 };
 
-void attach_accelerators(const host::WebviewReady& ready, bool debug);
-void detach_accelerators(const std::string& window_id);
+using AccelSubscription = EventSubscription<ICoreWebView2Controller, EventRegistrationToken>;
+
+// The ready browser's controller (it must have one) with an AccelHandler.
+AccelSubscription attach_accelerators(const host::WebviewReady& ready, bool debug);
 
 } // namespace zelkor::menus

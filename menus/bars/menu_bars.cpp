@@ -9,17 +9,6 @@
 namespace zelkor::menus {
 namespace {
 
-// Never destroyed: at exit the windows holding these bars may be gone.
-std::vector<TopMenu>& app_menus() {
-    static auto* menus = new std::vector<TopMenu>;
-    return *menus;
-}
-
-std::map<HWND, WindowMenuState>& states() {
-    static auto* map = new std::map<HWND, WindowMenuState>;
-    return *map;
-}
-
 bool is_menu_window(HWND window) {
     return windows::record_of(window) != nullptr;
 }
@@ -81,18 +70,35 @@ std::vector<HWND> registered_windows() {
     return windows;
 }
 
-} // namespace
-
-WindowMenuState* menu_state_of(HWND window) {
-    if (!is_menu_window(window)) return nullptr;
-    return &states()[window];
+MenuBars*& installed() {
+    static MenuBars* bars = nullptr;
+    return bars;
 }
 
-void rebuild_menu_bar(HWND window) {
-    WindowMenuState* state = menu_state_of(window);
+} // namespace
+
+MenuBars::MenuBars() {
+    installed() = this;
+}
+
+MenuBars::~MenuBars() {
+    if (installed() == this) installed() = nullptr;
+}
+
+MenuBars* MenuBars::installed_bars() {
+    return installed();
+}
+
+WindowMenuState* MenuBars::state_of(HWND window) {
+    if (!is_menu_window(window)) return nullptr;
+    return &states_[window];
+}
+
+void MenuBars::rebuild(HWND window) {
+    WindowMenuState* state = state_of(window);
     if (!state) return;
     drop_commands("menu", window);
-    UniqueMenu bar = build_bar(state->has_own_menus ? state->own_menus : app_menus(), window);
+    UniqueMenu bar = build_bar(state->has_own_menus ? state->own_menus : app_menus_, window);
     UniqueMenu old = std::move(state->menu_bar);
     state->menu_bar = std::move(bar);
     const HMENU attach = bar_may_attach(window) ? state->menu_bar.get() : nullptr;
@@ -100,57 +106,57 @@ void rebuild_menu_bar(HWND window) {
     // `old` is destroyed here, after the new bar took its place.
 }
 
-void apply_menus(MenuApply request) {
+void MenuBars::apply(MenuApply request) {
     if (!request.window_id.empty()) {
         const HWND window = windows::window_of_id(request.window_id);
-        WindowMenuState* state = menu_state_of(window);
+        WindowMenuState* state = state_of(window);
         if (!state) return;
         state->own_menus = std::move(request.menus);
         state->has_own_menus = true;
-        rebuild_menu_bar(window);
+        rebuild(window);
         return;
     }
-    app_menus() = std::move(request.menus);
+    app_menus_ = std::move(request.menus);
     // The main window first: the registry walks it first.
     for (HWND window : registered_windows())
-        if (const WindowMenuState* state = menu_state_of(window); state && !state->has_own_menus)
-            rebuild_menu_bar(window);
+        if (const WindowMenuState* state = state_of(window); state && !state->has_own_menus)
+            rebuild(window);
 }
 
-void reset_menus(const std::string& window_id) {
+void MenuBars::reset(const std::string& window_id) {
     const HWND window = windows::window_of_id(window_id);
-    WindowMenuState* state = menu_state_of(window);
+    WindowMenuState* state = state_of(window);
     if (!state) return;
     state->own_menus.clear();
     state->has_own_menus = false;
-    rebuild_menu_bar(window);
+    rebuild(window);
 }
 
-void update_menus(bool one_window, const std::string& window_id, const ItemUpdate& update) {
+void MenuBars::update(bool one_window, const std::string& window_id, const ItemUpdate& update) {
     std::optional<HWND> target;
     if (one_window) {
         const HWND window = windows::window_of_id(window_id);
-        WindowMenuState* state = menu_state_of(window);
+        WindowMenuState* state = state_of(window);
         if (!state) return;
         update_items(state->own_menus, update);
         target = window;
     } else {
-        update_items(app_menus(), update);
-        for (auto& [window, state] : states())
+        update_items(app_menus_, update);
+        for (auto& [window, state] : states_)
             if (state.has_own_menus) update_items(state.own_menus, update);
     }
-    for (MenuCommandEntry* entry : command_table().entries_of(update.id, target))
+    for (MenuCommandEntry* entry : item_commands().entries_of(update.id, target))
         update_live_entry(*entry, update);
 }
 
-void menus_window_destroyed(HWND window) {
+void MenuBars::window_destroyed(HWND window) {
     if (!window) return;
     drop_commands("menu", window);
-    auto it = states().find(window);
-    if (it == states().end()) return;
+    auto it = states_.find(window);
+    if (it == states_.end()) return;
     // An attached bar goes with its window.
     if (it->second.menu_bar.get() == GetMenu(window)) it->second.menu_bar.release();
-    states().erase(it);
+    states_.erase(it);
 }
 
 } // namespace zelkor::menus

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,33 @@ struct WindowMenuState {
     UniqueMenu menu_bar;
 };
 
-// The state of the main window or a registered window; none for any other.
-WindowMenuState* menu_state_of(HWND window);
+// The app-wide menus and the state of every window with a bar. UI thread.
+class MenuBars {
+  public:
+    MenuBars();
+    MenuBars(const MenuBars&) = delete;
+    MenuBars& operator=(const MenuBars&) = delete;
+    ~MenuBars();
 
-void apply_menus(MenuApply request);
-void reset_menus(const std::string& window_id);
-// With `window_id` empty, every window's live items and the app-wide menus.
-void update_menus(bool one_window, const std::string& window_id, const ItemUpdate& update);
-void menus_window_destroyed(HWND window);
+    // The state of the main window or a registered window; none for any other.
+    WindowMenuState* state_of(HWND window);
+
+    // Rebuilds and attaches the window's menu bar (main or registered windows).
+    void rebuild(HWND window);
+
+    void apply(MenuApply request);
+    void reset(const std::string& window_id);
+    // With `window_id` empty, every window's live items and the app-wide menus.
+    void update(bool one_window, const std::string& window_id, const ItemUpdate& update);
+    void window_destroyed(HWND window);
+
+    // The installed area's bars, while it is installed: the unit tests drive
+    // the bars that the area's seams and commands reach.
+    static MenuBars* installed_bars();
+
+  private:
+    std::vector<TopMenu> app_menus_;
+    std::map<HWND, WindowMenuState> states_;
+};
 
 } // namespace zelkor::menus

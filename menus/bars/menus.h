@@ -3,11 +3,14 @@
 // tray and context-menu areas build on menu_operations.h.
 #pragma once
 
+#include <memory>
+
+#include "host/area.h"
 #include "host/context.h"
 
 namespace zelkor::menus {
 
 // Registers the block readers and command handlers and subscribes to the seams.
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 } // namespace zelkor::menus

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/ui_thread.h"
+#include "host/webview_slots.h"
 #include "menus/bars/accelerators.h"
 #include "menus/bars/menu_bars.h"
 #include "menus/kit/menu_operations.h"
@@ -15,43 +16,57 @@ namespace {
 using wire::CommandArgs;
 using wire::CommandId;
 
-// Reader thread: the block lines. MENUEND hands its copy of the menus over.
-void read_block_line(const CommandArgs& args) {
-    auto apply = reader_builder().on_command(args);
-    if (!apply) return;
-    auto request = std::make_shared<MenuApply>(std::move(*apply));
-    wire::post_to_ui(std::make_unique<UiTask>([request] { apply_menus(std::move(*request)); }));
-}
+class MenusArea final : public host::Area {
+  public:
+    explicit MenusArea(host::Context& context)
+        : facts_(context.facts), accelerators_(context.seams) {
+        for (CommandId id :
+             {CommandId::menubegin, CommandId::menu_top, CommandId::item, CommandId::sep,
+              CommandId::roleitem, CommandId::sub, CommandId::subend, CommandId::menuend})
+            wire::set_reader_handler(id,
+                                     [this](const CommandArgs& args) { read_block_line(args); });
+        wire::set_ui_handler(CommandId::menureset,
+                             [this](CommandArgs& args) { bars_.reset(args.window_id); });
+        wire::set_ui_handler(CommandId::menuupd, [this](CommandArgs& args) {
+            bars_.update(args.window_form, args.window_id, item_update_from(args.fields));
+        });
 
-std::optional<LRESULT> on_message(HWND, UINT message, WPARAM wparam, LPARAM) {
-    if (message == WM_COMMAND && dispatch_command(LOWORD(wparam))) return 0;
-    return std::nullopt;
-}
+        auto rebuild = [this](const std::string&, HWND window) { bars_.rebuild(window); };
+        context.seams.on_window_created(rebuild);
+        context.seams.on_menu_bar_changed(rebuild);
+        context.seams.on_window_destroyed(
+            [this](const std::string&, HWND window) { bars_.window_destroyed(window); });
+        context.seams.on_message(on_message);
+        context.seams.on_webview_ready([this](const host::WebviewReady& ready) {
+            if (ready.controller)
+                accelerators_[ready.window_id] = attach_accelerators(ready, facts_.settings.debug);
+        });
+    }
+
+  private:
+    // Reader thread: the block lines. MENUEND hands its copy of the menus over.
+    void read_block_line(const CommandArgs& args) {
+        auto apply = reader_builder().on_command(args);
+        if (!apply) return;
+        auto request = std::make_shared<MenuApply>(std::move(*apply));
+        wire::post_to_ui(
+            std::make_unique<UiTask>([this, request] { bars_.apply(std::move(*request)); }));
+    }
+
+    static std::optional<LRESULT> on_message(HWND, UINT message, WPARAM wparam, LPARAM) {
+        if (message == WM_COMMAND && dispatch_command(LOWORD(wparam))) return 0;
+        return std::nullopt;
+    }
+
+    const host::AppFacts& facts_;
+    MenuBars bars_;
+    host::WebviewSlots<AccelSubscription> accelerators_;
+};
 
 } // namespace
 
-void install(host::Context& context) {
-    for (CommandId id :
-         {CommandId::menubegin, CommandId::menu_top, CommandId::item, CommandId::sep,
-          CommandId::roleitem, CommandId::sub, CommandId::subend, CommandId::menuend})
-        wire::set_reader_handler(id, read_block_line);
-    wire::set_ui_handler(CommandId::menureset,
-                         [](CommandArgs& args) { reset_menus(args.window_id); });
-    wire::set_ui_handler(CommandId::menuupd, [](CommandArgs& args) {
-        update_menus(args.window_form, args.window_id, item_update_from(args.fields));
-    });
-
-    auto rebuild = [](const std::string&, HWND window) { rebuild_menu_bar(window); };
-    context.seams.on_window_created(rebuild);
-    context.seams.on_menu_bar_changed(rebuild);
-    context.seams.on_window_destroyed(
-        [](const std::string&, HWND window) { menus_window_destroyed(window); });
-    context.seams.on_message(on_message);
-    const host::Context* facts = &context;
-    context.seams.on_webview_ready([facts](const host::WebviewReady& ready) {
-        attach_accelerators(ready, facts->facts.settings.debug);
-    });
-    context.seams.on_webview_gone([](const std::string& id) { detach_accelerators(id); });
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<MenusArea>(context);
 }
 
 } // namespace zelkor::menus

@@ -1,7 +1,6 @@
 #include "menus/context/context_menus.h"
 
 #include <atomic>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +9,8 @@
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
 #include "common/event_subscription.h"
+#include "common/guarded.h"
+#include "host/webview_slots.h"
 #include "menus/context/menu_point.h"
 #include "menus/kit/menu_handles.h"
 #include "menus/kit/menu_model.h"
@@ -34,39 +35,6 @@ struct CtxRequest {
 };
 
 using menus::UniqueMenu;
-
-// Written by the reader thread, read by the handlers on the UI thread.
-std::atomic<bool> g_suppress{false};
-
-// UI thread only from here on.
-struct CtxState {
-    UniqueMenu menu;
-    // The main window's webview raises ContextMenuRequested, so the handlers
-    // decide about suppressing; without it the browser's setting does.
-    bool hook_installed = false;
-};
-CtxState& state() {
-    static auto* s = new CtxState; // menus may still be open at exit
-    return *s;
-}
-
-void apply(CtxRequest& request) {
-    CtxState& s = state();
-    menus::drop_commands(kContextWord, nullptr);
-    s.menu.reset();
-    if (!request.set || request.items.empty()) return;
-    s.menu = UniqueMenu(CreatePopupMenu());
-    if (!s.menu) {
-        log_win32_failure(GetLastError(), "CreatePopupMenu for the context menu");
-        return;
-    }
-    menus::fill_popup(s.menu.get(), request.items, kContextWord, nullptr);
-}
-
-void post_request(CtxRequest request) {
-    auto shared = std::make_shared<CtxRequest>(std::move(request));
-    wire::post_to_ui(std::make_unique<UiTask>([shared] { apply(*shared); }));
-}
 
 // The click in screen coordinates; none when any step fails (the menu then
 // opens at the cursor).
@@ -93,92 +61,120 @@ std::optional<POINT> click_point(const std::string& window_id,
     return screen;
 }
 
+class ContextMenusArea;
+
 class CtxHandler final
     : public com_object<CtxHandler, ICoreWebView2ContextMenuRequestedEventHandler> {
   public:
-    explicit CtxHandler(std::string window_id) : window_id_(std::move(window_id)) {}
+    // The area outlives the handler's subscription: the area holds it and
+    // removes it before it goes.
+    CtxHandler(std::string window_id, const ContextMenusArea& area)
+        : window_id_(std::move(window_id)), area_(area) {}
 
     HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*,
-                                     ICoreWebView2ContextMenuRequestedEventArgs* args) override {
-        try {
-            if (!args) return S_OK;
-            if (state().menu) {
-                check_hr(args->put_Handled(TRUE), "taking over a context menu");
-                const std::optional<POINT> point = click_point(window_id_, args);
-                menus::track_popup(state().menu.get(), kEventWord, point);
-            } else if (g_suppress.load(std::memory_order_relaxed)) {
-                check_hr(args->put_Handled(TRUE), "suppressing a context menu");
-            }
-        } catch (...) {
-            log_exception("a context menu request");
-        }
-        return S_OK;
-    }
+                                     ICoreWebView2ContextMenuRequestedEventArgs* args) override;
 
   private:
     std::string window_id_;
+    const ContextMenusArea& area_;
 };
 
-using Subscription = EventSubscription<ICoreWebView2_11, EventRegistrationToken>;
-std::map<std::string, Subscription>& subscriptions() {
-    // Never destroyed: at exit the webviews may already be gone.
-    static auto* map = new std::map<std::string, Subscription>;
-    return *map;
-}
+class ContextMenusArea final : public host::Area {
+  public:
+    explicit ContextMenusArea(host::Context& context) : subscriptions_(context.seams) {
+        wire::set_reader_handler(wire::CommandId::ctxbegin,
+                                 [](const wire::CommandArgs&) { menus::reset_item_lists(); });
+        wire::set_reader_handler(wire::CommandId::ctxend, [this](const wire::CommandArgs&) {
+            post_request({menus::take_item_lists(), true});
+        });
+        wire::set_ui_handler(wire::CommandId::ctxclear, [this](wire::CommandArgs&) {
+            CtxRequest clear;
+            apply(clear);
+        });
+        wire::set_reader_handler(wire::CommandId::ctxsuppress,
+                                 [this](const wire::CommandArgs& args) {
+                                     suppress_.store(args.flag, std::memory_order_relaxed);
+                                 });
+        wire::set_ui_handler(wire::CommandId::ctxsuppress,
+                             [this](wire::CommandArgs& args) { apply_suppress(args.flag); });
+        context.seams.on_webview_ready([this](const host::WebviewReady& ready) {
+            guarded("adding the context menu handler", [&] { attach(ready); });
+        });
+    }
 
-void attach(const host::WebviewReady& ready) {
-    const auto webview =
-        com_ptr<ICoreWebView2>::share(ready.webview).query<ICoreWebView2_11>(IID_ICoreWebView2_11);
-    if (!webview) return;
-    subscriptions()[ready.window_id] =
-        subscribe(webview.get(), &ICoreWebView2_11::add_ContextMenuRequested,
-                  &ICoreWebView2_11::remove_ContextMenuRequested,
-                  make_com<CtxHandler>(ready.window_id).get(), "add_ContextMenuRequested");
-    if (windows::is_main_id(ready.window_id)) state().hook_installed = true;
-}
+    HMENU menu() const { return menu_.get(); }
+    bool suppressed() const { return suppress_.load(std::memory_order_relaxed); }
 
-void apply_suppress(bool suppress) {
-    if (state().hook_installed) return;
-    const com_ptr<ICoreWebView2> webview = windows::webview_of_id(wire::kMainWindowId);
-    if (!webview) return;
-    com_ptr<ICoreWebView2Settings> settings;
-    if (check_hr(webview->get_Settings(settings.put()), "get_Settings for the context menu") &&
-        settings)
-        check_hr(settings->put_AreDefaultContextMenusEnabled(suppress ? FALSE : TRUE),
-                 "put_AreDefaultContextMenusEnabled");
-}
+  private:
+    void apply(CtxRequest& request) {
+        menus::drop_commands(kContextWord, nullptr);
+        menu_.reset();
+        if (!request.set || request.items.empty()) return;
+        menu_ = UniqueMenu(CreatePopupMenu());
+        if (!menu_) {
+            log_win32_failure(GetLastError(), "CreatePopupMenu for the context menu");
+            return;
+        }
+        menus::fill_popup(menu_.get(), request.items, kContextWord, nullptr);
+    }
 
-// Reader thread.
-void block_begins(const wire::CommandArgs&) {
-    menus::reset_item_lists();
-}
-void block_ends(const wire::CommandArgs&) {
-    post_request({menus::take_item_lists(), true});
-}
-void suppress_read(const wire::CommandArgs& args) {
-    g_suppress.store(args.flag, std::memory_order_relaxed);
+    void post_request(CtxRequest request) {
+        auto shared = std::make_shared<CtxRequest>(std::move(request));
+        wire::post_to_ui(std::make_unique<UiTask>([this, shared] { apply(*shared); }));
+    }
+
+    void attach(const host::WebviewReady& ready) {
+        const auto webview = com_ptr<ICoreWebView2>::share(ready.webview)
+                                 .query<ICoreWebView2_11>(IID_ICoreWebView2_11);
+        if (!webview) return;
+        subscriptions_[ready.window_id] = subscribe(
+            webview.get(), &ICoreWebView2_11::add_ContextMenuRequested,
+            &ICoreWebView2_11::remove_ContextMenuRequested,
+            make_com<CtxHandler>(ready.window_id, *this).get(), "add_ContextMenuRequested");
+        if (windows::is_main_id(ready.window_id)) hook_installed_ = true;
+    }
+
+    void apply_suppress(bool suppress) {
+        if (hook_installed_) return;
+        const com_ptr<ICoreWebView2> webview = windows::webview_of_id(wire::kMainWindowId);
+        if (!webview) return;
+        com_ptr<ICoreWebView2Settings> settings;
+        if (check_hr(webview->get_Settings(settings.put()), "get_Settings for the context menu") &&
+            settings)
+            check_hr(settings->put_AreDefaultContextMenusEnabled(suppress ? FALSE : TRUE),
+                     "put_AreDefaultContextMenusEnabled");
+    }
+
+    // Written by the reader thread, read by the handlers on the UI thread.
+    std::atomic<bool> suppress_{false};
+    // UI thread only from here on.
+    UniqueMenu menu_;
+    // The main window's webview raises ContextMenuRequested, so the handlers
+    // decide about suppressing; without it the browser's setting does.
+    bool hook_installed_ = false;
+    using Subscription = EventSubscription<ICoreWebView2_11, EventRegistrationToken>;
+    host::WebviewSlots<Subscription> subscriptions_;
+};
+
+HRESULT STDMETHODCALLTYPE CtxHandler::Invoke(ICoreWebView2*,
+                                             ICoreWebView2ContextMenuRequestedEventArgs* args) {
+    guarded("a context menu request", [&] {
+        if (!args) return;
+        if (const HMENU menu = area_.menu()) {
+            check_hr(args->put_Handled(TRUE), "taking over a context menu");
+            const std::optional<POINT> point = click_point(window_id_, args);
+            menus::track_popup(menu, kEventWord, point);
+        } else if (area_.suppressed()) {
+            check_hr(args->put_Handled(TRUE), "suppressing a context menu");
+        }
+    });
+    return S_OK;
 }
 
 } // namespace
 
-void install(host::Context& context) {
-    wire::set_reader_handler(wire::CommandId::ctxbegin, block_begins);
-    wire::set_reader_handler(wire::CommandId::ctxend, block_ends);
-    wire::set_ui_handler(wire::CommandId::ctxclear, [](wire::CommandArgs&) {
-        CtxRequest clear;
-        apply(clear);
-    });
-    wire::set_reader_handler(wire::CommandId::ctxsuppress, suppress_read);
-    wire::set_ui_handler(wire::CommandId::ctxsuppress,
-                         [](wire::CommandArgs& args) { apply_suppress(args.flag); });
-    context.seams.on_webview_ready([](const host::WebviewReady& ready) {
-        try {
-            attach(ready);
-        } catch (...) {
-            log_exception("adding the context menu handler");
-        }
-    });
-    context.seams.on_webview_gone([](const std::string& id) { subscriptions().erase(id); });
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<ContextMenusArea>(context);
 }
 
 } // namespace zelkor::context_menus

@@ -1,6 +1,9 @@
 #include <windows.h>
 
+#include <memory>
+
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "menus/hotkeys/hotkey_table.h"
 #include "menus/hotkeys/hotkeys.h"
 #include "windows/window_state.h"
@@ -32,26 +35,6 @@ class OwnerWindowHotkeys final : public HotkeySystem {
     }
 };
 
-HotkeyTable& table() {
-    static HotkeyTable hotkeys;
-    return hotkeys;
-}
-
-void apply(const HotkeyRequest& request) {
-    OwnerWindowHotkeys system;
-    const HotkeyOutcome outcome = table().apply(request, system);
-    if (outcome.diagnostic) write_stderr(*outcome.diagnostic);
-    if (outcome.reply) wire::send_got(request.reply_id, *outcome.reply);
-}
-
-void hkreg(CommandArgs& args) {
-    apply({std::move(args.fields[0]), std::move(args.fields[1]), std::move(args.reply_id)});
-}
-
-void hkunreg(CommandArgs& args) {
-    apply({std::move(args.text), {}, {}});
-}
-
 void keystroke(CommandArgs& args) {
     const auto keys = menus::combination_to_keys(args.text);
     bool ok = false;
@@ -62,24 +45,45 @@ void keystroke(CommandArgs& args) {
     wire::send_got(args.reply_id, keystroke_reply(ok));
 }
 
-std::optional<LRESULT> on_message(HWND, UINT message, WPARAM wparam, LPARAM) {
-    if (message != WM_HOTKEY) return std::nullopt;
-    try {
-        if (auto name = table().name_of(static_cast<int>(wparam)))
-            wire::send_line(wire::events::kHotkey + *name);
-    } catch (...) {
-        log_exception("a hotkey press");
+class HotkeysArea final : public host::Area {
+  public:
+    explicit HotkeysArea(host::Context& context) {
+        wire::set_ui_handler(CommandId::hkreg, [this](CommandArgs& args) {
+            apply({std::move(args.fields[0]), std::move(args.fields[1]), std::move(args.reply_id)});
+        });
+        wire::set_ui_handler(CommandId::hkunreg, [this](CommandArgs& args) {
+            apply({std::move(args.text), {}, {}});
+        });
+        wire::set_ui_handler(CommandId::keystroke, keystroke);
+        context.seams.on_message([this](HWND, UINT message, WPARAM wparam, LPARAM) {
+            return on_message(message, wparam);
+        });
     }
-    return 0;
-}
+
+  private:
+    void apply(const HotkeyRequest& request) {
+        OwnerWindowHotkeys system;
+        const HotkeyOutcome outcome = table_.apply(request, system);
+        if (outcome.diagnostic) write_stderr(*outcome.diagnostic);
+        if (outcome.reply) wire::send_got(request.reply_id, *outcome.reply);
+    }
+
+    std::optional<LRESULT> on_message(UINT message, WPARAM wparam) const {
+        if (message != WM_HOTKEY) return std::nullopt;
+        guarded("a hotkey press", [&] {
+            if (auto name = table_.name_of(static_cast<int>(wparam)))
+                wire::send_line(wire::events::kHotkey + *name);
+        });
+        return 0;
+    }
+
+    HotkeyTable table_;
+};
 
 } // namespace
 
-void install(host::Context& context) {
-    wire::set_ui_handler(CommandId::hkreg, hkreg);
-    wire::set_ui_handler(CommandId::hkunreg, hkunreg);
-    wire::set_ui_handler(CommandId::keystroke, keystroke);
-    context.seams.on_message(on_message);
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<HotkeysArea>(context);
 }
 
 } // namespace zelkor::hotkeys

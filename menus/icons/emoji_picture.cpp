@@ -20,7 +20,8 @@ struct Factories {
     com_ptr<IDWriteFactory> dwrite;
 };
 
-// Tried once per process; both stay null when a library or export is missing.
+// Tried once per process and kept for it: the factories are free-threaded and
+// cost a library load; both stay null when a library or export is missing.
 const Factories& factories() {
     static const Factories made = [] {
         Factories f;
@@ -115,13 +116,12 @@ std::optional<EmojiPicture> draw_emoji(std::wstring_view text, int size) {
         GdiFlush();
     }
     Gdiplus::GpBitmap* bitmap = nullptr;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(size, size, 4 * size, PixelFormat32bppPARGB,
-                                                       static_cast<BYTE*>(bits),
-                                                       &bitmap) != Gdiplus::Ok) {
-        if (bitmap) Gdiplus::DllExports::GdipDisposeImage(bitmap);
-        return std::nullopt;
-    }
-    picture.bitmap = tools::UniqueGdipImage(bitmap);
+    const Gdiplus::GpStatus status = Gdiplus::DllExports::GdipCreateBitmapFromScan0(
+        size, size, 4 * size, PixelFormat32bppPARGB, static_cast<BYTE*>(bits), &bitmap);
+    // Whatever a failed call left behind goes with the owner.
+    tools::UniqueGdipImage owned(bitmap);
+    if (status != Gdiplus::Ok) return std::nullopt;
+    picture.bitmap = std::move(owned);
     return picture;
 }
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "common/utf8.h"
 #include "menus/icons/emoji_picture.h"
 #include "menus/icons/icon_spec.h"
@@ -91,20 +91,19 @@ HBITMAP render(std::string_view spec, bool checked) {
 
 HBITMAP render_menu_icon(std::string_view spec, bool checked) {
     if (read_icon_spec(spec).source == IconSource::none) return nullptr;
-    // Never destroyed: its bitmaps may be in menus until the process ends.
+    // Kept for the process, not for an area object, and never destroyed: its
+    // bitmaps may be in menus (bars of windows, the tray's) until the process
+    // ends, and each icon text is drawn once however many menus show it.
     static auto* cache = new std::map<std::string, HBITMAP, std::less<>>;
     const std::string key = icon_cache_key(spec, checked);
     if (const auto hit = cache->find(key); hit != cache->end()) return hit->second;
     HBITMAP bitmap = nullptr;
-    try {
-        bitmap = render(spec, checked);
-    } catch (...) {
-        log_exception("drawing a menu icon");
-    }
+    guarded("drawing a menu icon", [&] { bitmap = render(spec, checked); });
     cache->emplace(key, bitmap);
     return bitmap;
 }
 
+// The area keeps no state of its own: the cache is the process's.
 void install(host::Context&) {
     menus::set_icon_renderer(&render_menu_icon);
 }

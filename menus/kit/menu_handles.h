@@ -1,20 +1,10 @@
-// The owner of a Win32 menu handle. A menu attached to a window, or appended
-// to another menu, belongs to that owner: release it then.
+// The menu kit's handle owner: the one in common/, under the kit's names.
 #pragma once
 
-#include <windows.h>
-
-#include <type_traits>
-
-#include "common/unique_resource.h"
+#include "common/menu_owners.h"
 
 namespace zelkor::menus {
 
-struct MenuTraits {
-    static HMENU invalid() noexcept { return nullptr; }
-    static void close(HMENU menu) noexcept { DestroyMenu(menu); }
-};
-using UniqueMenu = UniqueResource<MenuTraits>;
-static_assert(!std::is_copy_constructible_v<UniqueMenu>);
+using zelkor::UniqueMenu;
 
 } // namespace zelkor::menus

@@ -22,11 +22,17 @@ static_assert(kLastCommandId <= 0xFFFF);
 // The item-information record as the menu calls expect it on 64-bit Windows.
 static_assert(sizeof(MENUITEMINFOW) == 80);
 
-MenuIconRenderer g_icon_renderer = nullptr;
+// The one renderer every menu area's items are drawn with, whichever area
+// fills the menu; the icons area installs it (UI thread).
+MenuIconRenderer& icon_renderer() {
+    static MenuIconRenderer renderer = nullptr;
+    return renderer;
+}
 
 HBITMAP render_icon(std::string_view spec, bool checked) {
-    if (!g_icon_renderer || spec.empty()) return nullptr;
-    return g_icon_renderer(spec, checked);
+    const MenuIconRenderer renderer = icon_renderer();
+    if (!renderer || spec.empty()) return nullptr;
+    return renderer(spec, checked);
 }
 
 void set_bitmap(HMENU menu, UINT item, bool by_position, HBITMAP bitmap) {
@@ -50,7 +56,7 @@ void add_role_entries(HMENU menu, std::string_view role_name, std::string_view c
         entry.context_word = std::string(context_word);
         entry.window = window;
         entry.role = std::string(role->name);
-        const MenuCommandEntry* added = command_table().add(std::move(entry));
+        const MenuCommandEntry* added = item_commands().add(std::move(entry));
         if (!added) return;
         const std::string text = std::string(role->label) + "\t" + std::string(role->shortcut);
         AppendMenuW(menu, MF_STRING, added->command_id, to_utf16(text).c_str());
@@ -71,7 +77,7 @@ void add_leaf(HMENU menu, const MenuItem& item, std::string_view context_word, H
     entry.shift = accelerator.shift;
     entry.window = window;
     entry.icon = item.icon;
-    const MenuCommandEntry* added = command_table().add(std::move(entry));
+    const MenuCommandEntry* added = item_commands().add(std::move(entry));
     if (!added) return;
     const UINT flags = (item.checked ? MF_CHECKED : 0) | (item.disabled ? MF_GRAYED : 0);
     AppendMenuW(menu, flags, added->command_id, to_utf16(item_text(item)).c_str());
@@ -104,6 +110,8 @@ void act_on(const MenuCommandEntry& entry, std::string_view event_word) {
 } // namespace
 
 MenuBlockBuilder& reader_builder() {
+    // One for the process: the menu bar, tray and context blocks fill the same
+    // item lists on the reader thread, whichever area reads the block's lines.
     static MenuBlockBuilder builder;
     return builder;
 }
@@ -116,14 +124,17 @@ std::vector<MenuItem> take_item_lists() {
     return reader_builder().items().take();
 }
 
-MenuCommandTable& command_table() {
-    // Never destroyed: entries name menus that may outlive static destruction.
+MenuCommandTable& item_commands() {
+    // One for the process: bars, tray and context menus share one id space
+    // (WM_COMMAND and accelerators look ids up across them) and GET menuitem
+    // reads it. Never destroyed: entries name menus that may outlive static
+    // destruction.
     static auto* table = new MenuCommandTable;
     return *table;
 }
 
 void set_icon_renderer(MenuIconRenderer renderer) {
-    g_icon_renderer = renderer;
+    icon_renderer() = renderer;
 }
 
 void fill_popup(HMENU menu, const std::vector<MenuItem>& items, std::string_view context_word,
@@ -142,7 +153,7 @@ void fill_popup(HMENU menu, const std::vector<MenuItem>& items, std::string_view
 }
 
 void drop_commands(std::string_view context_word, HWND window) {
-    command_table().drop(context_word, window ? std::optional<HWND>(window) : std::nullopt);
+    item_commands().drop(context_word, window ? std::optional<HWND>(window) : std::nullopt);
 }
 
 void track_popup(HMENU menu, std::string_view event_word, std::optional<POINT> screen_point) {
@@ -158,7 +169,7 @@ void track_popup(HMENU menu, std::string_view event_word, std::optional<POINT> s
         menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr));
     PostMessageW(owner, WM_NULL, 0, 0);
     if (chosen == 0) return;
-    if (const MenuCommandEntry* entry = command_table().find(chosen)) act_on(*entry, event_word);
+    if (const MenuCommandEntry* entry = item_commands().find(chosen)) act_on(*entry, event_word);
 }
 
 void perform_role(std::string_view role_name) {
@@ -194,7 +205,7 @@ void update_live_entry(MenuCommandEntry& entry, const ItemUpdate& update) {
 }
 
 bool dispatch_command(unsigned low_word) {
-    const MenuCommandEntry* entry = command_table().find(low_word);
+    const MenuCommandEntry* entry = item_commands().find(low_word);
     if (!entry || entry->context_word != "menu") return false;
     act_on(*entry, wire::event_name(wire::events::kMenu));
     return true;

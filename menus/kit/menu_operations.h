@@ -1,6 +1,6 @@
 // What menu bars, the tray menu and context menus share: the reader thread's
-// item lists, the one command table with its Win32 items, and the
-// operations other areas build their menus with. The item-list functions run
+// item lists, the one item command table with its Win32 items, and the
+// operations other areas build their menus with (fill, track, perform). The item-list functions run
 // on the pipe reader thread only; everything else on the UI thread only.
 #pragma once
 
@@ -17,19 +17,19 @@
 
 namespace zelkor::menus {
 
-// Reader thread: the block boundaries of the tray and context-menu blocks.
-// Closes open submenus and leaves one empty root list.
 // The reader thread's builder: the menu bar, tray and context blocks share it.
 MenuBlockBuilder& reader_builder();
 
+// Reader thread: the block boundaries of the tray and context-menu blocks.
+// Leaves one empty root list.
 void reset_item_lists();
 // Closes open submenus and hands out the root list; the lists are reset.
 std::vector<MenuItem> take_item_lists();
 
 using MenuCommandEntry = MenuCommand<HMENU, HWND>;
 using MenuCommandTable = CommandTable<HMENU, HWND>;
-// The process's command table (UI thread).
-MenuCommandTable& command_table();
+// The process's item command table (UI thread).
+MenuCommandTable& item_commands();
 
 // Menus render no icons themselves: an area that can installs its renderer.
 // The bitmap stays the renderer's; none means the item has no icon.
@@ -58,8 +58,5 @@ bool dispatch_command(unsigned low_word);
 
 // One live entry of the command table takes the update.
 void update_live_entry(MenuCommandEntry& entry, const ItemUpdate& update);
-
-// Rebuilds and attaches the window's menu bar (main or registered windows).
-void rebuild_menu_bar(HWND window);
 
 } // namespace zelkor::menus

@@ -14,41 +14,68 @@ namespace {
 using wire::CommandArgs;
 using wire::CommandId;
 
-// The block under construction; the pipe reader thread's alone.
-TrayRequest& building() {
-    static TrayRequest request;
-    return request;
+class TrayArea;
+
+// The installed tray, for GET traypos (the queries area asks icon_rect()).
+// Set while the area list holds the area; UI thread.
+TrayArea*& installed() {
+    static TrayArea* area = nullptr;
+    return area;
 }
 
-void begin_block(const CommandArgs& args) {
-    building() = tray_request_from(args.fields);
-    menus::reset_item_lists();
-}
+class TrayArea final : public host::Area {
+  public:
+    explicit TrayArea(host::Context& context) : icon_(context.facts) {
+        wire::set_reader_handler(CommandId::traybegin,
+                                 [this](const CommandArgs& args) { begin_block(args); });
+        wire::set_reader_handler(CommandId::trayend, [this](const CommandArgs&) { end_block(); });
+        wire::set_ui_handler(CommandId::trayremove, [this](CommandArgs&) {
+            TrayRequest request;
+            request.remove = true;
+            icon_.apply(std::move(request));
+        });
+        context.seams.on_message([this](HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+            return icon_.on_message(window, message, wparam, lparam);
+        });
+        context.seams.on_shutdown([this] { icon_.remove_at_exit(); });
+        serve_notifications(context.seams, icon_);
+        installed() = this;
+    }
+    ~TrayArea() override {
+        if (installed() == this) installed() = nullptr;
+    }
 
-// The dispatcher posts no UI handler for the block's end: the request with
-// its items is handed over from here.
-void end_block(const CommandArgs&) {
-    TrayRequest& request = building();
-    request.items = menus::take_item_lists();
-    auto posted = std::make_shared<TrayRequest>(request);
-    wire::post_to_ui(std::make_unique<UiTask>([posted] { apply(std::move(*posted)); }));
-}
+    const TrayIcon& icon() const { return icon_; }
 
-void remove(CommandArgs&) {
-    TrayRequest request;
-    request.remove = true;
-    apply(std::move(request));
-}
+  private:
+    void begin_block(const CommandArgs& args) {
+        building_ = tray_request_from(args.fields);
+        menus::reset_item_lists();
+    }
+
+    // The dispatcher posts no UI handler for the block's end: the request with
+    // its items is handed over from here.
+    void end_block() {
+        building_.items = menus::take_item_lists();
+        auto posted = std::make_shared<TrayRequest>(building_);
+        wire::post_to_ui(
+            std::make_unique<UiTask>([this, posted] { icon_.apply(std::move(*posted)); }));
+    }
+
+    TrayIcon icon_;
+    // The block under construction; the pipe reader thread's alone.
+    TrayRequest building_;
+};
 
 } // namespace
 
-void install(host::Context& context) {
-    set_tray_context(context);
-    wire::set_reader_handler(CommandId::traybegin, begin_block);
-    wire::set_reader_handler(CommandId::trayend, end_block);
-    wire::set_ui_handler(CommandId::trayremove, remove);
-    context.seams.on_message(on_message);
-    context.seams.on_shutdown(remove_at_exit);
+std::optional<RECT> icon_rect() {
+    const TrayArea* area = installed();
+    return area ? area->icon().rect() : std::nullopt;
+}
+
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<TrayArea>(context);
 }
 
 } // namespace zelkor::tray

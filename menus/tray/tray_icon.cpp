@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/app_theme.h"
+#include "common/menu_owners.h"
 #include "common/utf8.h"
 #include "common/ui_ids.h"
 #include "menus/kit/menu_operations.h"
@@ -22,51 +23,8 @@ namespace {
 static_assert(sizeof(NOTIFYICONDATAW) == 976);
 constexpr UINT kIconId = 1;
 
-struct MenuTraits {
-    static HMENU invalid() noexcept { return nullptr; }
-    static void close(HMENU menu) noexcept { DestroyMenu(menu); }
-};
-using UniqueMenu = UniqueResource<MenuTraits>;
-
-struct TrayState {
-    host::Context* context = nullptr;
-    bool present = false;
-    UniqueMenu menu;
-    // The default application icon is shared by the system and never destroyed.
-    UniqueIcon own_icon;
-    HICON icon = nullptr;
-    bool left_click_sends_click = false;
-    std::string last_notification_id;
-    NOTIFYICONDATAW record{};
-};
-
-TrayState& state() {
-    static TrayState tray;
-    return tray;
-}
-
 HICON default_icon() {
     return LoadIconW(nullptr, IDI_APPLICATION);
-}
-
-std::string app_title() {
-    return state().context ? state().context->facts.app_name : std::string("zelkor");
-}
-
-void set_present(bool present) {
-    state().present = present;
-    windows::set_tray_icon_shown(present);
-}
-
-// Cleared, with the icon's identity filled in.
-NOTIFYICONDATAW& fresh_record(UINT flags) {
-    NOTIFYICONDATAW& record = state().record;
-    record = NOTIFYICONDATAW{};
-    record.cbSize = sizeof record;
-    record.hWnd = windows::owner_window();
-    record.uID = kIconId;
-    record.uFlags = flags;
-    return record;
 }
 
 void copy_text(wchar_t* into, std::size_t capacity, std::wstring_view text) {
@@ -75,24 +33,41 @@ void copy_text(wchar_t* into, std::size_t capacity, std::wstring_view text) {
     into[length] = L'\0';
 }
 
+} // namespace
+
+void TrayIcon::set_present(bool present) {
+    present_ = present;
+    windows::set_tray_icon_shown(present);
+}
+
+// Cleared, with the icon's identity filled in.
+NOTIFYICONDATAW& TrayIcon::fresh_record(UINT flags) {
+    record_ = NOTIFYICONDATAW{};
+    record_.cbSize = sizeof record_;
+    record_.hWnd = windows::owner_window();
+    record_.uID = kIconId;
+    record_.uFlags = flags;
+    return record_;
+}
+
 // The icon with its callback, image and tip; added the first time, modified after.
-void show_icon(HICON icon, const std::wstring& tip) {
+void TrayIcon::show_icon(HICON icon, const std::wstring& tip) {
     NOTIFYICONDATAW& record = fresh_record(NIF_MESSAGE | NIF_ICON | NIF_TIP);
     record.uCallbackMessage = kTrayCallbackMessage;
     record.hIcon = icon;
     copy_text(record.szTip, std::size(record.szTip), tip);
     // A failed add still counts: the next block modifies.
-    Shell_NotifyIconW(state().present ? NIM_MODIFY : NIM_ADD, &record);
+    Shell_NotifyIconW(present_ ? NIM_MODIFY : NIM_ADD, &record);
     set_present(true);
 }
 
-void drop_menu() {
+void TrayIcon::drop_menu() {
     menus::drop_commands("tray", nullptr);
-    state().menu.reset();
+    menu_.reset();
 }
 
-void remove_icon() {
-    if (state().present) {
+void TrayIcon::remove_icon() {
+    if (present_) {
         NOTIFYICONDATAW& record = fresh_record(0);
         Shell_NotifyIconW(NIM_DELETE, &record);
         set_present(false);
@@ -101,55 +76,46 @@ void remove_icon() {
 }
 
 // The image the block asks for, falling back to the default icon.
-void take_icon(const std::string& icon_text) {
-    TrayState& tray = state();
+void TrayIcon::take_icon(const std::string& icon_text) {
     const IconChoice choice = icon_choice(icon_text);
     UniqueIcon loaded;
     if (choice.source == IconSource::emoji)
         loaded = draw_emoji_icon(choice.text, read_taskbar_theme_light());
     else if (choice.source == IconSource::file)
         loaded = tools::icon_from_image_file(to_utf16(choice.text));
-    tray.icon = loaded ? loaded.get() : default_icon();
+    icon_ = loaded ? loaded.get() : default_icon();
     // The previous image goes here; the shell keeps its own copy until the
     // record below replaces it.
-    tray.own_icon = std::move(loaded);
+    own_icon_ = std::move(loaded);
 }
 
-} // namespace
-
-void set_tray_context(host::Context& context) {
-    state().context = &context;
-}
-
-void apply(TrayRequest request) {
+void TrayIcon::apply(TrayRequest request) {
     if (request.remove) {
         remove_icon();
         return;
     }
-    TrayState& tray = state();
     drop_menu();
     if (!request.items.empty()) {
-        tray.menu.reset(CreatePopupMenu());
-        if (tray.menu) menus::fill_popup(tray.menu.get(), request.items, "tray", nullptr);
+        menu_.reset(CreatePopupMenu());
+        if (menu_) menus::fill_popup(menu_.get(), request.items, "tray", nullptr);
     }
-    tray.left_click_sends_click = request.left_click_sends_click;
+    left_click_sends_click_ = request.left_click_sends_click;
     take_icon(request.icon);
-    show_icon(tray.icon, tray_tip(request, app_title()));
+    show_icon(icon_, tray_tip(request, app_title()));
 }
 
-void ensure_icon() {
-    TrayState& tray = state();
-    if (tray.present) return;
-    tray.own_icon.reset();
-    tray.icon = default_icon();
-    show_icon(tray.icon, cut_units(to_utf16(app_title()), kTipUnits));
+void TrayIcon::ensure_icon() {
+    if (present_) return;
+    own_icon_.reset();
+    icon_ = default_icon();
+    show_icon(icon_, cut_units(to_utf16(app_title()), kTipUnits));
 }
 
-void set_last_notification_id(std::string id) {
-    state().last_notification_id = std::move(id);
+void TrayIcon::set_last_notification_id(std::string id) {
+    last_notification_id_ = std::move(id);
 }
 
-void show_balloon(std::wstring_view info, std::wstring_view title, DWORD info_flags) {
+void TrayIcon::show_balloon(std::wstring_view info, std::wstring_view title, DWORD info_flags) {
     NOTIFYICONDATAW& record = fresh_record(NIF_INFO);
     copy_text(record.szInfo, std::size(record.szInfo), info);
     copy_text(record.szInfoTitle, std::size(record.szInfoTitle), title);
@@ -157,19 +123,23 @@ void show_balloon(std::wstring_view info, std::wstring_view title, DWORD info_fl
     Shell_NotifyIconW(NIM_MODIFY, &record);
 }
 
-std::optional<LRESULT> on_message(HWND window, UINT message, WPARAM, LPARAM lparam) {
+void TrayIcon::show_notification(const host::Balloon& balloon) {
+    ensure_icon();
+    set_last_notification_id(balloon.notification_id);
+    show_balloon(balloon.info, balloon.title, balloon.info_flags);
+}
+
+std::optional<LRESULT> TrayIcon::on_message(HWND window, UINT message, WPARAM, LPARAM lparam) {
     if (message != kTrayCallbackMessage || window != windows::owner_window()) return std::nullopt;
-    TrayState& tray = state();
-    switch (
-        click_action(LOWORD(lparam), static_cast<bool>(tray.menu), tray.left_click_sends_click)) {
+    switch (click_action(LOWORD(lparam), static_cast<bool>(menu_), left_click_sends_click_)) {
     case ClickAction::show_menu:
-        menus::track_popup(tray.menu.get(), wire::event_name(wire::events::kTray), std::nullopt);
+        menus::track_popup(menu_.get(), wire::event_name(wire::events::kTray), std::nullopt);
         break;
     case ClickAction::send_click:
         wire::send_line(wire::events::kTrayclick);
         break;
     case ClickAction::balloon_click:
-        wire::send_line(wire::events::kNotifyclick + tray.last_notification_id);
+        wire::send_line(wire::events::kNotifyclick + last_notification_id_);
         break;
     case ClickAction::none:
         break;
@@ -177,28 +147,15 @@ std::optional<LRESULT> on_message(HWND window, UINT message, WPARAM, LPARAM lpar
     return 0;
 }
 
-void remove_at_exit() {
-    if (!state().present) return;
+void TrayIcon::remove_at_exit() {
+    if (!present_) return;
     NOTIFYICONDATAW& record = fresh_record(0);
     Shell_NotifyIconW(NIM_DELETE, &record);
     set_present(false);
 }
 
-bool icon_present() {
-    return state().present;
-}
-HMENU tray_menu() {
-    return state().menu.get();
-}
-HICON current_icon() {
-    return state().icon;
-}
-const NOTIFYICONDATAW& icon_record() {
-    return state().record;
-}
-
-std::optional<RECT> icon_rect() {
-    if (!state().present) return std::nullopt;
+std::optional<RECT> TrayIcon::rect() const {
+    if (!present_) return std::nullopt;
     NOTIFYICONIDENTIFIER identifier{};
     identifier.cbSize = sizeof identifier;
     identifier.hWnd = windows::owner_window();
@@ -206,6 +163,12 @@ std::optional<RECT> icon_rect() {
     RECT rect{};
     if (FAILED(Shell_NotifyIconGetRect(&identifier, &rect))) return std::nullopt;
     return rect;
+}
+
+void serve_notifications(host::Seams& seams, TrayIcon& icon) {
+    seams.on_balloon([&icon](const host::Balloon& balloon) { icon.show_notification(balloon); });
+    seams.on_notification_shown(
+        [&icon](const std::string& id) { icon.set_last_notification_id(id); });
 }
 
 } // namespace zelkor::tray

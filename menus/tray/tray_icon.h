@@ -11,43 +11,79 @@
 #include <string>
 #include <string_view>
 
+#include "common/menu_owners.h"
+#include "common/win_handles.h"
 #include "host/context.h"
 #include "menus/tray/tray_request.h"
 
 namespace zelkor::tray {
 
-// The context whose facts the tray reads (application title) and keeps true
-// (tray icon shown); the tray area sets it when it installs.
-void set_tray_context(host::Context& context);
+class TrayIcon {
+  public:
+    // The facts give the application title, read when a tip needs it.
+    explicit TrayIcon(const host::AppFacts& facts) : facts_(facts) {}
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
 
-// A block replaces icon, tooltip, menu and click flag at once; a removal
-// deletes the icon and drops the menu.
-void apply(TrayRequest request);
+    // A block replaces icon, tooltip, menu and click flag at once; a removal
+    // deletes the icon and drops the menu.
+    void apply(TrayRequest request);
 
-// Adds the icon with the default application icon and the application title
-// as its tip when it is not present; a present icon stays as it is.
-void ensure_icon();
+    // Adds the icon with the default application icon and the application
+    // title as its tip when it is not present; a present icon stays as it is.
+    void ensure_icon();
 
-// The notification id a click on the balloon reports ("NOTIFYCLICK <id>").
-void set_last_notification_id(std::string id);
+    // The notification id a click on the balloon reports ("NOTIFYCLICK <id>").
+    void set_last_notification_id(std::string id);
 
-// A balloon on the icon (NIM_MODIFY with NIF_INFO); the caller cuts the texts
-// to the record's sizes and ensures the icon first.
-void show_balloon(std::wstring_view info, std::wstring_view title, DWORD info_flags);
+    // A balloon on the icon (NIM_MODIFY with NIF_INFO); the caller cuts the
+    // texts to the record's sizes and ensures the icon first.
+    void show_balloon(std::wstring_view info, std::wstring_view title, DWORD info_flags);
 
-// The icon's callback message; nothing for other messages.
-std::optional<LRESULT> on_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    // A notification's balloon: the icon first, then the balloon whose click
+    // reports the notification's id.
+    void show_notification(const host::Balloon& balloon);
 
-// At exit: the icon leaves the notification area.
-void remove_at_exit();
+    // The icon's callback message; nothing for other messages.
+    std::optional<LRESULT> on_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// The icon's rectangle on the screen; nothing while no icon is shown.
+    // At exit: the icon leaves the notification area.
+    void remove_at_exit();
+
+    // The icon's rectangle on the screen; nothing while no icon is shown.
+    std::optional<RECT> rect() const;
+
+    bool present() const { return present_; }
+    HMENU menu() const { return menu_.get(); }
+    HICON icon() const { return icon_; }
+    const NOTIFYICONDATAW& record() const { return record_; }
+
+  private:
+    void set_present(bool present);
+    NOTIFYICONDATAW& fresh_record(UINT flags);
+    void show_icon(HICON icon, const std::wstring& tip);
+    void drop_menu();
+    void remove_icon();
+    void take_icon(const std::string& icon_text);
+    std::string app_title() const { return facts_.app_name; }
+
+    const host::AppFacts& facts_;
+    bool present_ = false;
+    UniqueMenu menu_;
+    // The default application icon is shared by the system and never destroyed.
+    UniqueIcon own_icon_;
+    HICON icon_ = nullptr;
+    bool left_click_sends_click_ = false;
+    std::string last_notification_id_;
+    NOTIFYICONDATAW record_{};
+};
+
+// Serves the notification seams (balloons and the id their click reports)
+// with the icon; the icon outlives the seams' events.
+void serve_notifications(host::Seams& seams, TrayIcon& icon);
+
+// The installed tray's icon rectangle on the screen; nothing while no icon is
+// shown or no tray is installed.
 std::optional<RECT> icon_rect();
-
-// For tests: the current state.
-bool icon_present();
-HMENU tray_menu();
-HICON current_icon();
-const NOTIFYICONDATAW& icon_record();
 
 } // namespace zelkor::tray

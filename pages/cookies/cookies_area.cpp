@@ -3,6 +3,7 @@
 #include "common/co_string.h"
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "common/utf8.h"
 #include "pages/cookies/cookie_text.h"
 #include "windows/window_state.h"
@@ -12,8 +13,6 @@
 
 namespace zelkor::cookies {
 namespace {
-
-host::Context* g_context = nullptr;
 
 CookieFacts read_cookie(ICoreWebView2Cookie* cookie) {
     CookieFacts facts;
@@ -67,13 +66,11 @@ class CookieListCompletion : public com_object<Handler, ICoreWebView2GetCookiesC
   public:
     explicit CookieListCompletion(std::string reply_id) : reply_id_(std::move(reply_id)) {}
     HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, ICoreWebView2CookieList* list) override {
-        try {
+        guarded("completing a cookies request", [&] {
             const auto cookies = read_list(result, list);
             wire::send_got(reply_id_, cookies ? static_cast<Handler*>(this)->reply(*cookies)
                                               : std::string(kGetFailed));
-        } catch (...) {
-            log_exception("completing a cookies request");
-        }
+        });
         return S_OK;
     }
 
@@ -185,8 +182,9 @@ void cookies_handler(wire::CommandArgs& args) {
 
 } // namespace
 
-void install(host::Context& context) {
-    g_context = &context;
+// The area keeps nothing of its own: the cookie manager is the main window's
+// webview's, asked for on each request.
+void install(host::Context&) {
     wire::set_ui_handler(wire::CommandId::cookies, cookies_handler);
 }
 

@@ -5,30 +5,13 @@
 // of its own that only finds boxes and posts to them.
 #pragma once
 
-#include <windows.h>
+#include <memory>
 
-#include <string>
-
-#include "common/com_ptr.h"
+#include "host/area.h"
 #include "host/context.h"
-#include "webview/detail/backends/webview2_abi.h"
 
 namespace zelkor::dialogs {
 
-// ScriptDialogOpening of one browser: alert, confirm, prompt and the
-// leave-page question, owned by the window it serves.
-class JsDialogHandler final
-    : public zelkor::com_object<JsDialogHandler, ICoreWebView2ScriptDialogOpeningEventHandler> {
-  public:
-    explicit JsDialogHandler(std::string window_id) : window_id_(std::move(window_id)) {}
-
-    HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
-                                     ICoreWebView2ScriptDialogOpeningEventArgs* args) override;
-
-  private:
-    std::string window_id_;
-};
-
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 } // namespace zelkor::dialogs

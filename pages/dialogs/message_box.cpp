@@ -8,37 +8,32 @@
 #include <utility>
 
 #include "common/diagnostics.h"
-#include "common/unique_resource.h"
+#include "common/guarded.h"
+#include "common/hook_owner.h"
 #include "common/win_handles.h"
 #include "pages/dialogs/dialog_text.h"
 
 namespace zelkor::dialogs {
 namespace {
 
-struct HookTraits {
-    static HHOOK invalid() noexcept { return nullptr; }
-    static void close(HHOOK hook) noexcept { UnhookWindowsHookEx(hook); }
-};
-using UniqueHook = UniqueResource<HookTraits>;
-static_assert(!std::is_copy_constructible_v<UniqueHook>);
-
 constexpr wchar_t kProcProperty[] = L"zelkor.msgbox.proc";
 constexpr wchar_t kWidthProperty[] = L"zelkor.msgbox.width";
 
 struct ButtonLabels {
     std::wstring ok, cancel;
-    bool set = false;
     bool applied = false;
 };
-ButtonLabels g_labels;
 
-// Clears the record however the box ends.
+// The labels of the box this thread is showing, for the hook, whose procedure
+// is handed nothing of ours. The record itself lives with the call that shows
+// the box.
+thread_local ButtonLabels* t_showing = nullptr;
+
+// Offers the record to the hook, and takes it back however the box ends.
 class LabelsInUse {
   public:
-    LabelsInUse(const std::wstring& ok, const std::wstring& cancel) {
-        g_labels = {ok, cancel, true, false};
-    }
-    ~LabelsInUse() { g_labels = {}; }
+    explicit LabelsInUse(ButtonLabels& labels) { t_showing = &labels; }
+    ~LabelsInUse() { t_showing = nullptr; }
     LabelsInUse(const LabelsInUse&) = delete;
     LabelsInUse& operator=(const LabelsInUse&) = delete;
 };
@@ -74,7 +69,7 @@ LRESULT CALLBACK widened_box_proc(HWND box, UINT message, WPARAM wparam, LPARAM 
     const auto previous = reinterpret_cast<WNDPROC>(GetPropW(box, kProcProperty));
     if (!previous) return DefWindowProcW(box, message, wparam, lparam);
     const LRESULT result = CallWindowProcW(previous, box, message, wparam, lparam);
-    try {
+    guarded("message box procedure", [&] {
         if (message == WM_PAINT) {
             // The system painted the box at its old width; the new strip
             // repeats the last column so it looks like the rest.
@@ -92,9 +87,7 @@ LRESULT CALLBACK widened_box_proc(HWND box, UINT message, WPARAM wparam, LPARAM 
             RemovePropW(box, kProcProperty);
             RemovePropW(box, kWidthProperty);
         }
-    } catch (...) {
-        log_exception("message box procedure");
-    }
+    });
     return result;
 }
 
@@ -115,15 +108,15 @@ void widen_box(HWND box, int grow) {
                  frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void relabel(HWND box) {
+void relabel(HWND box, const ButtonLabels& labels) {
     HWND ok = GetDlgItem(box, IDOK), cancel = GetDlgItem(box, IDCANCEL);
     std::vector<HWND> buttons;
     if (ok) buttons.push_back(ok);
     if (cancel) buttons.push_back(cancel);
     if (buttons.empty()) return;
-    const std::wstring* labels[] = {&g_labels.ok, &g_labels.cancel};
+    const std::wstring* texts[] = {&labels.ok, &labels.cancel};
     for (std::size_t i = 0; i < buttons.size(); ++i)
-        if (!labels[i]->empty()) SetWindowTextW(buttons[i], labels[i]->c_str());
+        if (!texts[i]->empty()) SetWindowTextW(buttons[i], texts[i]->c_str());
     const int needed = needed_width(box, buttons);
     std::vector<ButtonSpan> spans;
     int top = 0, height = 0;
@@ -152,16 +145,15 @@ bool is_dialog_box(HWND window) {
 // placed its buttons by then. (Its activation, the usual moment, comes before
 // that under Wine, with the buttons still outside the box.)
 LRESULT CALLBACK relabel_hook(int code, WPARAM wparam, LPARAM lparam) noexcept {
-    try {
+    guarded("message box hook", [&] {
         const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
-        if (code == HC_ACTION && call && call->message == WM_INITDIALOG && g_labels.set &&
-            !g_labels.applied && is_dialog_box(call->hwnd)) {
-            g_labels.applied = true;
-            relabel(call->hwnd);
+        ButtonLabels* labels = t_showing;
+        if (code == HC_ACTION && call && call->message == WM_INITDIALOG && labels &&
+            !labels->applied && is_dialog_box(call->hwnd)) {
+            labels->applied = true;
+            relabel(call->hwnd, *labels);
         }
-    } catch (...) {
-        log_exception("message box hook");
-    }
+    });
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
@@ -211,7 +203,8 @@ int show_labelled_box(HWND owner, const std::wstring& text, const std::wstring& 
                       const std::wstring& ok_label, const std::wstring& cancel_label) {
     if (ok_label.empty() && cancel_label.empty())
         return MessageBoxW(owner, text.c_str(), caption.c_str(), style);
-    LabelsInUse labels(ok_label, cancel_label);
+    ButtonLabels labels{ok_label, cancel_label};
+    LabelsInUse in_use(labels);
     UniqueHook hook(
         SetWindowsHookExW(WH_CALLWNDPROCRET, relabel_hook, nullptr, GetCurrentThreadId()));
     if (!hook) log_win32_failure(GetLastError(), "SetWindowsHookExW");

@@ -12,9 +12,11 @@
 #include "common/diagnostics.h"
 #include "common/env_settings_win.h"
 #include "common/event_subscription.h"
+#include "common/guarded.h"
 #include "common/utf8.h"
-#include "pages/dialogs/file_dialog.h"
+#include "host/webview_slots.h"
 #include "pages/downloads/download_rules.h"
+#include "pages/kit/file_dialog.h"
 #include "windows/window_state.h"
 #include "wire/dispatcher.h"
 #include "wire/pipe_transport.h"
@@ -24,10 +26,6 @@ namespace {
 
 using Operation = ICoreWebView2DownloadOperation;
 using StartingArgs = ICoreWebView2DownloadStartingEventArgs;
-
-host::Context* g_context = nullptr;
-// Ids run on across every window for the life of the process.
-std::uint32_t g_sequence = 0;
 
 void send(const DownloadEvent& event) {
     wire::send_line(download_line(event));
@@ -46,12 +44,12 @@ bool path_exists(const std::string& path) {
 
 // The save dialog's choice; empty when it was cancelled or failed.
 std::string choose_save_path(const std::string& file_name) {
-    dialogs::FileDialogOptions options;
-    options.kind = dialogs::FileDialogOptions::Kind::save;
+    page_kit::FileDialogOptions options;
+    options.kind = page_kit::FileDialogOptions::Kind::save;
     options.owner = windows::main_window();
     options.file_name = to_utf16(file_name);
     options.initial_folder = to_utf16(downloads_folder());
-    const std::vector<std::wstring> chosen = dialogs::show_file_dialog(options);
+    const std::vector<std::wstring> chosen = page_kit::show_file_dialog(options);
     return chosen.empty() ? std::string() : to_utf8(chosen.front());
 }
 
@@ -59,20 +57,48 @@ struct Watchers {
     EventSubscription<Operation, EventRegistrationToken> progress, state;
 };
 
-// A download's watchers, by download id, until it ends. Never destroyed: at
-// exit the runtime may already be gone.
-std::map<std::uint32_t, Watchers>& all_watchers() {
-    static auto* map = new std::map<std::uint32_t, Watchers>;
-    return *map;
+std::string automatic_target(const std::string& file_name, const std::string& proposed_path) {
+    const std::string folder = downloads_folder();
+    if (folder.empty()) return proposed_path;
+    return free_target_path(folder, file_name, path_exists);
 }
+
+// The area serves until the process ends (the area list is never destroyed),
+// so its watchers and subscriptions are never removed from a runtime that may
+// already be gone at exit; the handlers it makes may hold it by reference.
+class DownloadsArea final : public host::Area {
+  public:
+    explicit DownloadsArea(host::Context& context)
+        : context_(context), subscriptions_(context.seams) {
+        context.seams.on_webview_ready([this](const host::WebviewReady& ready) { attach(ready); });
+    }
+
+    void start(StartingArgs* args);
+    void begin(StartingArgs* args, Operation* operation, DownloadEvent download,
+               const std::string& path);
+    // The download is over: nothing more to watch.
+    void finished(std::uint32_t id) { watchers_.erase(id); }
+
+  private:
+    void attach(const host::WebviewReady& ready);
+    void ask_for_target(StartingArgs* args, Operation* operation, DownloadEvent download);
+
+    host::Context& context_;
+    // Ids run on across every window for the life of the process.
+    std::uint32_t sequence_ = 0;
+    // A download's watchers, by download id, until it ends.
+    std::map<std::uint32_t, Watchers> watchers_;
+    // The DownloadStarting registration of each window's webview.
+    host::WebviewSlots<EventSubscription<ICoreWebView2_4, EventRegistrationToken>> subscriptions_;
+};
 
 class DownloadProgressHandler final
     : public com_object<DownloadProgressHandler, ICoreWebView2BytesReceivedChangedEventHandler> {
   public:
     explicit DownloadProgressHandler(DownloadEvent download) : download_(std::move(download)) {}
     HRESULT STDMETHODCALLTYPE Invoke(Operation* operation, IUnknown*) override {
-        try {
-            if (!operation || !spacing_.take(GetTickCount64())) return S_OK;
+        guarded("download progress", [&] {
+            if (!operation || !spacing_.take(GetTickCount64())) return;
             INT64 bytes = 0, total = 0;
             check_hr(operation->get_BytesReceived(&bytes), "reading a download's bytes");
             check_hr(operation->get_TotalBytesToReceive(&total), "reading a download's size");
@@ -81,9 +107,7 @@ class DownloadProgressHandler final
             event.bytes = bytes;
             event.total = reported_total(total);
             send(event);
-        } catch (...) {
-            log_exception("download progress");
-        }
+        });
         return S_OK;
     }
 
@@ -95,14 +119,15 @@ class DownloadProgressHandler final
 class DownloadStateHandler final
     : public com_object<DownloadStateHandler, ICoreWebView2StateChangedEventHandler> {
   public:
-    explicit DownloadStateHandler(DownloadEvent download) : download_(std::move(download)) {}
+    DownloadStateHandler(DownloadsArea& area, DownloadEvent download)
+        : area_(area), download_(std::move(download)) {}
     HRESULT STDMETHODCALLTYPE Invoke(Operation* operation, IUnknown*) override {
-        try {
-            if (!operation) return S_OK;
+        guarded("download state", [&] {
+            if (!operation) return;
             COREWEBVIEW2_DOWNLOAD_STATE state = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
             if (!check_hr(operation->get_State(&state), "reading a download's state") ||
                 state == COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS)
-                return S_OK;
+                return;
             DownloadEvent event = download_;
             if (state == COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED) {
                 event.state = DownloadState::done;
@@ -113,24 +138,22 @@ class DownloadStateHandler final
                 event = interrupted_event(std::move(event), static_cast<int>(reason));
             }
             send(event);
-            // The download is over: nothing more to watch. Removing the
-            // handlers may drop the source's reference to this one.
+            // Removing the handlers may drop the source's reference to this one.
             const com_ptr<DownloadStateHandler> keep = com_ptr<DownloadStateHandler>::share(this);
-            all_watchers().erase(download_.id);
-        } catch (...) {
-            log_exception("download state");
-        }
+            area_.finished(download_.id);
+        });
         return S_OK;
     }
 
   private:
+    DownloadsArea& area_;
     DownloadEvent download_;
 };
 
 // Gives the download its target, or cancels it when there is none, and
 // watches it from then on.
-void begin(StartingArgs* args, Operation* operation, DownloadEvent download,
-           const std::string& path) {
+void DownloadsArea::begin(StartingArgs* args, Operation* operation, DownloadEvent download,
+                          const std::string& path) {
     if (path.empty()) {
         check_hr(args->put_Cancel(TRUE), "cancelling a download");
         download.state = DownloadState::cancelled;
@@ -148,8 +171,8 @@ void begin(StartingArgs* args, Operation* operation, DownloadEvent download,
         make_com<DownloadProgressHandler>(download).get(), "add_BytesReceivedChanged");
     watchers.state =
         subscribe(operation, &Operation::add_StateChanged, &Operation::remove_StateChanged,
-                  make_com<DownloadStateHandler>(download).get(), "add_StateChanged");
-    all_watchers()[download.id] = std::move(watchers);
+                  make_com<DownloadStateHandler>(*this, download).get(), "add_StateChanged");
+    watchers_[download.id] = std::move(watchers);
 }
 
 // A download waiting for the save dialog, which runs after the event handler
@@ -157,9 +180,9 @@ void begin(StartingArgs* args, Operation* operation, DownloadEvent download,
 // ran included (the download is then cancelled).
 class AskedDownload {
   public:
-    AskedDownload(StartingArgs* args, Operation* operation, com_ptr<ICoreWebView2Deferral> deferral,
-                  DownloadEvent download)
-        : args_(com_ptr<StartingArgs>::share(args)),
+    AskedDownload(DownloadsArea& area, StartingArgs* args, Operation* operation,
+                  com_ptr<ICoreWebView2Deferral> deferral, DownloadEvent download)
+        : area_(area), args_(com_ptr<StartingArgs>::share(args)),
           operation_(com_ptr<Operation>::share(operation)), deferral_(std::move(deferral)),
           download_(std::move(download)) {}
     AskedDownload(const AskedDownload&) = delete;
@@ -172,10 +195,11 @@ class AskedDownload {
 
     void run() {
         begun_ = true;
-        begin(args_.get(), operation_.get(), download_, choose_save_path(download_.filename));
+        area_.begin(args_.get(), operation_.get(), download_, choose_save_path(download_.filename));
     }
 
   private:
+    DownloadsArea& area_;
     com_ptr<StartingArgs> args_;
     com_ptr<Operation> operation_;
     com_ptr<ICoreWebView2Deferral> deferral_;
@@ -183,81 +207,62 @@ class AskedDownload {
     bool begun_ = false;
 };
 
-void ask_for_target(StartingArgs* args, Operation* operation, DownloadEvent download) {
+void DownloadsArea::ask_for_target(StartingArgs* args, Operation* operation,
+                                   DownloadEvent download) {
     com_ptr<ICoreWebView2Deferral> deferral;
     if (!check_hr(args->GetDeferral(deferral.put()), "deferring a download") || !deferral) {
         begin(args, operation, download, choose_save_path(download.filename));
         return;
     }
-    auto asked =
-        std::make_shared<AskedDownload>(args, operation, std::move(deferral), std::move(download));
-    wire::post_to_ui(std::make_unique<UiTask>([asked] {
-        try {
-            asked->run();
-        } catch (...) {
-            log_exception("asking where a download goes");
-        }
-    }));
-}
-
-std::string automatic_target(const std::string& file_name, const std::string& proposed_path) {
-    const std::string folder = downloads_folder();
-    if (folder.empty()) return proposed_path;
-    return free_target_path(folder, file_name, path_exists);
+    auto asked = std::make_shared<AskedDownload>(*this, args, operation, std::move(deferral),
+                                                 std::move(download));
+    wire::post_to_ui(std::make_unique<UiTask>(
+        [asked] { guarded("asking where a download goes", [&] { asked->run(); }); }));
 }
 
 class DownloadStartHandler final
     : public com_object<DownloadStartHandler, ICoreWebView2DownloadStartingEventHandler> {
   public:
+    explicit DownloadStartHandler(DownloadsArea& area) : area_(area) {}
     HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*, StartingArgs* args) override {
-        try {
-            if (args) start(args);
-        } catch (...) {
-            log_exception("download starting");
-        }
+        guarded("download starting", [&] {
+            if (args) area_.start(args);
+        });
         return S_OK;
     }
 
   private:
-    static void start(StartingArgs* args) {
-        DownloadEvent download;
-        download.id = ++g_sequence;
-        com_ptr<Operation> operation;
-        check_hr(args->get_DownloadOperation(operation.put()), "get_DownloadOperation");
-        if (operation)
-            download.url = read_co_string(operation.get(), &Operation::get_Uri).value_or("");
-        const std::string proposed =
-            read_co_string(args, &StartingArgs::get_ResultFilePath).value_or("");
-        download.filename = proposed_file_name(proposed);
-        check_hr(args->put_Handled(TRUE), "taking a download over");
-        switch (g_context->facts.settings.downloads) {
-        case DownloadPolicy::deny:
-            check_hr(args->put_Cancel(TRUE), "refusing a download");
-            download.state = DownloadState::denied;
-            send(download);
-            return;
-        case DownloadPolicy::ask:
-            ask_for_target(args, operation.get(), std::move(download));
-            return;
-        case DownloadPolicy::automatic:
-            begin(args, operation.get(), download, automatic_target(download.filename, proposed));
-            return;
-        }
-    }
+    DownloadsArea& area_;
 };
 
-// The DownloadStarting registration of each window's webview, by window id.
-// Never destroyed: at exit the webviews may already be gone.
-std::map<std::string, EventSubscription<ICoreWebView2_4, EventRegistrationToken>>&
-all_subscriptions() {
-    static auto* map =
-        new std::map<std::string, EventSubscription<ICoreWebView2_4, EventRegistrationToken>>;
-    return *map;
+void DownloadsArea::start(StartingArgs* args) {
+    DownloadEvent download;
+    download.id = ++sequence_;
+    com_ptr<Operation> operation;
+    check_hr(args->get_DownloadOperation(operation.put()), "get_DownloadOperation");
+    if (operation) download.url = read_co_string(operation.get(), &Operation::get_Uri).value_or("");
+    const std::string proposed =
+        read_co_string(args, &StartingArgs::get_ResultFilePath).value_or("");
+    download.filename = proposed_file_name(proposed);
+    check_hr(args->put_Handled(TRUE), "taking a download over");
+    switch (context_.facts.settings.downloads) {
+    case DownloadPolicy::deny:
+        check_hr(args->put_Cancel(TRUE), "refusing a download");
+        download.state = DownloadState::denied;
+        send(download);
+        return;
+    case DownloadPolicy::ask:
+        ask_for_target(args, operation.get(), std::move(download));
+        return;
+    case DownloadPolicy::automatic:
+        begin(args, operation.get(), download, automatic_target(download.filename, proposed));
+        return;
+    }
 }
 
-void attach(const host::WebviewReady& ready) {
+void DownloadsArea::attach(const host::WebviewReady& ready) {
     if (!ready.webview) return;
-    auto& subscription = all_subscriptions()[ready.window_id];
+    auto& subscription = subscriptions_[ready.window_id];
     subscription = {};
     // Older runtimes have no download events: WebView2 keeps its own UI there.
     const auto webview4 =
@@ -265,15 +270,13 @@ void attach(const host::WebviewReady& ready) {
     if (!webview4) return;
     subscription = subscribe(webview4.get(), &ICoreWebView2_4::add_DownloadStarting,
                              &ICoreWebView2_4::remove_DownloadStarting,
-                             make_com<DownloadStartHandler>().get(), "add_DownloadStarting");
+                             make_com<DownloadStartHandler>(*this).get(), "add_DownloadStarting");
 }
 
 } // namespace
 
-void install(host::Context& context) {
-    g_context = &context;
-    context.seams.on_webview_ready(attach);
-    context.seams.on_webview_gone([](const std::string& id) { all_subscriptions().erase(id); });
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<DownloadsArea>(context);
 }
 
 } // namespace zelkor::downloads

@@ -2,7 +2,6 @@
 
 #include <shlwapi.h>
 
-#include <map>
 #include <optional>
 #include <string>
 
@@ -10,8 +9,10 @@
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
 #include "common/event_subscription.h"
+#include "common/guarded.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"
+#include "host/webview_slots.h"
 #include "pages/file_serving/byte_ranges.h"
 #include "pages/file_serving/unc_paths.h"
 
@@ -86,11 +87,9 @@ class UncHandler final
 
     HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*,
                                      ICoreWebView2WebResourceRequestedEventArgs* args) override {
-        try {
+        guarded("file request", [&] {
             if (args) serve(args);
-        } catch (...) {
-            log_exception("file request");
-        }
+        });
         return S_OK;
     }
 
@@ -127,31 +126,37 @@ class UncHandler final
 
 using Subscription = EventSubscription<ICoreWebView2, EventRegistrationToken>;
 
-std::map<std::string, Subscription>& subscriptions() {
-    // Never destroyed: at exit the webviews may already be gone.
-    static auto* map = new std::map<std::string, Subscription>;
-    return *map;
-}
+// The area serves until the process ends (the area list is never destroyed),
+// so its subscriptions are never removed from a webview that may already be
+// gone at exit.
+class FileServingArea final : public host::Area {
+  public:
+    explicit FileServingArea(host::Context& context) : subscriptions_(context.seams) {
+        context.seams.on_webview_ready([this](const host::WebviewReady& ready) { attach(ready); });
+    }
 
-void attach(const host::WebviewReady& ready) {
-    if (!ready.webview || !ready.environment) return;
-    com_ptr<ICoreWebView2Environment> environment = ready.environment();
-    if (!environment) return;
-    if (!check_hr(ready.webview->AddWebResourceRequestedFilter(
-                      L"file://*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
-                  "AddWebResourceRequestedFilter"))
-        return;
-    subscriptions()[ready.window_id] =
-        subscribe(ready.webview, &ICoreWebView2::add_WebResourceRequested,
-                  &ICoreWebView2::remove_WebResourceRequested,
-                  make_com<UncHandler>(std::move(environment)).get(), "add_WebResourceRequested");
-}
+  private:
+    void attach(const host::WebviewReady& ready) {
+        if (!ready.webview || !ready.environment) return;
+        com_ptr<ICoreWebView2Environment> environment = ready.environment();
+        if (!environment) return;
+        if (!check_hr(ready.webview->AddWebResourceRequestedFilter(
+                          L"file://*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
+                      "AddWebResourceRequestedFilter"))
+            return;
+        subscriptions_[ready.window_id] = subscribe(
+            ready.webview, &ICoreWebView2::add_WebResourceRequested,
+            &ICoreWebView2::remove_WebResourceRequested,
+            make_com<UncHandler>(std::move(environment)).get(), "add_WebResourceRequested");
+    }
+
+    host::WebviewSlots<Subscription> subscriptions_;
+};
 
 } // namespace
 
-void install(host::Context& context) {
-    context.seams.on_webview_ready([](const host::WebviewReady& ready) { attach(ready); });
-    context.seams.on_webview_gone([](const std::string& id) { subscriptions().erase(id); });
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<FileServingArea>(context);
 }
 
 } // namespace zelkor::file_serving

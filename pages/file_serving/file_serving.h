@@ -4,11 +4,14 @@
 // seek in files on network shares. UI thread only.
 #pragma once
 
+#include <memory>
+
+#include "host/area.h"
 #include "host/context.h"
 
 namespace zelkor::file_serving {
 
 // Subscribes the handler to every browser as it becomes ready.
-void install(host::Context& context);
+std::unique_ptr<host::Area> install(host::Context& context);
 
 } // namespace zelkor::file_serving

@@ -3,6 +3,7 @@
 #include "common/co_string.h"
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "common/event_subscription.h"
 #include "common/utf8.h"
 #include "pages/permissions/permission_rules.h"
@@ -19,20 +20,18 @@ class PermissionRequestedHandler final
     explicit PermissionRequestedHandler(std::string start_url) : start_url_(std::move(start_url)) {}
     HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*,
                                      ICoreWebView2PermissionRequestedEventArgs* args) override {
-        try {
-            if (!args) return S_OK;
+        guarded("answering a permission request", [&] {
+            if (!args) return;
             COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
             if (!check_hr(args->get_PermissionKind(&kind), "reading a permission request") ||
                 kind != COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ)
-                return S_OK;
+                return;
             const std::optional<std::string> uri =
                 read_co_string(args, &ICoreWebView2PermissionRequestedEventArgs::get_Uri);
             if (uri && is_start_page_origin(start_url_, *uri))
                 check_hr(args->put_State(COREWEBVIEW2_PERMISSION_STATE_ALLOW),
                          "allowing clipboard reading");
-        } catch (...) {
-            log_exception("answering a permission request");
-        }
+        });
         return S_OK;
     }
 
@@ -40,28 +39,34 @@ class PermissionRequestedHandler final
     std::string start_url_;
 };
 
-// The main webview lives as long as the process; so does its subscription.
-EventSubscription<ICoreWebView2, EventRegistrationToken>& main_subscription() {
-    static auto* subscription = new EventSubscription<ICoreWebView2, EventRegistrationToken>;
-    return *subscription;
-}
-
 void permission_handler(wire::CommandArgs& args) {
     wire::send_got(args.reply_id, permission_reply(args.text));
 }
 
+class PermissionsArea final : public host::Area {
+  public:
+    explicit PermissionsArea(host::Context& context) {
+        wire::set_ui_handler(wire::CommandId::perm, permission_handler);
+        context.seams.on_webview_ready([this, &context](const host::WebviewReady& ready) {
+            if (ready.window_id != wire::kMainWindowId || !ready.webview) return;
+            subscription_ =
+                subscribe(ready.webview, &ICoreWebView2::add_PermissionRequested,
+                          &ICoreWebView2::remove_PermissionRequested,
+                          make_com<PermissionRequestedHandler>(context.facts.start_url).get(),
+                          "add_PermissionRequested");
+        });
+    }
+
+  private:
+    // The main webview lives as long as the process, and so does the area
+    // (the area list is never destroyed): the subscription is never removed.
+    EventSubscription<ICoreWebView2, EventRegistrationToken> subscription_;
+};
+
 } // namespace
 
-void install(host::Context& context) {
-    wire::set_ui_handler(wire::CommandId::perm, permission_handler);
-    context.seams.on_webview_ready([&context](const host::WebviewReady& ready) {
-        if (ready.window_id != wire::kMainWindowId || !ready.webview) return;
-        main_subscription() =
-            subscribe(ready.webview, &ICoreWebView2::add_PermissionRequested,
-                      &ICoreWebView2::remove_PermissionRequested,
-                      make_com<PermissionRequestedHandler>(context.facts.start_url).get(),
-                      "add_PermissionRequested");
-    });
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<PermissionsArea>(context);
 }
 
 } // namespace zelkor::permissions

@@ -7,7 +7,6 @@
 #include "services/notifications/notify_text.h"
 #include "services/notifications/toast_path.h"
 #include "services/taskbar/app_identity.h"
-#include "menus/tray/tray_icon.h"
 #include "wire/command_table.h"
 
 namespace zelkor::notifications {
@@ -37,10 +36,10 @@ class NotificationsArea final : public host::Area {
     void notify(wire::CommandArgs& args) {
         const NotifyRequest request = notify_request_of(args.fields);
         if (toasts_.show(request)) {
-            tray::set_last_notification_id(request.id);
+            context_.seams.notification_shown(request.id);
             return;
         }
-        show_balloon(request);
+        show_balloon(context_.seams, request);
     }
 
     host::Context& context_;
@@ -49,11 +48,9 @@ class NotificationsArea final : public host::Area {
 
 } // namespace
 
-void show_balloon(const NotifyRequest& request) {
-    tray::ensure_icon();
-    tray::set_last_notification_id(request.id);
-    const BalloonTexts texts = balloon_texts(request);
-    tray::show_balloon(texts.info, texts.title, texts.flags);
+void show_balloon(const host::Seams& seams, const NotifyRequest& request) {
+    BalloonTexts texts = balloon_texts(request);
+    seams.balloon({request.id, std::move(texts.info), std::move(texts.title), texts.flags});
 }
 
 std::unique_ptr<host::Area> install(host::Context& context) {

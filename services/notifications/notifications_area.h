@@ -13,8 +13,9 @@ namespace zelkor::notifications {
 
 std::unique_ptr<host::Area> install(host::Context& context);
 
-// The request as a balloon on the tray icon, which is added first when it is
-// not there; a click on it reports this request's id.
-void show_balloon(const NotifyRequest& request);
+// The request as a balloon on the tray icon (through the seams' balloon
+// event, which the tray serves), added first when it is not there; a click on
+// it reports this request's id.
+void show_balloon(const host::Seams& seams, const NotifyRequest& request);
 
 } // namespace zelkor::notifications

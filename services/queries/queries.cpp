@@ -156,7 +156,7 @@ std::string traypos_answer() {
 }
 
 std::string item_answer(std::string_view item_id, std::optional<HWND> window) {
-    const auto entries = menus::command_table().entries_of(item_id, window);
+    const auto entries = menus::item_commands().entries_of(item_id, window);
     if (entries.empty()) return item_json(std::nullopt);
     const menus::MenuCommandEntry& entry = *entries.front();
     return item_json(ItemState{entry.label, entry.checked, entry.enabled});

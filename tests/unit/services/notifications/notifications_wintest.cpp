@@ -1,6 +1,7 @@
 // The balloon on this process's own window: the tray icon is added when it is
 // missing, and the balloon's texts, cuts and flags reach the icon's record
-// (Wine shows no balloon, so the record is where they can be seen).
+// (Wine shows no balloon, so the record is where they can be seen). The
+// balloon travels the seams to the tray that serves them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -27,18 +28,22 @@ HWND owner_window() {
     return window;
 }
 
-void remove_tray_icon() {
+void remove_tray_icon(tray::TrayIcon& icon) {
     tray::TrayRequest removal;
     removal.remove = true;
-    tray::apply(removal);
+    icon.apply(removal);
 }
 
 TEST(NotificationBalloon, AddsTheIconAndFillsTheRecord) {
     host::Context& context = test_support::installed_areas();
     context.facts.owner_window = owner_window();
     context.facts.app_name = "Balloon unit test";
-    remove_tray_icon();
-    ASSERT_FALSE(tray::icon_present());
+    // A tray of the test's own serves the balloons of seams of its own.
+    host::Seams seams;
+    tray::TrayIcon icon(context.facts);
+    tray::serve_notifications(seams, icon);
+    remove_tray_icon(icon);
+    ASSERT_FALSE(icon.present());
 
     struct Row {
         const char* label;
@@ -64,9 +69,9 @@ TEST(NotificationBalloon, AddsTheIconAndFillsTheRecord) {
          NIIF_INFO},
     };
     for (const Row& r : rows) {
-        notifications::show_balloon(r.request);
-        EXPECT_TRUE(tray::icon_present()) << r.label;
-        const NOTIFYICONDATAW& record = tray::icon_record();
+        notifications::show_balloon(seams, r.request);
+        EXPECT_TRUE(icon.present()) << r.label;
+        const NOTIFYICONDATAW& record = icon.record();
         EXPECT_EQ(record.cbSize, 976u) << r.label;
         EXPECT_EQ(record.hWnd, owner_window()) << r.label;
         EXPECT_EQ(record.uID, 1u) << r.label;
@@ -75,7 +80,7 @@ TEST(NotificationBalloon, AddsTheIconAndFillsTheRecord) {
         EXPECT_EQ(std::wstring(record.szInfoTitle), r.title) << r.label;
         EXPECT_EQ(record.dwInfoFlags, r.flags) << r.label;
     }
-    remove_tray_icon();
+    remove_tray_icon(icon);
 }
 
 } // namespace

@@ -1,14 +1,15 @@
 // The common item dialog behind every file and folder picker. UI thread.
-#include "pages/dialogs/file_dialog.h"
+#include "pages/kit/file_dialog.h"
 
 #include <shobjidl.h>
 
 #include "common/co_string.h"
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
-#include "pages/dialogs/file_types.h"
+#include "common/guarded.h"
+#include "pages/kit/file_types.h"
 
-namespace zelkor::dialogs {
+namespace zelkor::page_kit {
 namespace {
 
 using Kind = FileDialogOptions::Kind;
@@ -77,26 +78,27 @@ std::vector<std::wstring> selected_paths(IFileDialog* dialog, Kind kind) {
     return paths;
 }
 
+std::vector<std::wstring> chosen_paths(const FileDialogOptions& options) {
+    com_ptr<IFileDialog> dialog;
+    const CLSID& cls = options.kind == Kind::save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog;
+    if (!check_hr(CoCreateInstance(cls, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
+                                   reinterpret_cast<void**>(dialog.put())),
+                  "CoCreateInstance(file dialog)"))
+        return {};
+    if (!prepare(dialog.get(), options)) return {};
+    const HRESULT shown = dialog->Show(options.owner);
+    // A cancel is the user's answer, not a failure worth logging.
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED) || !check_hr(shown, "file dialog Show"))
+        return {};
+    return selected_paths(dialog.get(), options.kind);
+}
+
 } // namespace
 
 std::vector<std::wstring> show_file_dialog(const FileDialogOptions& options) {
-    try {
-        com_ptr<IFileDialog> dialog;
-        const CLSID& cls = options.kind == Kind::save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog;
-        if (!check_hr(CoCreateInstance(cls, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
-                                       reinterpret_cast<void**>(dialog.put())),
-                      "CoCreateInstance(file dialog)"))
-            return {};
-        if (!prepare(dialog.get(), options)) return {};
-        const HRESULT shown = dialog->Show(options.owner);
-        // A cancel is the user's answer, not a failure worth logging.
-        if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED) || !check_hr(shown, "file dialog Show"))
-            return {};
-        return selected_paths(dialog.get(), options.kind);
-    } catch (...) {
-        log_exception("file dialog");
-        return {};
-    }
+    std::vector<std::wstring> paths;
+    guarded("file dialog", [&] { paths = chosen_paths(options); });
+    return paths;
 }
 
-} // namespace zelkor::dialogs
+} // namespace zelkor::page_kit

@@ -1,6 +1,6 @@
-#include "pages/dialogs/file_types.h"
+#include "pages/kit/file_types.h"
 
-namespace zelkor::dialogs {
+namespace zelkor::page_kit {
 
 std::vector<std::wstring> split_extensions(std::wstring_view list) {
     std::vector<std::wstring> out;
@@ -29,4 +29,4 @@ std::wstring first_extension(const std::vector<std::wstring>& extensions) {
     return {};
 }
 
-} // namespace zelkor::dialogs
+} // namespace zelkor::page_kit

@@ -57,6 +57,7 @@ std::vector<std::wstring> menu_texts(HMENU menu) {
 
 TEST(TrayIcon, BlockMenuRecordAndRemoval) {
     host::Context& context = tray_context();
+    tray::TrayIcon icon(context.facts);
     tray::TrayRequest request;
     request.title = "Title";
     MenuItem role;
@@ -66,17 +67,17 @@ TEST(TrayIcon, BlockMenuRecordAndRemoval) {
     MenuItem sub = leaf("more");
     sub.children = {leaf("deep"), role};
     request.items = {leaf("open"), role, separator, sub, leaf("quit")};
-    tray::apply(request);
+    icon.apply(request);
 
-    EXPECT_TRUE(tray::icon_present());
+    EXPECT_TRUE(icon.present());
     EXPECT_TRUE(zelkor::windows::tray_icon_shown());
-    HMENU menu = tray::tray_menu();
+    HMENU menu = icon.menu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu_texts(menu), (std::vector<std::wstring>{L"open", L"-", L"more", L"quit"}))
         << "role items stay out of the tray menu";
     EXPECT_EQ(menu_texts(GetSubMenu(menu, 2)), std::vector<std::wstring>{L"deep"});
 
-    const NOTIFYICONDATAW& record = tray::icon_record();
+    const NOTIFYICONDATAW& record = icon.record();
     EXPECT_EQ(record.cbSize, 976u);
     EXPECT_EQ(record.hWnd, owner_window());
     EXPECT_EQ(record.uID, 1u);
@@ -89,36 +90,36 @@ TEST(TrayIcon, BlockMenuRecordAndRemoval) {
     // A block without items drops the menu; a long tooltip is cut.
     tray::TrayRequest plain;
     plain.tooltip = std::string(200, 't');
-    tray::apply(plain);
-    EXPECT_EQ(tray::tray_menu(), nullptr);
-    EXPECT_EQ(std::wstring(tray::icon_record().szTip), std::wstring(127, L't'));
+    icon.apply(plain);
+    EXPECT_EQ(icon.menu(), nullptr);
+    EXPECT_EQ(std::wstring(icon.record().szTip), std::wstring(127, L't'));
 
     tray::TrayRequest removal;
     removal.remove = true;
     for (int twice = 0; twice < 2; ++twice) {
-        tray::apply(removal);
-        EXPECT_FALSE(tray::icon_present());
+        icon.apply(removal);
+        EXPECT_FALSE(icon.present());
         EXPECT_FALSE(zelkor::windows::tray_icon_shown());
-        EXPECT_EQ(tray::tray_menu(), nullptr);
+        EXPECT_EQ(icon.menu(), nullptr);
     }
     // Notifications add the bare icon when there is none.
-    tray::ensure_icon();
-    EXPECT_TRUE(tray::icon_present());
-    EXPECT_STREQ(tray::icon_record().szTip, L"Tray unit test");
-    EXPECT_EQ(tray::icon_record().hIcon, LoadIconW(nullptr, IDI_APPLICATION));
-    EXPECT_EQ(tray::icon_record().uFlags, 7u);
-    tray::ensure_icon(); // present: left as it is
-    tray::show_balloon(L"Sub\nBody", L"Title", 0x11);
-    EXPECT_EQ(tray::icon_record().uFlags, static_cast<UINT>(NIF_INFO));
-    EXPECT_STREQ(tray::icon_record().szInfo, L"Sub\nBody");
-    EXPECT_STREQ(tray::icon_record().szInfoTitle, L"Title");
-    EXPECT_EQ(tray::icon_record().dwInfoFlags, 0x11u);
-    EXPECT_EQ(tray::icon_record().hWnd, owner_window());
-    tray::apply(removal);
+    icon.ensure_icon();
+    EXPECT_TRUE(icon.present());
+    EXPECT_STREQ(icon.record().szTip, L"Tray unit test");
+    EXPECT_EQ(icon.record().hIcon, LoadIconW(nullptr, IDI_APPLICATION));
+    EXPECT_EQ(icon.record().uFlags, 7u);
+    icon.ensure_icon(); // present: left as it is
+    icon.show_balloon(L"Sub\nBody", L"Title", 0x11);
+    EXPECT_EQ(icon.record().uFlags, static_cast<UINT>(NIF_INFO));
+    EXPECT_STREQ(icon.record().szInfo, L"Sub\nBody");
+    EXPECT_STREQ(icon.record().szInfoTitle, L"Title");
+    EXPECT_EQ(icon.record().dwInfoFlags, 0x11u);
+    EXPECT_EQ(icon.record().hWnd, owner_window());
+    icon.apply(removal);
 }
 
 TEST(TrayIcon, IconsFallBackToTheDefault) {
-    tray_context();
+    tray::TrayIcon icon(tray_context().facts);
     const HICON system_default = LoadIconW(nullptr, IDI_APPLICATION);
     const struct {
         const char* icon;
@@ -131,20 +132,20 @@ TEST(TrayIcon, IconsFallBackToTheDefault) {
         SCOPED_TRACE(c.icon);
         tray::TrayRequest request;
         request.icon = c.icon;
-        tray::apply(request);
-        EXPECT_EQ(tray::icon_record().hIcon, tray::current_icon());
+        icon.apply(request);
+        EXPECT_EQ(icon.record().hIcon, icon.icon());
         if (c.width == 0) {
-            EXPECT_EQ(tray::current_icon(), system_default);
+            EXPECT_EQ(icon.icon(), system_default);
         } else {
-            EXPECT_NE(tray::current_icon(), system_default);
-            const auto image = icon_probe::read_icon(tray::current_icon());
+            EXPECT_NE(icon.icon(), system_default);
+            const auto image = icon_probe::read_icon(icon.icon());
             ASSERT_TRUE(image);
             EXPECT_EQ(image->width, c.width);
         }
     }
     tray::TrayRequest removal;
     removal.remove = true;
-    tray::apply(removal);
+    icon.apply(removal);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelkor::dialogs {
+namespace zelkor::page_kit {
 
 // "md,txt" -> {"md", "txt"}; empty entries are kept (callers skip them).
 std::vector<std::wstring> split_extensions(std::wstring_view list);
@@ -17,4 +17,4 @@ std::wstring extension_pattern(const std::vector<std::wstring>& extensions);
 // The first non-empty extension, which a save dialog appends by default.
 std::wstring first_extension(const std::vector<std::wstring>& extensions);
 
-} // namespace zelkor::dialogs
+} // namespace zelkor::page_kit

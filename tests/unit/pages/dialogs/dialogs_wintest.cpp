@@ -8,11 +8,13 @@
 #include "common/com_init.h"
 #include "common/win_handles.h"
 #include "pages/dialogs/dialog_text.h"
-#include "pages/dialogs/file_dialog.h"
+#include "pages/kit/file_dialog.h"
 #include "pages/dialogs/message_box.h"
 #include "tests/support/dialog_driver.h"
 
 using namespace zelkor::dialogs;
+using zelkor::page_kit::FileDialogOptions;
+using zelkor::page_kit::show_file_dialog;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "menus/icons/icon_spec.h"
 #include "menus/icons/menu_icons.h"
 #include "menus/kit/menu_block.h"
-#include "menus/kit/menu_handles.h"
+#include "common/menu_owners.h"
 #include "menus/kit/menu_operations.h"
 #include "tests/support/installed_areas.h"
 #include "tools/icon_images.h"
@@ -201,7 +201,7 @@ TEST(MenuIcons, CheckingAnItemSwapsItsBitmapAndBack) {
     for (const std::string& line : {std::string("CTXBEGIN"), "ITEM pic\tPicture\t\t\t" + path,
                                     std::string("ITEM other\tOther\t\tc\tsf:x")})
         reader.feed(line);
-    const menus::UniqueMenu popup(CreatePopupMenu());
+    const zelkor::UniqueMenu popup(CreatePopupMenu());
     menus::fill_popup(popup.get(), reader.builder().items().take(), "ctx", nullptr);
     const HBITMAP plain = render_menu_icon(path, false), checked = render_menu_icon(path, true);
     ASSERT_TRUE(plain && checked && plain != checked);

@@ -22,7 +22,7 @@
 namespace {
 
 using namespace zelkor;
-using menus::command_table;
+using menus::item_commands;
 using windows::Record;
 using windows::registry;
 
@@ -30,11 +30,19 @@ host::Context& test_context() {
     return test_support::installed_areas();
 }
 
+// The bars the installed area's seams and commands reach.
+menus::MenuBars& bars() {
+    test_context();
+    menus::MenuBars* installed = menus::MenuBars::installed_bars();
+    EXPECT_NE(installed, nullptr);
+    return *installed;
+}
+
 void apply_block(std::initializer_list<const char*> lines) {
     menus::BlockLineReader reader;
     for (const char* line : lines)
         for (menus::MenuApply& request : reader.feed(line))
-            menus::apply_menus(std::move(request));
+            bars().apply(std::move(request));
 }
 
 // Cuts `line` as the reader does and runs its UI handler here.
@@ -149,12 +157,12 @@ TEST_F(MenusTest, ItemLinesBecomeWin32Items) {
         EXPECT_GT(id, previous) << i;
         previous = id;
     }
-    const auto* empty = command_table().find(GetMenuItemID(file, 3));
+    const auto* empty = item_commands().find(GetMenuItemID(file, 3));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->item_id, "");
-    EXPECT_TRUE(command_table().entries_of("", std::nullopt).empty());
-    ASSERT_EQ(command_table().entries_of("new", w.window).size(), 1u);
-    EXPECT_EQ(command_table().entries_of("new", w.window).front()->command_id,
+    EXPECT_TRUE(item_commands().entries_of("", std::nullopt).empty());
+    ASSERT_EQ(item_commands().entries_of("new", w.window).size(), 1u);
+    EXPECT_EQ(item_commands().entries_of("new", w.window).front()->command_id,
               GetMenuItemID(file, 0));
 }
 
@@ -168,11 +176,11 @@ TEST_F(MenusTest, RoleMenusAndRoleItems) {
               (std::vector<std::string>{"Undo\tCtrl+Z", "Redo\tCtrl+Y", "-", "Cut\tCtrl+X",
                                         "Copy\tCtrl+C", "Paste\tCtrl+V", "Select All\tCtrl+A"}));
     EXPECT_EQ(texts(w.top(1)), std::vector<std::string>{"Paste\tCtrl+V"});
-    const auto* undo = command_table().find(GetMenuItemID(w.top(0), 0));
+    const auto* undo = item_commands().find(GetMenuItemID(w.top(0), 0));
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(undo->role, "undo");
     EXPECT_TRUE(undo->enabled);
-    EXPECT_TRUE(command_table().entries_of("", w.window).empty()) << "roles are not indexed";
+    EXPECT_TRUE(item_commands().entries_of("", w.window).empty()) << "roles are not indexed";
 
     apply_block({"MENUBEGIN", "MENUROLE window", "ROLEITEM copy", "MENUROLE edit", "MENUEND"});
     EXPECT_EQ(w.bar(), nullptr) << "no top menu to show: no bar";
@@ -210,7 +218,7 @@ TEST_F(MenusTest, MenuUpdChangesModelsAndLiveItems) {
 
     // The stored app-wide model kept the check and the label: a rebuild shows
     // them, with the accelerator the model still has.
-    menus::rebuild_menu_bar(two.window);
+    bars().rebuild(two.window);
     EXPECT_EQ(text_at(save_of(two), 0), "Save As\tCtrl+S");
     EXPECT_TRUE(state(two) & MF_CHECKED);
     EXPECT_EQ(text_at(save_of(two), 1), "other");
@@ -239,7 +247,7 @@ TEST_F(MenusTest, AWindowsOwnBlockSurvivesAppWideBlocksUntilReset) {
     apply_block({"MENUBEGIN@nobody", "MENU X", "MENUEND"});
     EXPECT_EQ(other.tops(), std::vector<std::string>{"Shared2>"});
 
-    menus::menus_window_destroyed(main_window.window);
+    bars().window_destroyed(main_window.window);
     registry().extract("main");
     if (saved) registry().insert("main", std::move(saved.mapped()));
     Record record;
@@ -285,7 +293,7 @@ TEST_F(MenusTest, TheBarIsAttachedOnlyWhenShownCaptionedAndOpaque) {
         w.record().transparent = c.transparent;
         apply_block({"MENUBEGIN", "MENU File", "ITEM a", "MENUEND"});
         EXPECT_EQ(w.bar() != nullptr, c.attached) << c.what;
-        auto* state = menus::menu_state_of(w.window);
+        auto* state = bars().state_of(w.window);
         ASSERT_NE(state, nullptr);
         EXPECT_TRUE(state->menu_bar) << c.what << ": built whether attached or not";
         if (!c.attached) {
@@ -307,11 +315,11 @@ TEST_F(MenusTest, ADestroyedWindowTakesItsCommandsAndItsDetachedBar) {
         w.record().menu_bar_shown = false;
         apply_block({"MENUBEGIN@menus8", "MENU File", "ITEM gone", "MENUEND"});
         window = w.window;
-        detached = menus::menu_state_of(w.window)->menu_bar.get();
+        detached = bars().state_of(w.window)->menu_bar.get();
         ASSERT_TRUE(IsMenu(detached));
-        ASSERT_EQ(command_table().entries_of("gone", window).size(), 1u);
+        ASSERT_EQ(item_commands().entries_of("gone", window).size(), 1u);
     }
-    EXPECT_TRUE(command_table().entries_of("gone", std::nullopt).empty());
+    EXPECT_TRUE(item_commands().entries_of("gone", std::nullopt).empty());
     EXPECT_FALSE(IsMenu(detached));
 }
 
@@ -341,7 +349,7 @@ TEST_F(MenusTest, IconsComeFromTheInstalledRenderer) {
     EXPECT_EQ(bitmap_of(file, 0, true), nullptr) << "no renderer installed: no icons";
 
     menus::set_icon_renderer(test_renderer);
-    menus::rebuild_menu_bar(w.window);
+    bars().rebuild(w.window);
     file = w.top(0);
     EXPECT_EQ(bitmap_of(file, 0, true), g_plain);
     EXPECT_EQ(bitmap_of(file, 1, true), nullptr) << "a spec that does not render";
@@ -374,7 +382,7 @@ TEST_F(MenusTest, DispatchTakesOnlyMenuBarEntries) {
     // WM_COMMAND through the window's procedure and the message seam.
     EXPECT_EQ(SendMessageW(w.window, WM_COMMAND, a, 0), 0);
     menus::drop_commands("tray", nullptr);
-    EXPECT_EQ(command_table().find(t), nullptr);
+    EXPECT_EQ(item_commands().find(t), nullptr);
     DestroyMenu(tray);
 }
 
@@ -388,12 +396,12 @@ TEST_F(MenusTest, RoleItemsWorkInContextMenusAndNotInTheTray) {
         HMENU popup = CreatePopupMenu();
         menus::fill_popup(popup, items, context, nullptr);
         EXPECT_EQ(texts(popup), expected) << context;
-        const auto* first = command_table().find(GetMenuItemID(popup, 0));
+        const auto* first = item_commands().find(GetMenuItemID(popup, 0));
         ASSERT_NE(first, nullptr) << context;
         EXPECT_EQ(first->context_word, context);
         EXPECT_EQ(first->window, nullptr);
         menus::drop_commands(context, nullptr);
-        EXPECT_EQ(command_table().find(GetMenuItemID(popup, 0)), nullptr) << context;
+        EXPECT_EQ(item_commands().find(GetMenuItemID(popup, 0)), nullptr) << context;
         DestroyMenu(popup);
     }
 }

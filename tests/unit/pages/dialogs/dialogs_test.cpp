@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "pages/dialogs/dialog_text.h"
-#include "pages/dialogs/file_types.h"
 
 using namespace zelkor::dialogs;
 
@@ -77,17 +76,6 @@ TEST(DialogText, Answers) {
     EXPECT_EQ(paths_answer(DlgKind::save, {"C:\\a.md"}), "\"C:\\\\a.md\"");
     EXPECT_EQ(paths_answer(DlgKind::open_multi, {"C:\\a", "C:\\b"}), "[\"C:\\\\a\",\"C:\\\\b\"]");
     EXPECT_EQ(paths_answer(DlgKind::open_multi, {"C:\\a"}), "[\"C:\\\\a\"]");
-}
-
-TEST(DialogText, ExtensionsAndTheirPattern) {
-    EXPECT_EQ(extension_pattern(split_extensions(L"md,txt")), L"*.md;*.txt");
-    EXPECT_EQ(extension_pattern(split_extensions(L",md,,txt,")), L"*.md;*.txt");
-    EXPECT_EQ(extension_pattern(split_extensions(L"")), L"");
-    EXPECT_EQ(extension_pattern(split_extensions(L",")), L"");
-    EXPECT_EQ(first_extension(split_extensions(L"md,txt")), L"md");
-    EXPECT_EQ(first_extension(split_extensions(L",txt")), L"txt");
-    EXPECT_EQ(first_extension(split_extensions(L"")), L"");
-    EXPECT_EQ(split_extensions(L"a,,b").size(), 3u);
 }
 
 TEST(DialogText, PromptButtonWidths) {

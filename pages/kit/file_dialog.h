@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zelkor::dialogs {
+namespace zelkor::page_kit {
 
 struct FileDialogOptions {
     enum class Kind { open, open_multi, save, folder };
@@ -29,4 +29,4 @@ struct FileDialogOptions {
 // for open_multi. Empty when the user cancelled or the dialog failed.
 std::vector<std::wstring> show_file_dialog(const FileDialogOptions& options);
 
-} // namespace zelkor::dialogs
+} // namespace zelkor::page_kit
