@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app_with_standin.h"
+#include "document_scripts.h"
 #include "prefix_settings.h"
 #include "window_probe.h"
+#include "scripts/page_scripts.h"
 
 using namespace peer;
 using namespace peer::standin;
@@ -30,13 +32,12 @@ TEST(MainWindow, SetUpInOrderThenQuit) {
     ASSERT_TRUE(a.log.wait_for({"w1", "Navigate"})) << a.log.text();
     EXPECT_EQ(text_of(a.log.matching({"w1", "Navigate"}).front()[2]),
               "file:///C:/My%20App/caf%C3%A9%20%231.html");
-    const auto scripts = a.document_scripts("w1");
-    ASSERT_EQ(scripts.size(), 7u) << a.log.text();
-    EXPECT_NE(scripts[2].find("__invoke"), std::string::npos) << "bind script third";
-    EXPECT_EQ(scripts[3], "window.__ZELK_WIN = 'main';");
-    EXPECT_NE(scripts[4].find("window.zelk"), std::string::npos) << "client shim fifth";
-    EXPECT_EQ(scripts[5], "window.injected = 1;");
-    EXPECT_NE(scripts[6].find("'zelkor-drop'"), std::string::npos) << "drop script last";
+    EXPECT_TRUE(scripts_in_order(a.document_scripts("w1"),
+                                 {script_containing("page-call binding", "\"__invoke\""),
+                                  script_is("window id", "window.__ZELK_WIN = 'main';"),
+                                  script_is("client shim", zelkor::scripts::client_shim()),
+                                  script_is("ZELKOR_INJECT", "window.injected = 1;"),
+                                  script_is("drop", zelkor::scripts::drop_script())}));
 
     const auto last_of = [&](const std::string& what) {
         auto lines = a.log.matching({"w1", what});

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app_with_standin.h"
+#include "document_scripts.h"
 #include "prefix_settings.h"
 #include "scripts/page_scripts.h"
 #include "window_probe.h"
@@ -109,12 +110,12 @@ TEST(SecondaryWindow, OpensWithDefaultsAndDocumentScripts) {
     ASSERT_FALSE(w.empty()) << a.log.text();
     ASSERT_TRUE(a.log.wait_for({w, "Navigate"})) << a.log.text();
     EXPECT_EQ(text_of(a.log.matching({w, "Navigate"}).front()[2]), "file:///");
-    const auto scripts = a.document_scripts(w);
-    ASSERT_EQ(scripts.size(), 4u) << a.log.text();
-    EXPECT_EQ(scripts[0], zelkor::scripts::bootstrap_script("a", false));
-    EXPECT_EQ(scripts[1], zelkor::scripts::client_shim());
-    EXPECT_EQ(scripts[2], "window.injected = 1;");
-    EXPECT_EQ(scripts[3], zelkor::scripts::drop_script());
+    EXPECT_TRUE(
+        scripts_in_order(a.document_scripts(w),
+                         {script_is("bootstrap", zelkor::scripts::bootstrap_script("a", false)),
+                          script_is("client shim", zelkor::scripts::client_shim()),
+                          script_is("ZELKOR_INJECT", "window.injected = 1;"),
+                          script_is("drop", zelkor::scripts::drop_script())}));
     EXPECT_FALSE(a.log.matching({w, "add_WebMessageReceived"}).empty());
     EXPECT_FALSE(a.log.matching({w, "put_AreDevToolsEnabled"}).empty()) << "settings applied";
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace standin {
@@ -118,6 +119,25 @@ class WebviewImpl final : public com_object<ICoreWebView2_18>, public Reporter {
     // The host handed this webview to a page's new-window request: it loads the
     // requested page as the real runtime does, without a Navigate call.
     void start_requested_navigation(const std::wstring& uri);
+
+    // What the injected verbs (verbs/) reach: the host's handlers of an event (a
+    // copy, so a handler may unsubscribe while being called) and the report after
+    // they ran.
+    template <typename Handler> std::vector<com_ptr<Handler>> handlers(const char* event) const {
+        return events_.handlers<Handler>(event);
+    }
+    // "raised <event> <handler count> <extra...>"
+    void raised(const std::string& event, std::size_t handler_count,
+                std::vector<std::string> extra = {}) const;
+    const std::wstring& source() const { return source_; }
+    void set_source(std::wstring uri) { source_ = std::move(uri); }
+    void set_title(std::wstring title) { title_ = std::move(title); }
+    // The last navigation that started uncancelled becomes the source once one
+    // completes successfully.
+    void navigation_started(std::wstring uri) { pending_uri_ = std::move(uri); }
+    void navigation_succeeded() {
+        if (!pending_uri_.empty()) source_ = std::exchange(pending_uri_, L"");
+    }
 
     // ICoreWebView2
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
@@ -453,14 +473,9 @@ class WebviewImpl final : public com_object<ICoreWebView2_18>, public Reporter {
     HRESULT unsubscribe(const char* event, EventRegistrationToken token);
     HRESULT text_call(const char* method, LPCWSTR text);
     HRESULT plain_call(const char* method);
-    // Raises the event an injected line describes (runs on this object's thread).
+    // Runs the handler the verb table has for an injected line (on this object's
+    // thread).
     void inject(const std::vector<std::optional<std::string>>& line);
-    // "new-window": NewWindowRequested, then the handed-over webview's page.
-    void raise_new_window(const std::vector<std::optional<std::string>>& line);
-    // "script-dialog": ScriptDialogOpening and what the host answered.
-    void raise_script_dialog(const std::vector<std::optional<std::string>>& line);
-    // "context-menu": ContextMenuRequested at a point of the webview.
-    void raise_context_menu(const std::vector<std::optional<std::string>>& line);
 
     int id_;
     int version_;

@@ -144,6 +144,11 @@ HRESULT EnvironmentImpl::get_BrowserVersionString(LPWSTR* versionInfo) {
     return co_task_copy(L"120.0.2210.91", versionInfo);
 }
 
+double initial_rasterization_scale() {
+    const std::string text = env_text("ZELKOR_STANDIN_RASTERIZATION_SCALE");
+    return text.empty() ? 1.0 : std::strtod(text.c_str(), nullptr);
+}
+
 ControllerImpl::ControllerImpl(int id, HWND parent, EnvironmentImpl* environment)
     : com_object({}), Reporter(webview_subject(id)),
       version_(interface_version("ZELKOR_STANDIN_CONTROLLER_VERSION", 3)), parent_(parent),

@@ -5,11 +5,8 @@
 #include "browser_link.h"
 #include "line_protocol.h"
 #include "standin_cookies.h"
-#include "standin_args.h"
-#include "standin_downloads.h"
-#include "standin_web_resource.h"
+#include "verbs/verb_table.h"
 
-#include <cstdlib>
 #include <iterator>
 
 namespace standin {
@@ -19,47 +16,7 @@ std::string field(const wchar_t* text) {
     return escape_optional(optional_utf8(text));
 }
 
-std::wstring json_string(const std::wstring& text) {
-    std::wstring out = L"\"";
-    for (const wchar_t c : text) {
-        switch (c) {
-        case L'"':
-            out += L"\\\"";
-            break;
-        case L'\\':
-            out += L"\\\\";
-            break;
-        case L'\n':
-            out += L"\\n";
-            break;
-        case L'\r':
-            out += L"\\r";
-            break;
-        case L'\t':
-            out += L"\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                wchar_t buf[8];
-                swprintf(buf, 8, L"\\u%04x", static_cast<unsigned>(c));
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + L"\"";
-}
-
 using Fields = std::vector<std::optional<std::string>>;
-
-std::wstring arg_text(const Fields& line, std::size_t i) {
-    return i < line.size() && line[i] ? to_utf16(*line[i]) : std::wstring();
-}
-
-long long arg_number(const Fields& line, std::size_t i, long long fallback) {
-    return i < line.size() && line[i] ? std::strtoll(line[i]->c_str(), nullptr, 0) : fallback;
-}
 
 // ICoreWebView2 up to ICoreWebView2_18.
 constexpr int kWebviewVersions = 18;
@@ -354,139 +311,36 @@ HRESULT WebviewImpl::get_Environment(ICoreWebView2Environment** environment) {
     return S_OK;
 }
 
+void WebviewImpl::start_requested_navigation(const std::wstring& uri) {
+    if (closed_) return;
+    if (page_) {
+        page_->send("navigate", {to_utf8(uri)});
+        return;
+    }
+    const std::string nav = std::to_string(++last_navigation_id_);
+    inject({"w", "navigation-starting", nav, to_utf8(uri)});
+    if (auto_navigation()) inject({"w", "navigation-completed", nav, "1"});
+}
+
+void WebviewImpl::raised(const std::string& event, std::size_t handler_count,
+                         std::vector<std::string> extra) const {
+    extra.insert(extra.begin(), {event, std::to_string(handler_count)});
+    say("raised", std::move(extra));
+}
+
 void WebviewImpl::inject(const Fields& line) {
     const std::string verb = line.size() > 1 && line[1] ? *line[1] : "";
-    auto summary = [this](const std::string& event, std::size_t handlers,
-                          std::vector<std::string> extra = {}) {
-        extra.insert(extra.begin(), {event, std::to_string(handlers)});
-        say("raised", std::move(extra));
-    };
     if (closed_) {
         report({"standin", "error", "closed-webview", subject(), escape_field(verb)});
         return;
     }
-    com_ptr<WebviewImpl> keep(this);
-    if (verb == "message" || verb == "message-json") {
-        const std::wstring source = arg_text(line, 2), body = arg_text(line, 3);
-        std::vector<std::wstring> files;
-        for (std::size_t i = 4; i < line.size(); ++i)
-            files.push_back(arg_text(line, i));
-        const bool is_text = verb == "message";
-        const bool with_files = interface_version("ZELKOR_STANDIN_MESSAGE_ARGS_VERSION", 2) >= 2;
-        auto args = make_com<WebMessageArgs>(source, is_text ? json_string(body) : body,
-                                             is_text ? std::optional(body) : std::nullopt, files,
-                                             with_files);
-        const auto hs =
-            events_.handlers<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived");
-        for (auto& h : hs)
-            h->Invoke(this, args.get());
-        summary("WebMessageReceived", hs.size());
-    } else if (verb == "navigation-starting") {
-        auto args = make_com<NavigationStartingArgs>(
-            arg_text(line, 3), static_cast<UINT64>(arg_number(line, 2, 0)),
-            arg_number(line, 4, 0) ? TRUE : FALSE, arg_number(line, 5, 0) ? TRUE : FALSE,
-            static_cast<COREWEBVIEW2_NAVIGATION_KIND>(arg_number(line, 6, 2)));
-        const auto hs =
-            events_.handlers<ICoreWebView2NavigationStartingEventHandler>("NavigationStarting");
-        for (auto& h : hs)
-            h->Invoke(this, args.get());
-        if (!args->cancelled()) pending_uri_ = arg_text(line, 3);
-        summary("NavigationStarting", hs.size(), {"cancel=" + bool_field(args->cancelled())});
-        // The browser host holds the navigation until it hears the answer.
-        if (page_ && line.size() > 2 && line[2]) {
-            say("held-navigation", {escape_field(*line[2]), field(arg_text(line, 3).c_str()),
-                                    bool_field(args->cancelled())});
-            page_->send("decide", {*line[2], bool_field(args->cancelled())});
-        }
-    } else if (verb == "navigation-completed") {
-        const BOOL success = arg_number(line, 3, 1) ? TRUE : FALSE;
-        auto args = make_com<NavigationCompletedArgs>(
-            static_cast<UINT64>(arg_number(line, 2, 0)), success,
-            static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(arg_number(line, 4, 0)));
-        if (success && !pending_uri_.empty()) source_ = std::exchange(pending_uri_, L"");
-        const auto hs =
-            events_.handlers<ICoreWebView2NavigationCompletedEventHandler>("NavigationCompleted");
-        for (auto& h : hs)
-            h->Invoke(this, args.get());
-        summary("NavigationCompleted", hs.size());
-    } else if (verb == "content-loading") {
-        auto args = make_com<ContentLoadingArgs>(static_cast<UINT64>(arg_number(line, 2, 0)),
-                                                 arg_number(line, 3, 0) ? TRUE : FALSE);
-        const auto hs = events_.handlers<ICoreWebView2ContentLoadingEventHandler>("ContentLoading");
-        for (auto& h : hs)
-            h->Invoke(this, args.get());
-        summary("ContentLoading", hs.size());
-    } else if (verb == "new-window") {
-        raise_new_window(line);
-    } else if (verb == "script-dialog") {
-        raise_script_dialog(line);
-    } else if (verb == "context-menu") {
-        raise_context_menu(line);
-    } else if (verb == "process-failed") {
-        auto args = make_com<ProcessFailedArgs>(
-            static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(arg_number(line, 2, 0)));
-        const auto hs = events_.handlers<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed");
-        for (auto& h : hs)
-            h->Invoke(this, args.get());
-        summary("ProcessFailed", hs.size());
-    } else if (is_download_verb(verb)) {
-        raise_download(
-            this, events_.handlers<ICoreWebView2DownloadStartingEventHandler>("DownloadStarting"),
-            line);
-    } else if (verb == "permission") {
-        // The page asking: the injected uri, else the current document.
-        const std::wstring uri = arg_text(line, 3).empty() ? source_ : arg_text(line, 3);
-        auto args = make_com<PermissionRequestedArgs>(
-            static_cast<COREWEBVIEW2_PERMISSION_KIND>(arg_number(line, 2, 0)), uri,
-            arg_number(line, 4, 1) ? TRUE : FALSE);
-        const auto hs =
-            events_.handlers<ICoreWebView2PermissionRequestedEventHandler>("PermissionRequested");
-        for (auto& h : hs)
-            h->Invoke(this, args.get());
-        args->on_settled([this, keep, args, n = hs.size(), summary] {
-            summary("PermissionRequested", n,
-                    {"state=" + std::to_string(static_cast<int>(args->state()))});
-        });
-    } else if (verb == "external-uri") {
-        // Without an injected origin the launch comes from the current document.
-        const std::wstring origin = line.size() > 3 && line[3] ? arg_text(line, 3) : source_;
-        auto args = make_com<ExternalUriSchemeArgs>(arg_text(line, 2), origin,
-                                                    arg_number(line, 4, 1) ? TRUE : FALSE);
-        const auto hs = events_.handlers<ICoreWebView2LaunchingExternalUriSchemeEventHandler>(
-            "LaunchingExternalUriScheme");
-        for (auto& h : hs)
-            h->Invoke(this, args.get());
-        args->on_settled([this, keep, args, n = hs.size(), summary] {
-            summary("LaunchingExternalUriScheme", n, {"cancel=" + bool_field(args->cancelled())});
-        });
-    } else if (verb == "resource-request") {
-        raise_resource_request(
-            this,
-            events_.handlers<ICoreWebView2WebResourceRequestedEventHandler>("WebResourceRequested"),
-            line);
-    } else if (verb == "title") {
-        title_ = arg_text(line, 2);
-        const auto hs =
-            events_.handlers<ICoreWebView2DocumentTitleChangedEventHandler>("DocumentTitleChanged");
-        for (auto& h : hs)
-            h->Invoke(this, nullptr);
-        summary("DocumentTitleChanged", hs.size());
-    } else if (page_ && verb == "script-done") {
-        const auto hr = static_cast<HRESULT>(
-            std::strtoul(line.size() > 3 && line[3] ? line[3]->c_str() : "0x80004005", nullptr, 0));
-        page_->script_done(line.size() > 2 && line[2] ? *line[2] : "", hr,
-                           line.size() > 4 && line[4] ? arg_text(line, 4) : L"null");
-    } else if (page_ && verb == "frame") {
-        if (line.size() > 2 && line[2]) page_->show_frame(*line[2]);
-    } else if (page_ && verb == "source") {
-        source_ = arg_text(line, 2);
-    } else if (page_ && verb == "probe") {
-        page_->probe(line.size() > 2 && line[2] ? *line[2] : "null");
-    } else if (page_ && verb == "crash") {
-        page_->send("crash");
-    } else {
+    const Verb* found = find_verb(verb);
+    if (!found || (found->needs == VerbNeeds::page && !page_)) {
         report({"standin", "error", "unknown-event", subject(), escape_field(verb)});
+        return;
     }
+    com_ptr<WebviewImpl> keep(this);
+    found->handle(*this, line);
 }
 
 } // namespace standin

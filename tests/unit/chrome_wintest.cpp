@@ -15,6 +15,7 @@
 #include "tests/support/installed_areas.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/mouse_input.h"
+#include "tests/support/test_window.h"
 #include "windows/window_procs.h"
 #include "windows/window_state.h"
 #include "wire/command_table.h"
@@ -40,50 +41,25 @@ void run_line(const std::string& line) {
 }
 
 // A registered window of the secondary procedure.
-struct ChromeWindow {
-    std::string id;
-    HWND window = nullptr;
+struct ChromeWindow : test_support::TestWindow {
     // Only the drag tests show theirs: under Wine, hiding or destroying a
     // shown window waits on the X server for a while.
     explicit ChromeWindow(std::string record_id, DWORD style = WS_OVERLAPPEDWINDOW,
                           bool shown = false)
-        : id(std::move(record_id)) {
-        test_context();
-        static const bool registered = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = &windows::secondary_window_proc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"ZelkorChromeTest";
-            return RegisterClassW(&wc) != 0;
-        }();
-        EXPECT_TRUE(registered);
-        window = CreateWindowExW(0, L"ZelkorChromeTest", L"chrome",
-                                 style | (shown ? WS_VISIBLE : 0), kLeft, kTop, 400, 300, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
-        Record record;
-        record.window = window;
-        registry().insert(id, std::move(record));
-    }
-    ~ChromeWindow() {
-        registry().extract(id);
-        DestroyWindow(window);
-    }
+        : TestWindow({.class_name = L"ZelkorChromeTest",
+                      .procedure = &windows::secondary_window_proc,
+                      .caption = L"chrome",
+                      .style = style | (shown ? WS_VISIBLE : 0),
+                      .left = kLeft,
+                      .top = kTop,
+                      .width = kWidth,
+                      .height = kHeight},
+                     std::move(record_id)) {}
     static constexpr int kLeft = 200, kTop = 150, kWidth = 400, kHeight = 300;
     void place_again() const {
         SetWindowPos(window, nullptr, kLeft, kTop, kWidth, kHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    Record& record() { return *registry().find(id); }
     DWORD style() const { return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)); }
-    SIZE client() const {
-        RECT r{};
-        GetClientRect(window, &r);
-        return {r.right - r.left, r.bottom - r.top};
-    }
-    RECT rect() const {
-        RECT r{};
-        GetWindowRect(window, &r);
-        return r;
-    }
 };
 
 // Every menu_bar_changed raised while it lives (the seam keeps its

@@ -15,6 +15,7 @@
 #include "tests/support/icon_probe.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/installed_areas.h"
+#include "tests/support/test_window.h"
 #include "common/utf8.h"
 #include "windows/screens_win.h"
 #include "windows/secondary_windows.h"
@@ -55,35 +56,15 @@ TEST(ScreensWin, ListAndJsonFollowTheMonitors) {
 }
 
 // A window of the secondary procedure; registered windows get a record.
-struct TestWindow {
-    HWND window = nullptr;
-    std::string id;
-    explicit TestWindow(std::string record_id = {}) : id(std::move(record_id)) {
-        static const bool registered = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = &secondary_window_proc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"ZelkorSecondaryTest";
-            return RegisterClassW(&wc) != 0;
-        }();
-        EXPECT_TRUE(registered);
-        window = CreateWindowExW(0, L"ZelkorSecondaryTest", L"t", WS_OVERLAPPEDWINDOW, 100, 100,
-                                 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+struct TestWindow : test_support::TestWindow {
+    explicit TestWindow(std::string record_id = {})
+        : test_support::TestWindow({.class_name = L"ZelkorSecondaryTest",
+                                    .procedure = &secondary_window_proc,
+                                    .caption = L"t",
+                                    .width = 300,
+                                    .height = 200}) {
         set_client_size(window, {400, 300});
-        if (!id.empty()) {
-            Record record;
-            record.window = window;
-            registry().insert(id, std::move(record));
-        }
-    }
-    ~TestWindow() {
-        if (!id.empty()) registry().extract(id); // no WINCLOSED for a test window
-        DestroyWindow(window);
-    }
-    SIZE client() const {
-        RECT r{};
-        GetClientRect(window, &r);
-        return {r.right - r.left, r.bottom - r.top};
+        if (!record_id.empty()) keep_record(std::move(record_id));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "menus/bars/menu_bars.h"
 #include "menus/kit/menu_operations.h"
 #include "tests/support/installed_areas.h"
+#include "tests/support/test_window.h"
 #include "windows/window_procs.h"
 #include "windows/window_state.h"
 #include "wire/command_table.h"
@@ -79,46 +80,17 @@ std::vector<std::string> texts(HMENU menu) {
     return out;
 }
 
-struct MenuWindow {
-    std::string id;
-    HWND window = nullptr;
+struct MenuWindow : test_support::TestWindow {
     explicit MenuWindow(std::string record_id, DWORD style = WS_OVERLAPPEDWINDOW)
-        : id(std::move(record_id)) {
-        test_context();
-        static const bool registered = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = &windows::secondary_window_proc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"ZelkorMenusTest";
-            return RegisterClassW(&wc) != 0;
-        }();
-        EXPECT_TRUE(registered);
-        window = CreateWindowExW(0, L"ZelkorMenusTest", L"menus", style, 100, 100, 400, 300,
-                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        Record record;
-        record.window = window;
-        registry().insert(id, std::move(record));
-        test_context().seams.window_created(id, window);
-    }
-    ~MenuWindow() {
-        test_context().seams.window_destroyed(id, window);
-        registry().extract(id);
-        DestroyWindow(window);
-    }
-    Record& record() { return *registry().find(id); }
+        : TestWindow({.class_name = L"ZelkorMenusTest",
+                      .procedure = &windows::secondary_window_proc,
+                      .caption = L"menus",
+                      .style = style},
+                     std::move(record_id), test_support::Seams::announced) {}
     HMENU bar() const { return GetMenu(window); }
     HMENU top(int position) const { return GetSubMenu(bar(), position); }
     std::vector<std::string> tops() const { return texts(bar()); }
-    SIZE client() const {
-        RECT r{};
-        GetClientRect(window, &r);
-        return {r.right - r.left, r.bottom - r.top};
-    }
-    LONG outer_height() const {
-        RECT r{};
-        GetWindowRect(window, &r);
-        return r.bottom - r.top;
-    }
+    LONG outer_height() const { return rect().bottom - rect().top; }
 };
 
 // The app-wide menus are process-wide: each test leaves them empty.

@@ -10,6 +10,7 @@
 #include "common/ui_ids.h"
 #include "tests/support/icon_probe.h"
 #include "tests/support/installed_areas.h"
+#include "tests/support/test_window.h"
 #include "menus/tray/tray_icon.h"
 #include "windows/window_state.h"
 
@@ -19,16 +20,15 @@ using namespace zelkor;
 using zelkor::menus::MenuItem;
 
 HWND owner_window() {
-    static const HWND window = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"ZelkorTrayTest";
-        RegisterClassW(&wc);
-        return CreateWindowExW(0, L"ZelkorTrayTest", L"tray owner", 0, 0, 0, 0, 0, nullptr, nullptr,
-                               wc.hInstance, nullptr);
-    }();
-    return window;
+    // Lives as long as the process, as the launcher's owner window does.
+    static const auto* owner = new test_support::TestWindow({.class_name = L"ZelkorTrayTest",
+                                                             .caption = L"tray owner",
+                                                             .style = 0,
+                                                             .left = 0,
+                                                             .top = 0,
+                                                             .width = 0,
+                                                             .height = 0});
+    return owner->window;
 }
 
 host::Context& tray_context() {

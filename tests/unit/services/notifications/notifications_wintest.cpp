@@ -9,6 +9,7 @@
 
 #include "services/notifications/notifications_area.h"
 #include "tests/support/installed_areas.h"
+#include "tests/support/test_window.h"
 #include "menus/tray/tray_icon.h"
 
 namespace {
@@ -16,16 +17,15 @@ namespace {
 using namespace zelkor;
 
 HWND owner_window() {
-    static const HWND window = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"ZelkorNotifyTest";
-        RegisterClassW(&wc);
-        return CreateWindowExW(0, L"ZelkorNotifyTest", L"notify owner", 0, 0, 0, 0, 0, nullptr,
-                               nullptr, wc.hInstance, nullptr);
-    }();
-    return window;
+    // Lives as long as the process, as the launcher's owner window does.
+    static const auto* owner = new test_support::TestWindow({.class_name = L"ZelkorNotifyTest",
+                                                             .caption = L"notify owner",
+                                                             .style = 0,
+                                                             .left = 0,
+                                                             .top = 0,
+                                                             .width = 0,
+                                                             .height = 0});
+    return owner->window;
 }
 
 void remove_tray_icon(tray::TrayIcon& icon) {

@@ -9,6 +9,7 @@
 
 #include "services/os/app_icon.h"
 #include "tests/support/icon_probe.h"
+#include "tests/support/test_window.h"
 #include "tools/icon_images.h"
 
 namespace {
@@ -84,27 +85,22 @@ TEST(AppIcon, SetsOfEachKindOfFile) {
 
 // WM_GETICON on a real window returns what was sent, for either kind of set.
 TEST(AppIcon, WindowCarriesTheSetAfterSending) {
-    static const bool registered = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"ZelkorAppIconTest";
-        return RegisterClassW(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
     for (const char* path : {ZELKOR_TEST_PNG_ICON, ZELKOR_TEST_ICO}) {
         SCOPED_TRACE(path);
         const IconSet icons = load_icon_set(widen(path));
         ASSERT_TRUE(icons);
-        HWND window =
-            CreateWindowExW(0, L"ZelkorAppIconTest", L"icon", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
-                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        const test_support::TestWindow test_window({.class_name = L"ZelkorAppIconTest",
+                                                    .caption = L"icon",
+                                                    .left = 0,
+                                                    .top = 0,
+                                                    .width = 200,
+                                                    .height = 100});
+        HWND window = test_window.window;
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(icon_probe::window_icon(window, ICON_BIG), nullptr);
         send_window_icons(window, icons.big_icon(), icons.small_icon());
         EXPECT_EQ(icon_probe::window_icon(window, ICON_BIG), icons.big_icon());
         EXPECT_EQ(icon_probe::window_icon(window, ICON_SMALL), icons.small_icon());
-        DestroyWindow(window);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "tests/support/icon_probe.h"
 #include "tests/support/installed_areas.h"
+#include "tests/support/test_window.h"
 #include "windows/window_state.h"
 #include "wire/command_table.h"
 
@@ -16,17 +17,13 @@ namespace {
 
 using namespace zelkor;
 
-HWND test_window(const wchar_t* caption) {
-    static const bool registered = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"ZelkorAppiconCommandTest";
-        return RegisterClassW(&wc) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    return CreateWindowExW(0, L"ZelkorAppiconCommandTest", caption, WS_OVERLAPPEDWINDOW, 0, 0, 200,
-                           100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+test_support::TestWindow test_window(const wchar_t* caption) {
+    return test_support::TestWindow({.class_name = L"ZelkorAppiconCommandTest",
+                                     .caption = caption,
+                                     .left = 0,
+                                     .top = 0,
+                                     .width = 200,
+                                     .height = 100});
 }
 
 struct Icons {
@@ -57,8 +54,9 @@ TEST(Appicon, SetsResetsAndReachesTheRightWindows) {
     host::Context& context = test_support::installed_areas();
     context.facts.settings.icon_path = ZELKOR_TEST_ICO;
 
-    HWND main = test_window(L"main");
-    HWND other = test_window(L"secondary");
+    const test_support::TestWindow main_window = test_window(L"main");
+    const test_support::TestWindow other_window = test_window(L"secondary");
+    HWND main = main_window.window, other = other_window.window;
     windows::Record main_record;
     main_record.window = main;
     main_record.main.emplace();
@@ -106,7 +104,8 @@ TEST(Appicon, SetsResetsAndReachesTheRightWindows) {
     EXPECT_NE(hostless.big, nullptr);
     EXPECT_EQ(hostless.big, hostless.small);
     EXPECT_EQ(icons_of(main), app_icons) << "the former main window is no longer addressed";
-    HWND later = test_window(L"later");
+    const test_support::TestWindow later_window = test_window(L"later");
+    HWND later = later_window.window;
     context.seams.window_created("appicon-later", later);
     EXPECT_EQ(icons_of(later), hostless);
     ASSERT_NO_FATAL_FAILURE(appicon(""));
@@ -114,8 +113,6 @@ TEST(Appicon, SetsResetsAndReachesTheRightWindows) {
 
     windows::registry().extract("appicon-other");
     context.facts.no_main_window = false;
-    for (HWND window : {main, other, later})
-        DestroyWindow(window);
 }
 
 } // namespace

@@ -3,11 +3,10 @@
 // (from where the stream stands, as the runtime reads it) and reported: all of
 // it in hex up to 4096 bytes, else its first and last 32 bytes, so a test can
 // check a small file byte for byte and a benchmark can read a large one.
-#include "standin_web_resource.h"
-
 #include "line_protocol.h"
 #include "standin_args.h"
 #include "standin_objects.h"
+#include "verbs/verb_table.h"
 
 #include <algorithm>
 #include <map>
@@ -197,24 +196,27 @@ std::vector<std::string> response_fields(ICoreWebView2WebResourceResponse* respo
     return fields;
 }
 
-} // namespace
-
-void raise_resource_request(
-    WebviewImpl* webview,
-    const std::vector<com_ptr<ICoreWebView2WebResourceRequestedEventHandler>>& handlers,
-    const std::vector<std::optional<std::string>>& line) {
+// "resource-request <uri> [<range header>]": WebResourceRequested, then the
+// response the handlers set once every deferral they took completed.
+void raise_resource_request(WebviewImpl& webview, const Fields& line) {
     auto headers = make_com<RequestHeaders>();
-    if (line.size() > 3 && line[3]) headers->SetHeader(L"Range", to_utf16(*line[3]).c_str());
-    const std::wstring uri = line.size() > 2 && line[2] ? to_utf16(*line[2]) : std::wstring();
-    auto args = make_com<ResourceRequestedArgs>(make_com<ResourceRequest>(uri, headers));
-    for (const auto& h : handlers)
-        h->Invoke(webview, args.get());
-    args->on_settled([keep = com_ptr<WebviewImpl>(webview), args, n = handlers.size()] {
-        std::vector<std::string> fields = {"WebResourceRequested", std::to_string(n)};
+    if (const auto range = field_at(line, 3))
+        headers->SetHeader(L"Range", to_utf16(*range).c_str());
+    auto args =
+        make_com<ResourceRequestedArgs>(make_com<ResourceRequest>(text_at(line, 2), headers));
+    const auto hs =
+        webview.handlers<ICoreWebView2WebResourceRequestedEventHandler>("WebResourceRequested");
+    for (const auto& h : hs)
+        h->Invoke(&webview, args.get());
+    args->on_settled([keep = com_ptr<WebviewImpl>(&webview), args, n = hs.size()] {
+        std::vector<std::string> fields;
         for (auto& f : response_fields(args->response()))
             fields.push_back(std::move(f));
-        keep->say("raised", std::move(fields));
+        keep->raised("WebResourceRequested", n, std::move(fields));
     });
 }
 
+const VerbRegistration registration{"resource-request", raise_resource_request};
+
+} // namespace
 } // namespace standin

@@ -1,17 +1,14 @@
-// ContextMenuRequested (ICoreWebView2_11): a right click the test injects at a
-// point of the webview, with what the host answers (put_Handled); and the
-// controller's rasterization scale, which a test sets for the process.
-#include "standin_objects.h"
-
+// "context-menu": ContextMenuRequested (ICoreWebView2_11), a right click the test
+// injects at a point of the webview, with what the host answers (put_Handled).
 #include "line_protocol.h"
 #include "standin_args.h"
+#include "standin_objects.h"
+#include "verbs/verb_table.h"
 
 #include <cstdlib>
 
 namespace standin {
 namespace {
-
-using Fields = std::vector<std::optional<std::string>>;
 
 // The browser's own menu items, target and command selection are not modelled.
 class ContextMenuArgs final : public com_object<ICoreWebView2ContextMenuRequestedEventArgs> {
@@ -64,26 +61,21 @@ class ContextMenuArgs final : public com_object<ICoreWebView2ContextMenuRequeste
     BOOL handled_ = FALSE;
 };
 
-} // namespace
-
-void WebviewImpl::raise_context_menu(const Fields& line) {
+void raise_context_menu(WebviewImpl& webview, const Fields& line) {
     // Without x and y the location cannot be read.
     std::optional<POINT> location;
     if (line.size() > 3 && line[2] && line[3])
         location = POINT{std::strtol(line[2]->c_str(), nullptr, 0),
                          std::strtol(line[3]->c_str(), nullptr, 0)};
-    auto args = make_com<ContextMenuArgs>(subject(), location);
+    auto args = make_com<ContextMenuArgs>(webview.subject(), location);
     const auto hs =
-        events_.handlers<ICoreWebView2ContextMenuRequestedEventHandler>("ContextMenuRequested");
+        webview.handlers<ICoreWebView2ContextMenuRequestedEventHandler>("ContextMenuRequested");
     for (auto& h : hs)
-        h->Invoke(this, args.get());
-    say("raised", {"ContextMenuRequested", std::to_string(hs.size()),
-                   "handled=" + bool_field(args->handled())});
+        h->Invoke(&webview, args.get());
+    webview.raised("ContextMenuRequested", hs.size(), {"handled=" + bool_field(args->handled())});
 }
 
-double initial_rasterization_scale() {
-    const std::string text = env_text("ZELKOR_STANDIN_RASTERIZATION_SCALE");
-    return text.empty() ? 1.0 : std::strtod(text.c_str(), nullptr);
-}
+const VerbRegistration registration{"context-menu", raise_context_menu};
 
+} // namespace
 } // namespace standin

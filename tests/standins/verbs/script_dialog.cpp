@@ -1,19 +1,13 @@
 // ScriptDialogOpening: the injected dialog (kind, message, default text, the
 // page's URI), what the host answers (Accept, put_ResultText, a deferral), and
 // the outcome once the handlers are done.
+#include "line_protocol.h"
 #include "standin_args.h"
 #include "standin_objects.h"
-
-#include "line_protocol.h"
+#include "verbs/verb_table.h"
 
 namespace standin {
 namespace {
-
-using Fields = std::vector<std::optional<std::string>>;
-
-std::wstring text_at(const Fields& line, std::size_t i) {
-    return i < line.size() && line[i] ? to_utf16(*line[i]) : std::wstring();
-}
 
 COREWEBVIEW2_SCRIPT_DIALOG_KIND kind_of(const std::wstring& word) {
     if (word == L"confirm") return COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM;
@@ -73,22 +67,22 @@ class ScriptDialogArgs final : public com_object<ICoreWebView2ScriptDialogOpenin
     std::optional<std::wstring> result_;
 };
 
-} // namespace
-
-void WebviewImpl::raise_script_dialog(const Fields& line) {
-    auto args = make_com<ScriptDialogArgs>(subject(), kind_of(text_at(line, 2)), text_at(line, 3),
-                                           text_at(line, 4), text_at(line, 5));
+void raise_script_dialog(WebviewImpl& webview, const Fields& line) {
+    auto args = make_com<ScriptDialogArgs>(webview.subject(), kind_of(text_at(line, 2)),
+                                           text_at(line, 3), text_at(line, 4), text_at(line, 5));
     const auto hs =
-        events_.handlers<ICoreWebView2ScriptDialogOpeningEventHandler>("ScriptDialogOpening");
+        webview.handlers<ICoreWebView2ScriptDialogOpeningEventHandler>("ScriptDialogOpening");
     for (auto& h : hs)
-        h->Invoke(this, args.get());
-    args->on_settled([self = com_ptr<WebviewImpl>(this), args, n = hs.size()] {
+        h->Invoke(&webview, args.get());
+    args->on_settled([self = com_ptr<WebviewImpl>(&webview), args, n = hs.size()] {
         const auto& result = args->result();
-        self->say("raised",
-                  {"ScriptDialogOpening", std::to_string(n),
-                   "accepted=" + bool_field(args->accepted()),
-                   "result=" + (result ? escape_field(to_utf8(*result)) : std::string("-"))});
+        self->raised("ScriptDialogOpening", n,
+                     {"accepted=" + bool_field(args->accepted()),
+                      "result=" + (result ? escape_field(to_utf8(*result)) : std::string("-"))});
     });
 }
 
+const VerbRegistration registration{"script-dialog", raise_script_dialog};
+
+} // namespace
 } // namespace standin

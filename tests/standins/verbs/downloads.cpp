@@ -1,12 +1,14 @@
-// A download's starting event and its operation. The operation holds what the
-// test (or, in browser mode, the page's real download) drove it to (bytes,
-// total, state, reason), raises BytesReceivedChanged and StateChanged when told,
-// and leaves a file at its result path when it completes, as the runtime does.
-#include "standin_downloads.h"
-
+// A download's starting event and its operation. "download-starting" raises
+// DownloadStarting with a new operation, the webview's latest; "download-progress"
+// and "download-state" drive that one; in browser mode "browser-download-begin"
+// and "browser-download-progress" do the same for the browser's download of a
+// guid. The operation holds what it was driven to (bytes, total, state, reason),
+// raises BytesReceivedChanged and StateChanged when told, and leaves a file at its
+// result path when it completes, as the runtime does.
 #include "line_protocol.h"
 #include "standin_args.h"
 #include "standin_objects.h"
+#include "verbs/verb_table.h"
 
 #include <shlobj.h>
 
@@ -17,18 +19,6 @@
 
 namespace standin {
 namespace {
-
-using Fields = std::vector<std::optional<std::string>>;
-
-std::optional<std::string> field_at(const Fields& line, std::size_t i) {
-    return i < line.size() ? line[i] : std::nullopt;
-}
-
-std::optional<INT64> number_at(const Fields& line, std::size_t i) {
-    const auto text = field_at(line, i);
-    if (!text) return std::nullopt;
-    return std::strtoll(text->c_str(), nullptr, 0);
-}
 
 template <typename T> HRESULT give(T* out, T value) {
     if (!out) return E_POINTER;
@@ -370,25 +360,35 @@ void page_download_begins(
     });
 }
 
+// The host's DownloadStarting handlers of `webview`.
+std::vector<com_ptr<ICoreWebView2DownloadStartingEventHandler>>
+starting_handlers(WebviewImpl& webview) {
+    return webview.handlers<ICoreWebView2DownloadStartingEventHandler>("DownloadStarting");
+}
+
+void download_starting(WebviewImpl& webview, const Fields& line) {
+    start_download(&webview, starting_handlers(webview), line);
+}
+
+void download_progress_or_state(WebviewImpl& webview, const Fields& line) {
+    drive_download(&webview, field_at(line, 1).value_or(""), line);
+}
+
+void browser_download_begin(WebviewImpl& webview, const Fields& line) {
+    page_download_begins(&webview, starting_handlers(webview), line);
+}
+
+void browser_download_progress(WebviewImpl& webview, const Fields& line) {
+    page_progress(&webview, webview.subject() + " " + field_at(line, 2).value_or(""), line);
+}
+
+const VerbRegistration registrations[] = {
+    {"download-starting", download_starting},
+    {"download-progress", download_progress_or_state},
+    {"download-state", download_progress_or_state},
+    {"browser-download-begin", browser_download_begin},
+    {"browser-download-progress", browser_download_progress},
+};
+
 } // namespace
-
-bool is_download_verb(const std::string& verb) {
-    return verb == "download-starting" || verb == "download-progress" || verb == "download-state" ||
-           verb == "browser-download-begin" || verb == "browser-download-progress";
-}
-
-void raise_download(WebviewImpl* webview,
-                    const std::vector<com_ptr<ICoreWebView2DownloadStartingEventHandler>>& handlers,
-                    const Fields& line) {
-    const std::string verb = field_at(line, 1).value_or("");
-    if (verb == "download-starting")
-        start_download(webview, handlers, line);
-    else if (verb == "browser-download-begin")
-        page_download_begins(webview, handlers, line);
-    else if (verb == "browser-download-progress")
-        page_progress(webview, webview->subject() + " " + field_at(line, 2).value_or(""), line);
-    else
-        drive_download(webview, verb, line);
-}
-
 } // namespace standin
