@@ -3,6 +3,7 @@
 #include <set>
 
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "common/dwm_attribute.h"
 #include "webview/detail/backends/shared_environment.h"
 #include "webview/detail/win32_support.h"
@@ -117,11 +118,7 @@ SecCtrlHandler::SecCtrlHandler(std::string window_id, HWND window, bool transpar
 // must not leave the page's request open.
 SecCtrlHandler::~SecCtrlHandler() {
     live_handlers().erase(this);
-    try {
-        popup_.settle();
-    } catch (...) {
-        log_exception("popup request");
-    }
+    guarded("popup request", [&] { popup_.settle(); });
 }
 
 const SecCtrlHandler* SecCtrlHandler::from(const void* handler) {
@@ -131,21 +128,15 @@ const SecCtrlHandler* SecCtrlHandler::from(const void* handler) {
 
 HRESULT STDMETHODCALLTYPE SecCtrlHandler::Invoke(HRESULT result,
                                                  ICoreWebView2Controller* controller) {
-    try {
+    guarded("secondary window set-up", [&] {
         // An id reused by a newer window must not get the old window's browser.
         if (still_current(registry(), window_id_, window_) && SUCCEEDED(result) && controller) {
             set_up(controller);
         } else if (controller) {
             controller->Close();
         }
-    } catch (...) {
-        log_exception("secondary window set-up");
-    }
-    try {
-        popup_.settle();
-    } catch (...) {
-        log_exception("popup request");
-    }
+    });
+    guarded("popup request", [&] { popup_.settle(); });
     return S_OK;
 }
 

@@ -134,18 +134,16 @@ class NewWindowHandler final
     explicit NewWindowHandler(std::string opener) : opener_(std::move(opener)) {}
     HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*,
                                      ICoreWebView2NewWindowRequestedEventArgs* args) override {
-        try {
-            if (!args) return S_OK;
+        guarded("new window requested", [&] {
+            if (!args) return;
             const std::string url = request_url(args);
             if (policy() == kWindowPolicy) {
                 open_popup_window(args, url, opener_);
-                return S_OK;
+                return;
             }
             args->put_Handled(TRUE);
             queries().ask(std::string(kNoWindow), opener_, url, policy());
-        } catch (...) {
-            log_exception("new window requested");
-        }
+        });
         return S_OK;
     }
 
@@ -158,15 +156,13 @@ class PopupTitleHandler final
   public:
     explicit PopupTitleHandler(std::string id) : id_(std::move(id)) {}
     HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown*) override {
-        try {
-            if (!sender) return S_OK;
+        guarded("popup title", [&] {
+            if (!sender) return;
             const std::optional<std::wstring> title =
                 read_co_wstring(sender, &ICoreWebView2::get_DocumentTitle);
             const windows::Record* record = windows::registry().find(id_);
             if (title && !title->empty() && record) SetWindowTextW(record->window, title->c_str());
-        } catch (...) {
-            log_exception("popup title");
-        }
+        });
         return S_OK;
     }
 
