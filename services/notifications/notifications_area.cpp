@@ -6,7 +6,7 @@
 #include "common/utf8.h"
 #include "services/notifications/notify_text.h"
 #include "services/notifications/toast_path.h"
-#include "services/taskbar/app_identity.h"
+#include "services/app_identity/app_identity.h"
 #include "wire/command_table.h"
 
 namespace zelkor::notifications {
@@ -26,10 +26,10 @@ class NotificationsArea final : public host::Area {
     // Toasts are attributed to the process's app id, which a Start-menu
     // shortcut must carry before the first one shows.
     std::wstring toast_identity() {
-        const std::wstring id = taskbar::app_id(context_.facts.app_name);
+        const std::wstring id = app_identity::app_id(context_.facts.app_name);
         check_hr(SetCurrentProcessExplicitAppUserModelID(id.c_str()),
                  "SetCurrentProcessExplicitAppUserModelID");
-        taskbar::ensure_shortcut(context_.facts);
+        app_identity::ensure_shortcut(context_.facts);
         return id;
     }
 

@@ -8,7 +8,7 @@
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
 #include "common/win_handles.h"
-#include "services/taskbar/app_identity.h"
+#include "services/app_identity/app_identity.h"
 #include "services/taskbar/taskbar_plan.h"
 #include "windows/window_state.h"
 #include "wire/command_table.h"
@@ -70,7 +70,7 @@ class TaskbarArea final : public host::Area {
         wire::set_ui_handler(wire::CommandId::progress,
                              [this](wire::CommandArgs& args) { progress(args); });
         context.seams.on_window_created([this](const std::string&, HWND window) {
-            set_window_identity(window, context_.facts);
+            app_identity::set_window_identity(window, context_.facts);
         });
         context.seams.on_started([this] { started(); });
     }
@@ -135,7 +135,7 @@ class TaskbarArea final : public host::Area {
 
     void started() {
         if (context_.facts.settings.app_exe.empty()) return;
-        ensure_shortcut(context_.facts);
+        app_identity::ensure_shortcut(context_.facts);
     }
 
     host::Context& context_;

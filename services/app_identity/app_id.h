@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelkor::taskbar {
+namespace zelkor::app_identity {
 
 // "zelkor." and the title's ASCII letters, digits, '-', '.' and '_' (every other
 // byte is dropped), or "zelkor.app" when none is left.
@@ -34,4 +34,4 @@ WindowIdentity window_identity(std::string_view app_title, std::wstring_view app
 bool shortcut_up_to_date(std::wstring_view raw_path, std::optional<std::wstring_view> stored_id,
                          std::wstring_view target, std::wstring_view app_id);
 
-} // namespace zelkor::taskbar
+} // namespace zelkor::app_identity

@@ -1,4 +1,4 @@
-#include "services/taskbar/app_identity.h"
+#include "services/app_identity/app_identity.h"
 
 #include <objbase.h>
 #include <propsys.h>
@@ -12,7 +12,7 @@
 #include "common/system_library.h"
 #include "common/utf8.h"
 
-namespace zelkor::taskbar {
+namespace zelkor::app_identity {
 namespace {
 
 // The property keys of the app user model (propkey.h's values).
@@ -141,4 +141,4 @@ void ensure_shortcut(const host::AppFacts& facts) {
     write_link(folder, file, target, id);
 }
 
-} // namespace zelkor::taskbar
+} // namespace zelkor::app_identity

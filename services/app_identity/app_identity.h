@@ -9,9 +9,9 @@
 #include <string>
 
 #include "host/context.h"
-#include "services/taskbar/app_id.h"
+#include "services/app_identity/app_id.h"
 
-namespace zelkor::taskbar {
+namespace zelkor::app_identity {
 
 // The facts that identify the app are its title and the app executable.
 
@@ -29,4 +29,4 @@ void ensure_shortcut(const host::AppFacts& facts);
 // The shortcut's path, empty when the Start menu folder is unknown.
 std::wstring shortcut_path(const std::wstring& name);
 
-} // namespace zelkor::taskbar
+} // namespace zelkor::app_identity

@@ -1,10 +1,10 @@
-#include "services/taskbar/app_id.h"
+#include "services/app_identity/app_id.h"
 
 #include <algorithm>
 
 #include "common/utf8.h"
 
-namespace zelkor::taskbar {
+namespace zelkor::app_identity {
 namespace {
 
 constexpr std::wstring_view kIdLead = L"zelkor.";
@@ -43,4 +43,4 @@ bool shortcut_up_to_date(std::wstring_view raw_path, std::optional<std::wstring_
     return same_path && stored_id && *stored_id == app_id;
 }
 
-} // namespace zelkor::taskbar
+} // namespace zelkor::app_identity
