@@ -109,7 +109,7 @@ endfunction()
 # Once every area is declared: the generated lists (the launcher's area list,
 # the table the documentation tests read) and the include fence.
 #   generated/area_list.inc   #includes of the entries and ZELKOR_FEATURE_AREAS(X)
-#   generated/area_table.inc  ZELKOR_AREA_ROW(name, "folder", feature) per area
+#   generated/area_table.inc  ZELKOR_AREA_ROW(name, "folder", feature, "depends") per area
 function(zelkor_write_area_lists)
   set(dir ${CMAKE_BINARY_DIR}/generated)
   zelkor_feature_areas(features)
@@ -131,7 +131,10 @@ function(zelkor_write_area_lists)
     else()
       set(feature false)
     endif()
-    string(APPEND table_text "ZELKOR_AREA_ROW(${name}, \"${folder}\", ${feature})\n")
+    get_property(dependencies GLOBAL PROPERTY ZELKOR_AREA_${name}_DEPENDS)
+    list(JOIN dependencies " " dependency_text)
+    string(APPEND table_text
+           "ZELKOR_AREA_ROW(${name}, \"${folder}\", ${feature}, \"${dependency_text}\")\n")
   endforeach()
   zelkor_write_if_changed(${dir}/area_table.inc "${table_text}")
 

@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 
+#include "tests/support/area_table.h"
+
 namespace zelkor::wire {
 namespace {
 
@@ -595,22 +597,10 @@ std::string source_text(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Every area as its zelkor_area declaration gives it (generated at configure).
-struct AreaRow {
-    std::string_view name;
-    std::string_view folder;
-    bool feature;
-};
-#define ZELKOR_AREA_ROW(name, folder, feature) {#name, folder, feature},
-constexpr AreaRow kAreaRows[] = {
-#include "area_table.inc"
-};
-#undef ZELKOR_AREA_ROW
-
 // The folders of the feature areas.
 std::vector<std::string> feature_areas() {
     std::vector<std::string> areas;
-    for (const AreaRow& row : kAreaRows)
+    for (const test_support::AreaRow& row : test_support::kAreaRows)
         if (row.feature) areas.emplace_back(row.folder);
     return areas;
 }
