@@ -16,6 +16,7 @@
 #include "services/queries/query_text.h"
 #include "wire/command_table.h"
 #include "wire/pipe_transport.h"
+#include "wire/query_keys.h"
 #include "windows/screens_win.h"
 #include "windows/window_state.h"
 
@@ -170,39 +171,39 @@ std::string item_in_window_answer(std::string_view text) {
 
 // The clipboard is read with the owner window, by the reads GET keeps.
 std::string answer(std::string_view key, clipboard::ClipboardReads& clipboard, HWND owner) {
-    const Query query = query_of(key);
+    const wire::Query query = wire::query_of(key);
     switch (query.kind) {
-    case QueryKind::windows:
+    case wire::QueryKind::windows:
         return windows_answer();
-    case QueryKind::main_state:
+    case wire::QueryKind::main_state:
         return window_state_answer("main");
-    case QueryKind::window_state:
+    case wire::QueryKind::window_state:
         return window_state_answer(query.argument);
-    case QueryKind::clipboard:
+    case wire::QueryKind::clipboard:
         return clipboard.answer(owner, false);
-    case QueryKind::clipboard_count:
+    case wire::QueryKind::clipboard_count:
         return clipboard.answer(owner, true);
-    case QueryKind::main_mouse:
+    case wire::QueryKind::main_mouse:
         return mouse_answer("main");
-    case QueryKind::window_mouse:
+    case wire::QueryKind::window_mouse:
         return mouse_answer(query.argument);
-    case QueryKind::screens:
+    case wire::QueryKind::screens:
         return windows::screens_json_now();
-    case QueryKind::fgscreen:
+    case wire::QueryKind::fgscreen:
         return fgscreen_answer();
-    case QueryKind::idle:
+    case wire::QueryKind::idle:
         return idle_answer();
-    case QueryKind::battery:
+    case wire::QueryKind::battery:
         return battery_answer();
-    case QueryKind::frontmost:
+    case wire::QueryKind::frontmost:
         return frontmost_answer();
-    case QueryKind::traypos:
+    case wire::QueryKind::traypos:
         return traypos_answer();
-    case QueryKind::item_anywhere:
+    case wire::QueryKind::item_anywhere:
         return item_answer(query.argument, std::nullopt);
-    case QueryKind::item_in_window:
+    case wire::QueryKind::item_in_window:
         return item_in_window_answer(query.argument);
-    case QueryKind::unknown:
+    case wire::QueryKind::unknown:
         break;
     }
     return "null";

@@ -9,31 +9,6 @@ namespace {
 
 using windows::round_to_int;
 
-struct KeyRow {
-    std::string_view text;
-    bool prefix;
-    QueryKind kind;
-};
-
-// Matching order: the first row that fits wins.
-constexpr KeyRow kKeys[] = {
-    {"windows", false, QueryKind::windows},
-    {"win", false, QueryKind::main_state},
-    {"win:", true, QueryKind::window_state},
-    {"clipboard", false, QueryKind::clipboard},
-    {"clipboard:count", false, QueryKind::clipboard_count},
-    {"mouse", false, QueryKind::main_mouse},
-    {"mouse:", true, QueryKind::window_mouse},
-    {"screens", false, QueryKind::screens},
-    {"fgscreen", false, QueryKind::fgscreen},
-    {"idle", false, QueryKind::idle},
-    {"battery", false, QueryKind::battery},
-    {"frontmost", false, QueryKind::frontmost},
-    {"traypos", false, QueryKind::traypos},
-    {"item:", true, QueryKind::item_anywhere},
-    {"item@", true, QueryKind::item_in_window},
-};
-
 const char* boolean(bool value) {
     return value ? "true" : "false";
 }
@@ -43,14 +18,6 @@ long rounded(double value) {
 }
 
 } // namespace
-
-Query query_of(std::string_view key) {
-    for (const KeyRow& row : kKeys) {
-        if (row.prefix ? key.starts_with(row.text) : key == row.text)
-            return {row.kind, key.substr(row.text.size())};
-    }
-    return {};
-}
 
 std::string windows_json(bool has_main, std::span<const std::string> ids) {
     std::string out = "[";

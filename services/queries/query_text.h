@@ -1,5 +1,5 @@
-// The GET keys and the answer texts: which key asks what, and the JSON each
-// query prints from the numbers the platform side gathered. Plain code; the
+// The GET answer texts: the JSON each query prints from the numbers the
+// platform side gathered (the keys are wire/query_keys.h's). Plain code; the
 // Win32 reads live in queries.cpp. UI thread.
 #pragma once
 
@@ -20,33 +20,6 @@ using windows::Point;
 using windows::Rect;
 using windows::Screen;
 using windows::Size;
-
-enum class QueryKind {
-    windows,
-    main_state,
-    window_state,
-    clipboard,
-    clipboard_count,
-    main_mouse,
-    window_mouse,
-    screens,
-    fgscreen,
-    idle,
-    battery,
-    frontmost,
-    traypos,
-    item_anywhere,
-    item_in_window,
-    unknown,
-};
-
-struct Query {
-    QueryKind kind = QueryKind::unknown;
-    std::string_view argument; // what follows a prefix key ("win:", "item@", ...)
-};
-
-// The first key of the table the text matches; `unknown` when none does.
-Query query_of(std::string_view key);
 
 // The JSON array of window ids: "main" first when there is a main window.
 std::string windows_json(bool has_main, std::span<const std::string> ids);
