@@ -5,6 +5,7 @@
 #include "windows/window_events_win.h"
 #include "windows/window_ops_win.h"
 #include "windows/window_procs.h"
+#include "windows/window_queries.h"
 #include "windows/window_state.h"
 #include "wire/command_table.h"
 #include "common/diagnostics.h"
@@ -71,6 +72,7 @@ std::unique_ptr<host::Area> install(host::Context& context) {
     wire::set_ui_handler(CommandId::title_at, title_at_handler);
     wire::set_ui_handler(CommandId::size, size_handler);
     wire::set_ui_handler(CommandId::size_at, size_handler);
+    answer_window_queries(windows);
     return area;
 }
 

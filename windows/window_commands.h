@@ -1,6 +1,7 @@
 // The windows area: secondary windows, window operations, state events and
-// the window procedures' timers, and its wire commands WINOPEN, WINCLOSE,
-// WINOP, TITLE, TITLE@, SIZE and SIZE@. UI thread.
+// the window procedures' timers, its wire commands WINOPEN, WINCLOSE,
+// WINOP, TITLE, TITLE@, SIZE and SIZE@, and the GET keys of windows and
+// screens (window_queries.h). UI thread.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 // The menus area: menu bars of every window (app-wide and per-window blocks,
-// MENURESET@, MENUUPD), their commands, and accelerators from the page. The
-// tray and context-menu areas build on menu_operations.h.
+// MENURESET@, MENUUPD), their commands, accelerators from the page, and the
+// GET keys of a menu item's state ("item:", "item@"). The tray and
+// context-menu areas build on menu_operations.h.
 #pragma once
 
 #include <memory>

@@ -5,16 +5,34 @@
 #include "common/ui_thread.h"
 #include "host/webview_slots.h"
 #include "menus/bars/accelerators.h"
+#include "menus/bars/item_query.h"
 #include "menus/bars/menu_bars.h"
 #include "menus/kit/menu_operations.h"
 #include "wire/command_table.h"
 #include "wire/dispatcher.h"
+#include "wire/query_keys.h"
+#include "windows/window_state.h"
 
 namespace zelkor::menus {
 namespace {
 
 using wire::CommandArgs;
 using wire::CommandId;
+
+// GET "item:" and "item@": the first live entry of the item id in any menu
+// bar, tray or context menu, or in the window's menu bar.
+std::string item_answer(std::string_view item_id, std::optional<HWND> window) {
+    const auto entries = item_commands().entries_of(item_id, window);
+    if (entries.empty()) return item_json(std::nullopt);
+    const MenuCommandEntry& entry = *entries.front();
+    return item_json(ItemState{entry.label, entry.checked, entry.enabled});
+}
+
+std::string item_in_window_answer(std::string_view text) {
+    const ItemAddress address = item_address_of(text);
+    const HWND window = windows::window_of_id(address.window_id);
+    return item_answer(address.item_id, window ? std::optional(window) : std::nullopt);
+}
 
 class MenusArea final : public host::Area {
   public:
@@ -41,6 +59,10 @@ class MenusArea final : public host::Area {
             if (ready.controller)
                 accelerators_[ready.window_id] = attach_accelerators(ready, facts_.settings.debug);
         });
+        wire::set_query_answer(wire::QueryKind::item_anywhere, [](std::string_view item_id) {
+            return item_answer(item_id, std::nullopt);
+        });
+        wire::set_query_answer(wire::QueryKind::item_in_window, item_in_window_answer);
     }
 
   private:

@@ -5,8 +5,11 @@
 #include "common/ui_thread.h"
 #include "menus/kit/menu_operations.h"
 #include "menus/tray/tray_icon.h"
+#include "menus/tray/tray_position.h"
+#include "windows/screens_win.h"
 #include "wire/command_table.h"
 #include "wire/dispatcher.h"
+#include "wire/query_keys.h"
 
 namespace zelkor::tray {
 namespace {
@@ -14,13 +17,16 @@ namespace {
 using wire::CommandArgs;
 using wire::CommandId;
 
-class TrayArea;
-
-// The installed tray, for GET traypos (the queries area asks icon_rect()).
-// Set while the area list holds the area; UI thread.
-TrayArea*& installed() {
-    static TrayArea* area = nullptr;
-    return area;
+// GET traypos: "null" while no icon is shown.
+std::string traypos_answer(const std::optional<RECT>& shown) {
+    if (!shown) return "null";
+    const RECT rect = *shown;
+    const auto screens = windows::enumerate_screens();
+    const POINT top_left{rect.left, rect.top};
+    const auto index = windows::screen_of_monitor(
+        screens,
+        reinterpret_cast<std::uintptr_t>(MonitorFromPoint(top_left, MONITOR_DEFAULTTONEAREST)));
+    return tray_rect_json(windows::rect_of(rect), index ? &screens[*index] : nullptr);
 }
 
 class TrayArea final : public host::Area {
@@ -39,13 +45,9 @@ class TrayArea final : public host::Area {
         });
         context.seams.on_shutdown([this] { icon_.remove_at_exit(); });
         serve_notifications(context.seams, icon_);
-        installed() = this;
+        wire::set_query_answer(wire::QueryKind::traypos,
+                               [this](std::string_view) { return traypos_answer(icon_.rect()); });
     }
-    ~TrayArea() override {
-        if (installed() == this) installed() = nullptr;
-    }
-
-    const TrayIcon& icon() const { return icon_; }
 
   private:
     void begin_block(const CommandArgs& args) {
@@ -68,11 +70,6 @@ class TrayArea final : public host::Area {
 };
 
 } // namespace
-
-std::optional<RECT> icon_rect() {
-    const TrayArea* area = installed();
-    return area ? area->icon().rect() : std::nullopt;
-}
 
 std::unique_ptr<host::Area> install(host::Context& context) {
     return std::make_unique<TrayArea>(context);

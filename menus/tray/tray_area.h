@@ -1,7 +1,7 @@
 // The tray area: the TRAYBEGIN ... TRAYEND block (read on the pipe reader
 // thread, applied on the UI thread), TRAYREMOVE, the icon's callbacks on the
-// owner window, the balloons notifications ask for, and the icon's removal
-// at exit.
+// owner window, the balloons notifications ask for, the icon's removal at
+// exit, and GET traypos (the icon's rectangle).
 #pragma once
 
 #include <memory>

@@ -82,8 +82,4 @@ class TrayIcon {
 // with the icon; the icon outlives the seams' events.
 void serve_notifications(host::Seams& seams, TrayIcon& icon);
 
-// The installed tray's icon rectangle on the screen; nothing while no icon is
-// shown or no tray is installed.
-std::optional<RECT> icon_rect();
-
 } // namespace zelkor::tray

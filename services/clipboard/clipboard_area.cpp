@@ -1,5 +1,6 @@
 #include "services/clipboard/clipboard_area.h"
 
+#include "services/clipboard/clipboard_read.h"
 #include "services/clipboard/clipboard_text.h"
 #include "services/clipboard/clipboard_write.h"
 #include "common/diagnostics.h"
@@ -7,6 +8,7 @@
 #include "common/ui_ids.h"
 #include "wire/command_table.h"
 #include "wire/pipe_transport.h"
+#include "wire/query_keys.h"
 
 namespace zelkor::clipboard {
 namespace {
@@ -19,6 +21,10 @@ class ClipboardArea final : public host::Area {
         wire::set_ui_handler(wire::CommandId::clipwatch,
                              [this](wire::CommandArgs& args) { watch(args); });
         context.seams.on_timer(kClipboardPollTimer, [this](HWND) { poll(); });
+        wire::set_query_answer(wire::QueryKind::clipboard,
+                               [this](std::string_view) { return reads_.answer(owner(), false); });
+        wire::set_query_answer(wire::QueryKind::clipboard_count,
+                               [this](std::string_view) { return reads_.answer(owner(), true); });
     }
 
   private:
@@ -51,6 +57,8 @@ class ClipboardArea final : public host::Area {
     // The sequence number this process's last write left; 0 before any.
     std::uint32_t own_write_ = 0;
     Watch watch_;
+    // GET's reads, with the PNG of the last image they answered.
+    ClipboardReads reads_;
 };
 
 } // namespace

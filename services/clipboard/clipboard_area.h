@@ -1,5 +1,6 @@
-// The clipboard area: CLIPWRITE and CLIPWATCH, and the poll timer on the owner
-// window, which also owns what this process puts on the clipboard. UI thread.
+// The clipboard area: CLIPWRITE and CLIPWATCH, the poll timer on the owner
+// window, which also owns what this process puts on the clipboard, and the
+// GET keys "clipboard" and "clipboard:count". UI thread.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
-// The queries area: GET, answered on the UI thread from the windows, screens,
-// clipboard, menus and tray as they stand, and from the system's input, power
-// and process facts.
+// The queries area: GET, answered on the UI thread by the answer of the key
+// (wire/query_keys.h), which the area owning what the key asks about
+// registered; this area answers the system's input, power and process facts
+// ("idle", "battery", "frontmost") itself.
 #pragma once
 
 #include <memory>

@@ -7,143 +7,11 @@
 namespace zelkor::queries {
 namespace {
 
-using windows::round_to_int;
-
-struct KeyRow {
-    std::string_view text;
-    bool prefix;
-    QueryKind kind;
-};
-
-// Matching order: the first row that fits wins.
-constexpr KeyRow kKeys[] = {
-    {"windows", false, QueryKind::windows},
-    {"win", false, QueryKind::main_state},
-    {"win:", true, QueryKind::window_state},
-    {"clipboard", false, QueryKind::clipboard},
-    {"clipboard:count", false, QueryKind::clipboard_count},
-    {"mouse", false, QueryKind::main_mouse},
-    {"mouse:", true, QueryKind::window_mouse},
-    {"screens", false, QueryKind::screens},
-    {"fgscreen", false, QueryKind::fgscreen},
-    {"idle", false, QueryKind::idle},
-    {"battery", false, QueryKind::battery},
-    {"frontmost", false, QueryKind::frontmost},
-    {"traypos", false, QueryKind::traypos},
-    {"item:", true, QueryKind::item_anywhere},
-    {"item@", true, QueryKind::item_in_window},
-};
-
 const char* boolean(bool value) {
     return value ? "true" : "false";
 }
 
-long rounded(double value) {
-    return round_to_int(value);
-}
-
 } // namespace
-
-Query query_of(std::string_view key) {
-    for (const KeyRow& row : kKeys) {
-        if (row.prefix ? key.starts_with(row.text) : key == row.text)
-            return {row.kind, key.substr(row.text.size())};
-    }
-    return {};
-}
-
-std::string windows_json(bool has_main, std::span<const std::string> ids) {
-    std::string out = "[";
-    if (has_main) out += "\"main\"";
-    for (const std::string& id : ids) {
-        if (out.size() > 1) out += ',';
-        out += json_string(id);
-    }
-    return out + "]";
-}
-
-std::optional<std::size_t> exact_screen(std::span<const Screen> screens, std::uintptr_t monitor) {
-    for (std::size_t i = 0; i < screens.size(); ++i)
-        if (screens[i].monitor == monitor) return i;
-    return std::nullopt;
-}
-
-std::string window_state_json(const WindowFacts& f) {
-    const double s = f.scale > 0 ? f.scale : 1.0;
-    const Screen* screen = f.screen_index && *f.screen_index < f.screens.size()
-                               ? &f.screens[*f.screen_index]
-                               : nullptr;
-    long x = rounded(f.outer.left / s);
-    long y = rounded(f.outer.top / s);
-    long local_x = 0, local_y = 0, pixel_x = 0, pixel_y = 0;
-    if (screen) {
-        const Point logical = windows::pixel_to_logical(*screen, f.outer.left, f.outer.top);
-        x = logical.x;
-        y = logical.y;
-        pixel_x = f.outer.left - screen->pixels.left;
-        pixel_y = f.outer.top - screen->pixels.top;
-        local_x = rounded(pixel_x / screen->scale);
-        local_y = rounded(pixel_y / screen->scale);
-    }
-    std::string controls = "[]";
-    if (f.system_menu) {
-        controls = "[\"close\"";
-        if (f.minimize_box) controls += ",\"minimize\"";
-        if (f.maximize_box) controls += ",\"maximize\"";
-        controls += "]";
-    }
-    char text[1280];
-    std::snprintf(
-        text, sizeof text,
-        "{\"x\":%ld,\"y\":%ld,\"width\":%ld,\"height\":%ld,\"outer\":{\"width\":%ld,\"height\":%ld}"
-        ","
-        "\"fullscreen\":%s,\"minimized\":%s,\"visible\":%s,\"focused\":%s,\"alwaysOnTop\":%s,"
-        "\"resizable\":%s,\"clickThrough\":%s,\"level\":\"%.*s\",\"allSpaces\":false,"
-        "\"chrome\":{\"frame\":%s,\"windowControls\":%s,\"transparent\":false,\"vibrancy\":null,"
-        "\"squareCorners\":%s,\"acceptsFirstMouse\":true},"
-        "\"screen\":{\"width\":%ld,\"height\":%ld,\"scale\":%.2f},\"screenId\":%d,"
-        "\"local\":{\"x\":%ld,\"y\":%ld},\"pixels\":{\"x\":%ld,\"y\":%ld,\"width\":%ld,\"height\":%"
-        "ld}}",
-        x, y, rounded(f.client.width / s), rounded(f.client.height / s),
-        rounded(f.outer.width() / s), rounded(f.outer.height() / s), boolean(f.fullscreen),
-        boolean(f.minimized), boolean(f.visible), boolean(f.focused), boolean(f.always_on_top),
-        boolean(f.resizable), boolean(f.click_through), static_cast<int>(f.level.size()),
-        f.level.data(), boolean(f.frame), controls.c_str(), boolean(f.square_corners),
-        rounded(f.monitor.width() / s), rounded(f.monitor.height() / s), f.monitor_scale,
-        screen ? static_cast<int>(*f.screen_index) : 0, local_x, local_y, pixel_x, pixel_y,
-        static_cast<long>(f.client.width), static_cast<long>(f.client.height));
-    return text;
-}
-
-ScreenPoint logical_on(const Screen* screen, Point pixels) {
-    if (!screen) return {pixels, 1.0};
-    return {windows::pixel_to_logical(*screen, pixels.x, pixels.y), screen->scale};
-}
-
-std::string mouse_json(const MouseFacts& f) {
-    const Screen* screen = f.screen_index && *f.screen_index < f.screens.size()
-                               ? &f.screens[*f.screen_index]
-                               : nullptr;
-    const ScreenPoint at = logical_on(screen, f.cursor);
-    const double s = f.window_scale > 0 ? f.window_scale : 1.0;
-    const bool inside = f.client.x >= 0 && f.client.x < f.client_size.width && f.client.y >= 0 &&
-                        f.client.y < f.client_size.height;
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "{\"x\":%ld,\"y\":%ld,\"window\":{\"x\":%ld,\"y\":%ld,\"inside\":%s},"
-                  "\"screen\":{\"id\":%d,\"x\":%ld,\"y\":%ld,\"width\":%ld,\"height\":%ld,"
-                  "\"scale\":%.2f}}",
-                  static_cast<long>(at.logical.x), static_cast<long>(at.logical.y),
-                  rounded(f.client.x / s), rounded(f.client.y / s), boolean(inside),
-                  screen ? static_cast<int>(*f.screen_index) : 0, screen ? long{screen->x} : 0L,
-                  screen ? long{screen->y} : 0L, screen ? long{screen->width} : 0L,
-                  screen ? long{screen->height} : 0L, at.scale);
-    return text;
-}
-
-std::string fgscreen_text(std::optional<std::size_t> index) {
-    return index ? std::to_string(*index) : "null";
-}
 
 std::string idle_json(std::uint32_t now_tick, std::uint32_t last_input_tick) {
     // Unsigned arithmetic keeps the difference right across the 49.7-day wrap.
@@ -175,28 +43,6 @@ std::string frontmost_name(std::string_view image_path) {
 std::string frontmost_json(const std::optional<std::string>& name, std::uint32_t pid) {
     return "{\"name\":" + (name ? json_string(*name) : std::string("null")) +
            ",\"bundleId\":null,\"pid\":" + std::to_string(pid) + "}";
-}
-
-std::string tray_rect_json(const Rect& pixels, const Screen* screen) {
-    const ScreenPoint at = logical_on(screen, {pixels.left, pixels.top});
-    char text[160];
-    std::snprintf(text, sizeof text, "{\"x\":%ld,\"y\":%ld,\"width\":%ld,\"height\":%ld}",
-                  static_cast<long>(at.logical.x), static_cast<long>(at.logical.y),
-                  rounded(pixels.width() / at.scale), rounded(pixels.height() / at.scale));
-    return text;
-}
-
-ItemAddress item_address_of(std::string_view text) {
-    const auto colon = text.find(':');
-    if (colon == std::string_view::npos) return {text, {}};
-    return {text.substr(0, colon), text.substr(colon + 1)};
-}
-
-std::string item_json(const std::optional<ItemState>& item) {
-    if (!item) return "{\"exists\":false}";
-    return "{\"exists\":true,\"label\":" + json_string(item->label) +
-           ",\"checked\":" + boolean(item->checked) + ",\"enabled\":" + boolean(item->enabled) +
-           "}";
 }
 
 } // namespace zelkor::queries

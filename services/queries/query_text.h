@@ -1,105 +1,14 @@
-// The GET keys and the answer texts: which key asks what, and the JSON each
-// query prints from the numbers the platform side gathered. Plain code; the
-// Win32 reads live in queries.cpp. UI thread.
+// The answer texts of the GET keys this area answers itself ("idle",
+// "battery", "frontmost"): the JSON each prints from the numbers the platform
+// side gathered. Plain code; the Win32 reads live in queries.cpp. UI thread.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "windows/screens.h"
-#include "windows/window_geometry.h"
 
 namespace zelkor::queries {
-
-using windows::Point;
-using windows::Rect;
-using windows::Screen;
-using windows::Size;
-
-enum class QueryKind {
-    windows,
-    main_state,
-    window_state,
-    clipboard,
-    clipboard_count,
-    main_mouse,
-    window_mouse,
-    screens,
-    fgscreen,
-    idle,
-    battery,
-    frontmost,
-    traypos,
-    item_anywhere,
-    item_in_window,
-    unknown,
-};
-
-struct Query {
-    QueryKind kind = QueryKind::unknown;
-    std::string_view argument; // what follows a prefix key ("win:", "item@", ...)
-};
-
-// The first key of the table the text matches; `unknown` when none does.
-Query query_of(std::string_view key);
-
-// The JSON array of window ids: "main" first when there is a main window.
-std::string windows_json(bool has_main, std::span<const std::string> ids);
-
-// What the window state is printed from, as the platform reads it.
-struct WindowFacts {
-    Rect outer;       // GetWindowRect, pixels
-    Size client;      // GetClientRect, pixels
-    double scale = 1; // the window's scale
-    Rect monitor;     // rcMonitor of the window's nearest monitor
-    double monitor_scale = 1;
-    std::optional<std::size_t> screen_index; // the window's screen in `screens`
-    std::span<const Screen> screens;
-    bool fullscreen = false;
-    bool minimized = false;
-    bool visible = false;
-    bool focused = false;
-    bool always_on_top = false;
-    bool resizable = false;
-    bool click_through = false;
-    std::string_view level = "normal"; // one of the stored level words
-    bool frame = true;
-    bool system_menu = false;
-    bool minimize_box = false;
-    bool maximize_box = false;
-    bool square_corners = false;
-};
-
-// The screen whose monitor is exactly `monitor`; nothing otherwise.
-std::optional<std::size_t> exact_screen(std::span<const Screen> screens, std::uintptr_t monitor);
-
-std::string window_state_json(const WindowFacts& facts);
-
-// The cursor's screen (nothing when there is none) and the conversion of a
-// pixel point on it to logical coordinates.
-struct ScreenPoint {
-    Point logical;
-    double scale = 1;
-};
-ScreenPoint logical_on(const Screen* screen, Point pixels);
-
-struct MouseFacts {
-    Point cursor; // pixels
-    Point client; // the cursor in the window's client pixels
-    Size client_size;
-    double window_scale = 1;
-    std::optional<std::size_t> screen_index;
-    std::span<const Screen> screens;
-};
-std::string mouse_json(const MouseFacts& facts);
-
-// The index as a bare number, "null" without screens.
-std::string fgscreen_text(std::optional<std::size_t> index);
 
 std::string idle_json(std::uint32_t now_tick, std::uint32_t last_input_tick);
 
@@ -115,23 +24,5 @@ std::string battery_json(const PowerStatus& status);
 // The image path's file name, cut at its last ".exe" (exactly that case).
 std::string frontmost_name(std::string_view image_path);
 std::string frontmost_json(const std::optional<std::string>& name, std::uint32_t pid);
-
-// The tray icon's pixel rectangle in logical coordinates on `screen` (scale 1
-// without one).
-std::string tray_rect_json(const Rect& pixels, const Screen* screen);
-
-// "item@" text: window id up to the first ":", item id after it.
-struct ItemAddress {
-    std::string_view window_id;
-    std::string_view item_id;
-};
-ItemAddress item_address_of(std::string_view text);
-
-struct ItemState {
-    std::string label;
-    bool checked = false;
-    bool enabled = true;
-};
-std::string item_json(const std::optional<ItemState>& item);
 
 } // namespace zelkor::queries

@@ -1,5 +1,6 @@
-// Every command row is handled once start-up has installed the areas, and the
-// generated area list keeps the order the areas' declarations give.
+// Every command row is handled and every GET key answered once start-up has
+// installed the areas, and the generated area list keeps the order the areas'
+// declarations give.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "tests/support/installed_areas.h"
 #include "wire/command_table.h"
 #include "wire/dispatcher.h"
+#include "wire/query_keys.h"
 
 namespace {
 
@@ -26,6 +28,14 @@ TEST(AreaList, EveryRowHasAHandler) {
     for (const wire::CommandRow& row : wire::command_table())
         if (!has_handler(row.id)) missing += " [" + std::string(row.patterns[0].text) + "]";
     EXPECT_TRUE(missing.empty()) << "rows nobody handles:" << missing;
+}
+
+TEST(AreaList, EveryQueryKeyHasAnAnswer) {
+    test_support::installed_areas();
+    std::string missing;
+    for (const wire::QueryKey& key : wire::query_keys())
+        if (!wire::query_answer_of(key.kind)) missing += " [" + std::string(key.text) + "]";
+    EXPECT_TRUE(missing.empty()) << "GET keys nobody answers:" << missing;
 }
 
 // Where areas meet one browser, the windows area sets the page background,
