@@ -1,5 +1,5 @@
-// The architecture document's library table says what the areas'
-// declarations say.
+// The areas' declarations keep the house's shape, and the architecture
+// document's library table says what the declarations say.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,21 @@ namespace {
 
 using test_support::AreaRow;
 using test_support::kAreaRows;
+
+// Features stand on the kits and the lower layers; among the features only
+// the windows and the page bridge are floors others stand on. A feature that
+// needs another's state asks through a seam.
+TEST(AreaTable, FeaturesStandOnKitsWindowsAndTheBridgeOnly) {
+    for (const AreaRow& row : kAreaRows) {
+        if (!row.feature) continue;
+        for (const std::string& name : test_support::depends_of(row)) {
+            const AreaRow* under = test_support::area_named(name);
+            ASSERT_NE(under, nullptr) << row.name << " depends on " << name << ", no area";
+            const bool floor = !under->feature || name == "windows" || name == "bridge";
+            EXPECT_TRUE(floor) << "feature " << row.name << " stands on feature " << name;
+        }
+    }
+}
 
 std::string source_root() {
     std::string path = __FILE__;
