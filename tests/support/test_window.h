@@ -101,4 +101,17 @@ struct TestWindow {
 
 static_assert(!std::is_copy_constructible_v<TestWindow>);
 
+// A hidden owner window that lives as long as the process, as the launcher's
+// owner window does; one per class name.
+inline HWND process_owner_window(const wchar_t* class_name, const wchar_t* caption) {
+    return (new TestWindow({.class_name = class_name,
+                            .caption = caption,
+                            .style = 0,
+                            .left = 0,
+                            .top = 0,
+                            .width = 0,
+                            .height = 0}))
+        ->window;
+}
+
 } // namespace test_support

@@ -20,15 +20,8 @@ using namespace zelkor;
 using zelkor::menus::MenuItem;
 
 HWND owner_window() {
-    // Lives as long as the process, as the launcher's owner window does.
-    static const auto* owner = new test_support::TestWindow({.class_name = L"ZelkorTrayTest",
-                                                             .caption = L"tray owner",
-                                                             .style = 0,
-                                                             .left = 0,
-                                                             .top = 0,
-                                                             .width = 0,
-                                                             .height = 0});
-    return owner->window;
+    static const HWND owner = test_support::process_owner_window(L"ZelkorTrayTest", L"tray owner");
+    return owner;
 }
 
 host::Context& tray_context() {

@@ -17,15 +17,9 @@ namespace {
 using namespace zelkor;
 
 HWND owner_window() {
-    // Lives as long as the process, as the launcher's owner window does.
-    static const auto* owner = new test_support::TestWindow({.class_name = L"ZelkorNotifyTest",
-                                                             .caption = L"notify owner",
-                                                             .style = 0,
-                                                             .left = 0,
-                                                             .top = 0,
-                                                             .width = 0,
-                                                             .height = 0});
-    return owner->window;
+    static const HWND owner =
+        test_support::process_owner_window(L"ZelkorNotifyTest", L"notify owner");
+    return owner;
 }
 
 void remove_tray_icon(tray::TrayIcon& icon) {
