@@ -47,11 +47,9 @@ void Seams::webview_gone(const std::string& id) const {
 std::optional<LRESULT> Seams::filter_message(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam) const {
     for (const auto& filter : filters_) {
-        try {
-            if (auto answer = filter(window, message, wparam, lparam)) return answer;
-        } catch (...) {
-            log_exception("message filter");
-        }
+        std::optional<LRESULT> answer;
+        guarded("message filter", [&] { answer = filter(window, message, wparam, lparam); });
+        if (answer) return answer;
     }
     return std::nullopt;
 }

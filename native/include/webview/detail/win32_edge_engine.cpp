@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "common/ui_ids.h"
 #include "common/ui_thread.h"
 #include "webview/api.h"
@@ -96,13 +97,11 @@ void win32_edge_engine::teardown(bool run_queued) noexcept {
     }
     // Closures already queued still run, while the message window exists.
     if (run_queued && owns_window_ && message_window_.load()) {
-        try {
+        zelkor::guarded("running the queued closures at teardown", [&] {
             auto done = std::make_shared<bool>(false);
             dispatch([done] { *done = true; });
             pump_messages_while([done] { return !*done; });
-        } catch (...) {
-            zelkor::log_exception("running the queued closures at teardown");
-        }
+        });
     }
     if (HWND mw = message_window_.exchange(nullptr)) {
         make_plain_window(mw);
@@ -417,7 +416,7 @@ LRESULT win32_edge_engine::on_window_message(HWND hwnd, UINT msg, WPARAM wp, LPA
 
 LRESULT CALLBACK win32_edge_engine::widget_proc(HWND hwnd, UINT msg, WPARAM wp,
                                                 LPARAM lp) noexcept {
-    try {
+    zelkor::guarded("handling a browser widget message", [&] {
         if (msg == WM_NCCREATE) {
             bind_host(hwnd, lp);
         } else if (auto* host = host_of(hwnd)) {
@@ -427,9 +426,7 @@ LRESULT CALLBACK win32_edge_engine::widget_proc(HWND hwnd, UINT msg, WPARAM wp,
                 host->resize_controller();
             }
         }
-    } catch (...) {
-        zelkor::log_exception("handling a browser widget message");
-    }
+    });
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 

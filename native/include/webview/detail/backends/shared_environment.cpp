@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "common/env_settings_win.h"
 #include "webview/detail/backends/runtime_discovery.h"
 
@@ -17,11 +18,9 @@ class shared_environment::created_handler final
         : owner_(std::move(owner)) {}
 
     HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, ICoreWebView2Environment* env) override {
-        try {
+        zelkor::guarded("completing the shared WebView2 environment", [&] {
             if (shared_environment* owner = *owner_) owner->on_created(result, env);
-        } catch (...) {
-            zelkor::log_exception("completing the shared WebView2 environment");
-        }
+        });
         return S_OK;
     }
 

@@ -2,6 +2,7 @@
 
 #include "common/co_string.h"
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "webview/detail/backends/runtime_discovery.h"
 #include "webview/detail/page_messages.h"
 #include "common/utf8.h"
@@ -85,14 +86,14 @@ HRESULT STDMETHODCALLTYPE webview2_com_handler::Invoke(HRESULT result,
 
 HRESULT STDMETHODCALLTYPE
 webview2_com_handler::Invoke(ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-    try {
-        if (!on_message_ || args == nullptr) return S_OK;
+    zelkor::guarded("handling a page message", [&] {
+        if (!on_message_ || args == nullptr) return;
         const auto message = zelkor::take_co_wstring([&](LPWSTR* out) {
             const HRESULT hr = args->TryGetWebMessageAsString(out);
             zelkor::check_hr(hr, "reading a page message");
             return hr;
         });
-        if (!message) return S_OK;
+        if (!message) return;
         std::string text = zelkor::to_utf8(*message);
         std::wstring source = zelkor::take_co_wstring([&](LPWSTR* out) {
                                   const HRESULT hr = args->get_Source(out);
@@ -101,18 +102,14 @@ webview2_com_handler::Invoke(ICoreWebView2*, ICoreWebView2WebMessageReceivedEven
                               }).value_or(L"");
         page_messages().push(text, std::move(source));
         on_message_(text);
-    } catch (...) {
-        zelkor::log_exception("handling a page message");
-    }
+    });
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE webview2_user_script_added_handler::Invoke(HRESULT result, LPCWSTR id) {
-    try {
+    zelkor::guarded("keeping a document script's id", [&] {
         if (zelkor::check_hr(result, "registering a document script") && id) out_->id = id;
-    } catch (...) {
-        zelkor::log_exception("keeping a document script's id");
-    }
+    });
     out_->done = true;
     return S_OK;
 }
