@@ -1,6 +1,7 @@
 #include "wire/command_table.h"
 #include "wire/events.h"
 #include "wire/menu_blocks.h"
+#include "wire/query_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -460,6 +461,19 @@ TEST(ProtocolDocument, CommandListMatchesTheTable) {
         EXPECT_EQ(listed[i], std::vector<std::string>(words.begin(), words.end()))
             << "document row " << i + 1;
     }
+}
+
+// The document's GET key table lists the keys in matching order; a prefix key
+// is written with its argument's placeholder ("win:<id>").
+TEST(ProtocolDocument, QueryKeyListMatchesTheKeyTable) {
+    std::vector<std::string> listed;
+    for (const auto& words : document_rows("System queries"))
+        for (const std::string& word : words)
+            listed.push_back(word.substr(0, word.find('<')));
+    std::vector<std::string> keys;
+    for (const QueryKey& key : query_keys())
+        keys.emplace_back(key.text);
+    EXPECT_EQ(listed, keys) << "GET keys in the document, in order";
 }
 
 // The document's event table names exactly the events the launcher sends, in
