@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <vector>
 
 namespace peer {
 namespace {
@@ -27,6 +30,32 @@ DWORD millis(Duration d) {
 bool finish(HANDLE h, OVERLAPPED& ov, DWORD& moved, Duration limit) {
     if (WaitForSingleObject(ov.hEvent, millis(limit)) != WAIT_OBJECT_0) return false;
     return GetOverlappedResult(h, &ov, &moved, FALSE) != FALSE;
+}
+
+// Scratch folders live in the Wine prefix's temp folder, which outlives the
+// run: each holds a browser profile of its own, so they are removed when the
+// test program ends. Whatever a straggling process still holds is left.
+class ScratchFolders {
+public:
+    void add(const std::wstring& dir) {
+        std::lock_guard lock(mutex_);
+        dirs_.push_back(dir);
+    }
+    ~ScratchFolders() {
+        for (const auto& dir : dirs_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::wstring> dirs_;
+};
+
+ScratchFolders& scratch_folders() {
+    static ScratchFolders folders;
+    return folders;
 }
 
 } // namespace
@@ -75,7 +104,7 @@ std::wstring scratch_folder(const std::string& label) {
     std::wstring dir = std::wstring(temp) + L"zelkor-test-" + widen(label) + L"-" +
                        std::to_wstring(GetCurrentProcessId()) + L"-" +
                        std::to_wstring(++g_counter) + L"-" + std::to_wstring(fresh_tick());
-    CreateDirectoryW(dir.c_str(), nullptr);
+    if (CreateDirectoryW(dir.c_str(), nullptr)) scratch_folders().add(dir);
     return dir + L"\\";
 }
 
