@@ -36,7 +36,7 @@ bool finish(HANDLE h, OVERLAPPED& ov, DWORD& moved, Duration limit) {
 // run: each holds a browser profile of its own, so they are removed when the
 // test program ends. Whatever a straggling process still holds is left.
 class ScratchFolders {
-public:
+  public:
     void add(const std::wstring& dir) {
         std::lock_guard lock(mutex_);
         dirs_.push_back(dir);
@@ -48,7 +48,7 @@ public:
         }
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::wstring> dirs_;
 };
