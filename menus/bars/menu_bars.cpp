@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "common/utf8.h"
 #include "windows/window_state.h"
@@ -97,6 +98,10 @@ WindowMenuState* MenuBars::state_of(HWND window) {
 void MenuBars::rebuild(HWND window) {
     WindowMenuState* state = state_of(window);
     if (!state) return;
+    if (state->in_menu_loop) {
+        state->rebuild_waits = true;
+        return;
+    }
     drop_commands("menu", window);
     UniqueMenu bar = build_bar(state->has_own_menus ? state->own_menus : app_menus_, window);
     UniqueMenu old = std::move(state->menu_bar);
@@ -147,6 +152,17 @@ void MenuBars::update(bool one_window, const std::string& window_id, const ItemU
     }
     for (MenuCommandEntry* entry : item_commands().entries_of(update.id, target))
         update_live_entry(*entry, update);
+}
+
+void MenuBars::menu_loop_entered(HWND window) {
+    if (WindowMenuState* state = state_of(window)) state->in_menu_loop = true;
+}
+
+bool MenuBars::menu_loop_ended(HWND window) {
+    WindowMenuState* state = state_of(window);
+    if (!state) return false;
+    state->in_menu_loop = false;
+    return std::exchange(state->rebuild_waits, false);
 }
 
 void MenuBars::window_destroyed(HWND window) {

@@ -22,6 +22,10 @@ struct WindowMenuState {
     bool has_own_menus = false;
     // The bar last built; while attached, the window destroys it with itself.
     UniqueMenu menu_bar;
+    // A menu loop of the window runs posted work: a rebuild meanwhile waits
+    // for its end, so that the open menu and its entries stay for the choice.
+    bool in_menu_loop = false;
+    bool rebuild_waits = false;
 };
 
 // The app-wide menus and the state of every window with a bar. UI thread.
@@ -43,6 +47,12 @@ class MenuBars {
     // With `window_id` empty, every window's live items and the app-wide menus.
     void update(bool one_window, const std::string& window_id, const ItemUpdate& update);
     void window_destroyed(HWND window);
+
+    // WM_ENTERMENULOOP and WM_EXITMENULOOP of the window. The end answers
+    // whether a rebuild waits: the caller posts it, so that it runs after the
+    // command the loop posted for the user's choice.
+    void menu_loop_entered(HWND window);
+    bool menu_loop_ended(HWND window);
 
     // The installed area's bars, while it is installed: the unit tests drive
     // the bars that the area's seams and commands reach.

@@ -54,7 +54,9 @@ class MenusArea final : public host::Area {
         context.seams.on_menu_bar_changed(rebuild);
         context.seams.on_window_destroyed(
             [this](const std::string&, HWND window) { bars_.window_destroyed(window); });
-        context.seams.on_message(on_message);
+        context.seams.on_message([this](HWND window, UINT message, WPARAM wparam, LPARAM) {
+            return on_message(window, message, wparam);
+        });
         context.seams.on_webview_ready([this](const host::WebviewReady& ready) {
             if (ready.controller)
                 accelerators_[ready.window_id] = attach_accelerators(ready, facts_.settings.debug);
@@ -75,8 +77,12 @@ class MenusArea final : public host::Area {
             std::make_unique<UiTask>([this, request] { bars_.apply(std::move(*request)); }));
     }
 
-    static std::optional<LRESULT> on_message(HWND, UINT message, WPARAM wparam, LPARAM) {
+    std::optional<LRESULT> on_message(HWND window, UINT message, WPARAM wparam) {
         if (message == WM_COMMAND && dispatch_command(LOWORD(wparam))) return 0;
+        if (message == WM_ENTERMENULOOP) bars_.menu_loop_entered(window);
+        // The loop has posted the choice's WM_COMMAND by now; the rebuild goes behind it.
+        if (message == WM_EXITMENULOOP && bars_.menu_loop_ended(window))
+            wire::post_to_ui(std::make_unique<UiTask>([this, window] { bars_.rebuild(window); }));
         return std::nullopt;
     }
 

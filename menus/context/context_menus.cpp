@@ -12,9 +12,9 @@
 #include "common/guarded.h"
 #include "host/webview_slots.h"
 #include "menus/context/menu_point.h"
-#include "menus/kit/menu_handles.h"
 #include "menus/kit/menu_model.h"
 #include "menus/kit/menu_operations.h"
+#include "menus/kit/popup_menu.h"
 #include "windows/screens_win.h"
 #include "windows/window_state.h"
 #include "wire/command_table.h"
@@ -33,8 +33,6 @@ struct CtxRequest {
     std::vector<menus::MenuItem> items;
     bool set = false; // CTXEND; false for CTXCLEAR
 };
-
-using menus::UniqueMenu;
 
 // The click in screen coordinates; none when any step fails (the menu then
 // opens at the cursor).
@@ -68,7 +66,7 @@ class CtxHandler final
   public:
     // The area outlives the handler's subscription: the area holds it and
     // removes it before it goes.
-    CtxHandler(std::string window_id, const ContextMenusArea& area)
+    CtxHandler(std::string window_id, ContextMenusArea& area)
         : window_id_(std::move(window_id)), area_(area) {}
 
     HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*,
@@ -76,12 +74,13 @@ class CtxHandler final
 
   private:
     std::string window_id_;
-    const ContextMenusArea& area_;
+    ContextMenusArea& area_;
 };
 
 class ContextMenusArea final : public host::Area {
   public:
-    explicit ContextMenusArea(host::Context& context) : subscriptions_(context.seams) {
+    explicit ContextMenusArea(host::Context& context)
+        : menu_(kContextWord, kEventWord), subscriptions_(context.seams) {
         wire::set_reader_handler(wire::CommandId::ctxbegin,
                                  [](const wire::CommandArgs&) { menus::reset_item_lists(); });
         wire::set_reader_handler(wire::CommandId::ctxend, [this](const wire::CommandArgs&) {
@@ -102,20 +101,15 @@ class ContextMenusArea final : public host::Area {
         });
     }
 
-    HMENU menu() const { return menu_.get(); }
+    menus::PopupMenu& menu() { return menu_; }
     bool suppressed() const { return suppress_.load(std::memory_order_relaxed); }
 
   private:
     void apply(CtxRequest& request) {
-        menus::drop_commands(kContextWord, nullptr);
-        menu_.reset();
-        if (!request.set || request.items.empty()) return;
-        menu_ = UniqueMenu(CreatePopupMenu());
-        if (!menu_) {
-            log_win32_failure(GetLastError(), "CreatePopupMenu for the context menu");
-            return;
-        }
-        menus::fill_popup(menu_.get(), request.items, kContextWord, nullptr);
+        if (request.set)
+            menu_.set(request.items);
+        else
+            menu_.clear();
     }
 
     void post_request(CtxRequest request) {
@@ -148,7 +142,7 @@ class ContextMenusArea final : public host::Area {
     // Written by the reader thread, read by the handlers on the UI thread.
     std::atomic<bool> suppress_{false};
     // UI thread only from here on.
-    UniqueMenu menu_;
+    menus::PopupMenu menu_;
     // The main window's webview raises ContextMenuRequested, so the handlers
     // decide about suppressing; without it the browser's setting does.
     bool hook_installed_ = false;
@@ -160,10 +154,13 @@ HRESULT STDMETHODCALLTYPE CtxHandler::Invoke(ICoreWebView2*,
                                              ICoreWebView2ContextMenuRequestedEventArgs* args) {
     guarded("a context menu request", [&] {
         if (!args) return;
-        if (const HMENU menu = area_.menu()) {
+        menus::PopupMenu& menu = area_.menu();
+        if (menu) {
             check_hr(args->put_Handled(TRUE), "taking over a context menu");
             const std::optional<POINT> point = click_point(window_id_, args);
-            menus::track_popup(menu, kEventWord, point);
+            // On the clicked window: it stays in front and its page gets role keys.
+            HWND window = windows::window_of_id(window_id_);
+            menu.track(window ? window : windows::owner_window(), point);
         } else if (area_.suppressed()) {
             check_hr(args->put_Handled(TRUE), "suppressing a context menu");
         }

@@ -5,6 +5,7 @@
 // only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -66,6 +67,19 @@ template <class Menu, class Window> class CommandTable {
             const Command& c = it->second;
             if (c.context_word == context_word && (!window || c.window == *window)) {
                 unindex(c);
+                it = commands_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Removes every entry whose Win32 item is in one of the menus (a popup
+    // menu and its submenus), whatever its context word.
+    void drop_in_menus(const std::vector<Menu>& menus) {
+        for (auto it = commands_.begin(); it != commands_.end();) {
+            if (std::find(menus.begin(), menus.end(), it->second.menu) != menus.end()) {
+                unindex(it->second);
                 it = commands_.erase(it);
             } else {
                 ++it;

@@ -3,13 +3,13 @@
 #include "menus/kit/menu_operations.h"
 
 #include <string>
+#include <vector>
 
 #include "common/diagnostics.h"
 #include "common/utf8.h"
 #include "menus/kit/key_names.h"
 #include "menus/kit/menu_handles.h"
 #include "menus/kit/menu_text.h"
-#include "windows/window_state.h"
 #include "wire/events.h"
 #include "wire/pipe_transport.h"
 
@@ -156,20 +156,34 @@ void drop_commands(std::string_view context_word, HWND window) {
     item_commands().drop(context_word, window ? std::optional<HWND>(window) : std::nullopt);
 }
 
-void track_popup(HMENU menu, std::string_view event_word, std::optional<POINT> screen_point) {
+void drop_menu_commands(HMENU menu) {
     if (!menu) return;
+    std::vector<HMENU> tree{menu};
+    for (std::size_t next = 0; next < tree.size(); ++next)
+        for (int i = 0, n = GetMenuItemCount(tree[next]); i < n; ++i)
+            if (const HMENU sub = GetSubMenu(tree[next], i)) tree.push_back(sub);
+    item_commands().drop_in_menus(tree);
+}
+
+UINT track_popup(HMENU menu, HWND window, std::optional<POINT> screen_point) {
+    if (!menu || !window) return 0;
     POINT at{};
     if (screen_point)
         at = *screen_point;
     else
         GetCursorPos(&at);
-    const HWND owner = windows::owner_window();
-    SetForegroundWindow(owner);
+    // In front, so that the menu closes on a click elsewhere.
+    SetForegroundWindow(window);
     const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-        menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr));
-    PostMessageW(owner, WM_NULL, 0, 0);
-    if (chosen == 0) return;
-    if (const MenuCommandEntry* entry = item_commands().find(chosen)) act_on(*entry, event_word);
+        menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr));
+    PostMessageW(window, WM_NULL, 0, 0);
+    return chosen;
+}
+
+void act_on_choice(UINT command_id, std::string_view event_word) {
+    if (command_id == 0) return;
+    if (const MenuCommandEntry* entry = item_commands().find(command_id))
+        act_on(*entry, event_word);
 }
 
 void perform_role(std::string_view role_name) {

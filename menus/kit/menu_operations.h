@@ -45,9 +45,17 @@ void fill_popup(HMENU menu, const std::vector<MenuItem>& items, std::string_view
 // Removes the entries of the context word, and of the window when one is given.
 void drop_commands(std::string_view context_word, HWND window);
 
-// Shows the menu at the point (the cursor without one) and acts on the choice:
-// a role entry performs its role, an enabled entry sends "<event word> <id>".
-void track_popup(HMENU menu, std::string_view event_word, std::optional<POINT> screen_point);
+// Removes the entries of the menu's items and of its submenus' items.
+void drop_menu_commands(HMENU menu);
+
+// Shows the menu on `window`, brought to the front, at the point (the cursor
+// without one); the chosen command id, 0 for none. Role keys then reach that
+// window's focus.
+UINT track_popup(HMENU menu, HWND window, std::optional<POINT> screen_point);
+
+// A popup menu's choice: a role entry performs its role, an enabled entry
+// sends "<event word> <id>"; an id without an entry does nothing.
+void act_on_choice(UINT command_id, std::string_view event_word);
 
 // Synthesises the role's shortcut with one SendInput; unknown roles do nothing.
 void perform_role(std::string_view role);

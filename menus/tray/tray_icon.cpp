@@ -5,10 +5,9 @@
 #include <algorithm>
 
 #include "common/app_theme.h"
-#include "common/menu_owners.h"
 #include "common/utf8.h"
 #include "common/ui_ids.h"
-#include "menus/kit/menu_operations.h"
+#include "menus/kit/popup_menu.h"
 #include "menus/tray/emoji_icon.h"
 #include "tools/icon_images.h"
 #include "windows/window_state.h"
@@ -34,6 +33,9 @@ void copy_text(wchar_t* into, std::size_t capacity, std::wstring_view text) {
 }
 
 } // namespace
+
+TrayIcon::TrayIcon(const host::AppFacts& facts)
+    : facts_(facts), menu_("tray", wire::event_name(wire::events::kTray)) {}
 
 void TrayIcon::set_present(bool present) {
     present_ = present;
@@ -61,18 +63,13 @@ void TrayIcon::show_icon(HICON icon, const std::wstring& tip) {
     set_present(true);
 }
 
-void TrayIcon::drop_menu() {
-    menus::drop_commands("tray", nullptr);
-    menu_.reset();
-}
-
 void TrayIcon::remove_icon() {
     if (present_) {
         NOTIFYICONDATAW& record = fresh_record(0);
         Shell_NotifyIconW(NIM_DELETE, &record);
         set_present(false);
     }
-    drop_menu();
+    menu_.clear();
 }
 
 // The image the block asks for, falling back to the default icon.
@@ -94,11 +91,7 @@ void TrayIcon::apply(TrayRequest request) {
         remove_icon();
         return;
     }
-    drop_menu();
-    if (!request.items.empty()) {
-        menu_.reset(CreatePopupMenu());
-        if (menu_) menus::fill_popup(menu_.get(), request.items, "tray", nullptr);
-    }
+    menu_.set(request.items);
     left_click_sends_click_ = request.left_click_sends_click;
     take_icon(request.icon);
     show_icon(icon_, tray_tip(request, app_title()));
@@ -133,7 +126,7 @@ std::optional<LRESULT> TrayIcon::on_message(HWND window, UINT message, WPARAM, L
     if (message != kTrayCallbackMessage || window != windows::owner_window()) return std::nullopt;
     switch (click_action(LOWORD(lparam), static_cast<bool>(menu_), left_click_sends_click_)) {
     case ClickAction::show_menu:
-        menus::track_popup(menu_.get(), wire::event_name(wire::events::kTray), std::nullopt);
+        menu_.track(windows::owner_window(), std::nullopt);
         break;
     case ClickAction::send_click:
         wire::send_line(wire::events::kTrayclick);

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/menu_owners.h"
 #include "common/win_handles.h"
 #include "host/context.h"
+#include "menus/kit/popup_menu.h"
 #include "menus/tray/tray_request.h"
 
 namespace zelkor::tray {
@@ -21,7 +21,7 @@ namespace zelkor::tray {
 class TrayIcon {
   public:
     // The facts give the application title, read when a tip needs it.
-    explicit TrayIcon(const host::AppFacts& facts) : facts_(facts) {}
+    explicit TrayIcon(const host::AppFacts& facts);
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
@@ -62,14 +62,13 @@ class TrayIcon {
     void set_present(bool present);
     NOTIFYICONDATAW& fresh_record(UINT flags);
     void show_icon(HICON icon, const std::wstring& tip);
-    void drop_menu();
     void remove_icon();
     void take_icon(const std::string& icon_text);
     std::string app_title() const { return facts_.app_name; }
 
     const host::AppFacts& facts_;
     bool present_ = false;
-    UniqueMenu menu_;
+    menus::PopupMenu menu_;
     // The default application icon is shared by the system and never destroyed.
     UniqueIcon own_icon_;
     HICON icon_ = nullptr;

@@ -245,6 +245,80 @@ TEST(ContextMenu, RoleItemPressesItsKeysIntoThePage) {
     a.quit();
 }
 
+// A block that arrives while the menu is open runs inside the menu's loop: the
+// open menu still sends what the user chose, and the block's menu is the one
+// the next right click shows.
+TEST(ContextMenu, ABlockWhileOpenKeepsTheChoice) {
+    CtxApp a;
+    ASSERT_NO_FATAL_FAILURE(a.begin());
+    ASSERT_NO_FATAL_FAILURE(a.open_sync_window());
+    ASSERT_NO_FATAL_FAILURE(a.send_all(kCopyLinkMenu));
+    std::size_t mark = a.right_click("w1", POINT{10, 20});
+    ASSERT_NE(a.wait_menu(), nullptr);
+    for (int twice = 0; twice < 2; ++twice)
+        ASSERT_NO_FATAL_FAILURE(
+            a.send_all({"CTXBEGIN", "ITEM other\tOther", "ITEM copyLink\tCopy link", "CTXEND"}));
+    ASSERT_NO_FATAL_FAILURE(a.barrier());
+    ASSERT_NE(shown_menu(a.launcher->pid()), nullptr) << "the open menu was closed";
+    a.choose_first("w1", mark, "CTX copyLink");
+    mark = a.right_click("w1", POINT{10, 20});
+    ASSERT_NE(a.wait_menu(), nullptr);
+    a.choose_first("w1", mark, "CTX other");
+    ASSERT_NO_FATAL_FAILURE(a.reader_barrier("after"));
+    EXPECT_EQ(a.lines.starting_with("CTX"),
+              (std::vector<std::string>{"CTX copyLink", "CTX other"}));
+    a.quit();
+}
+
+// A right click in a secondary window keeps that window in front, and a role
+// item types into its page, not into the main window's.
+TEST(ContextMenu, RoleItemOfAnotherWindowTypesIntoThatWindow) {
+    CtxApp a;
+    ASSERT_NO_FATAL_FAILURE(a.begin({{"ZELKOR_STANDIN_KEY_WIDGET", "1"}}));
+    ASSERT_NO_FATAL_FAILURE(a.send("WINOPEN side"));
+    ASSERT_TRUE(a.log.wait_for({"w2", "add_ContextMenuRequested"})) << a.log.text();
+    const HWND side = a.wait_secondary(L"side");
+    ASSERT_NE(side, nullptr);
+    ASSERT_NO_FATAL_FAILURE(a.send_all({"CTXBEGIN", "ROLEITEM copy", "CTXEND"}));
+    const DWORD thread = GetWindowThreadProcessId(side, nullptr);
+    auto page_focused_in = [&](HWND top) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        wchar_t name[32] = {};
+        return GetGUIThreadInfo(thread, &info) && info.hwndFocus &&
+               GetAncestor(info.hwndFocus, GA_ROOT) == top &&
+               GetClassNameW(info.hwndFocus, name, 32) &&
+               std::wstring_view(name) == L"ZelkorStandinKeys" && GetForegroundWindow() == top;
+    };
+    // Activating a window moves the focus into its page.
+    SetForegroundWindow(a.main);
+    ASSERT_TRUE(wait_until([&] { return page_focused_in(a.main); }));
+    SetForegroundWindow(side);
+    ASSERT_TRUE(wait_until([&] { return page_focused_in(side); }))
+        << "the side page never had the focus";
+
+    const std::size_t mark = a.right_click("w2", POINT{5, 6});
+    ASSERT_NE(a.wait_menu(), nullptr);
+    EXPECT_EQ(GetForegroundWindow(), side) << "the menu brought another window to the front";
+    press(VK_DOWN);
+    press(VK_RETURN);
+    EXPECT_EQ(a.outcome("w2", mark), "handled=1");
+    auto copy_keys = [&](const std::string& view) {
+        std::vector<std::string> keys;
+        for (const auto& line : a.log.matching({view, "page-key"}, mark))
+            if (standin::text_of(line[3]) != "13")
+                keys.push_back(standin::text_of(line[2]) + " " + standin::text_of(line[3]));
+        return keys;
+    };
+    const std::vector<std::string> copy = {"down 17", "down 67", "up 67", "up 17"};
+    EXPECT_TRUE(wait_until([&] { return copy_keys("w2").size() >= copy.size(); }))
+        << a.log.text(mark);
+    EXPECT_EQ(copy_keys("w2"), copy);
+    EXPECT_EQ(copy_keys("w1"), std::vector<std::string>{}) << "keys reached the main page";
+    EXPECT_EQ(GetForegroundWindow(), side);
+    a.quit();
+}
+
 TEST(ContextMenu, BrowsersMenuComesBackWithoutOne) {
     const struct {
         const char* label;
@@ -253,6 +327,7 @@ TEST(ContextMenu, BrowsersMenuComesBackWithoutOne) {
     } cases[] = {
         {"nothing set", {}, "handled=0"},
         {"an empty block", {"CTXBEGIN", "CTXEND"}, "handled=0"},
+        {"a block of unknown roles", {"CTXBEGIN", "ROLEITEM nothing", "CTXEND"}, "handled=0"},
         {"a cleared menu", {"CTXBEGIN", "ITEM a", "CTXEND", "CTXCLEAR"}, "handled=0"},
         {"suppressed", {"CTXSUPPRESS 1"}, "handled=1"},
         {"suppressed, then not", {"CTXSUPPRESS 1", "CTXSUPPRESS 0"}, "handled=0"},

@@ -142,6 +142,52 @@ TEST(Menus, KeyboardNavigationOfTheBarChoosesAnItem) {
     app.quit();
 }
 
+// The popup menu of the launcher's process that is on the screen now.
+HWND shown_menu(DWORD pid) {
+    HWND found = nullptr;
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w && !found;
+         w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) found = w;
+    }
+    return found;
+}
+
+// A block that arrives while the bar's menu is open runs inside its loop: the
+// open menu still delivers the user's choice, and the new bar is the one the
+// next navigation finds.
+TEST(Menus, ABlockWhileTheBarsMenuIsOpenKeepsTheChoice) {
+    MenusApp app;
+    ASSERT_NO_FATAL_FAILURE(app.start());
+    app.block({"MENUBEGIN", "MENU File", "ITEM open\tOpen", "ITEM new\tNew", "MENUEND"});
+    ASSERT_NO_FATAL_FAILURE(app.focus_page());
+    const std::size_t mark = app.lines.size();
+    press({{VK_MENU, false}, {VK_MENU, true}});
+    press({{VK_DOWN, false}, {VK_DOWN, true}});
+    ASSERT_TRUE(wait_until([&] { return shown_menu(app.launcher->pid()) != nullptr; }))
+        << "File never opened";
+    for (int twice = 0; twice < 2; ++twice)
+        app.block({"MENUBEGIN", "MENU File", "ITEM open\tOpen", "ITEM new\tNew",
+                   "ITEM later\tLater", "MENUEND"});
+    ASSERT_NE(shown_menu(app.launcher->pid()), nullptr) << "the open menu was closed";
+    press({{VK_DOWN, false}, {VK_DOWN, true}});
+    press({{VK_RETURN, false}, {VK_RETURN, true}});
+    EXPECT_TRUE(app.lines.wait_for("MENU new", mark)) << app.lines.text();
+    ASSERT_TRUE(wait_until([&] { return shown_menu(app.launcher->pid()) == nullptr; }));
+    app.barrier();
+
+    press({{VK_MENU, false}, {VK_MENU, true}});
+    for (int down = 0; down < 3; ++down)
+        press({{VK_DOWN, false}, {VK_DOWN, true}});
+    press({{VK_RETURN, false}, {VK_RETURN, true}});
+    EXPECT_TRUE(app.lines.wait_for("MENU later", mark)) << app.lines.text();
+    ASSERT_NO_FATAL_FAILURE(app.wire_settled());
+    EXPECT_EQ(app.lines.starting_with("MENU ", mark),
+              (std::vector<std::string>{"MENU new", "MENU later"}));
+    app.quit();
+}
+
 TEST(Menus, AcceleratorsFromThePageMatchCtrlAltAndShiftExactly) {
     MenusApp app;
     ASSERT_NO_FATAL_FAILURE(app.start());

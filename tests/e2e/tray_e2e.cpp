@@ -283,6 +283,63 @@ TEST(PrefixWideTray, MenuAndTheLeftClickFlag) {
     a.quit();
 }
 
+// A block that arrives while the menu is open (a progress tooltip) runs inside
+// the menu's loop: the open menu still delivers what the user chose, and the
+// block's menu is the one the next click opens. A removal while it is open
+// withdraws the choice.
+TEST(PrefixWideTray, ABlockWhileTheMenuIsOpenKeepsTheChoice) {
+    Tray a;
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    ASSERT_NO_FATAL_FAILURE(
+        a.block({"TRAYBEGIN App\t\t1\tProgress 10%", "ITEM open\tOpen", "TRAYEND"}));
+    ASSERT_NE(wait_cell(), nullptr);
+    a.ui_barrier();
+    ASSERT_NO_FATAL_FAILURE(click_cell(true));
+    ASSERT_TRUE(wait_until([] { return open_menu() != nullptr; })) << "no tray menu opened";
+    for (const char* progress : {"20%", "30%"})
+        ASSERT_NO_FATAL_FAILURE(a.block({std::string("TRAYBEGIN App\t\t1\tProgress ") + progress,
+                                         "ITEM later\tLater", "ITEM open\tOpen", "TRAYEND"}));
+    a.ui_barrier();
+    ASSERT_NE(open_menu(), nullptr) << "the open menu was closed under the user";
+    press(VK_DOWN);
+    press(VK_RETURN);
+    ASSERT_TRUE(a.lines.wait_for("TRAY open")) << a.lines.text();
+    ASSERT_TRUE(wait_until([&] { return menu_loop_over(a.owner); }));
+
+    ASSERT_NO_FATAL_FAILURE(click_cell(true));
+    ASSERT_TRUE(wait_until([] { return open_menu() != nullptr; })) << "the new menu never opened";
+    press(VK_DOWN);
+    press(VK_RETURN);
+    ASSERT_TRUE(a.lines.wait_for("TRAY later")) << a.lines.text();
+    ASSERT_TRUE(wait_until([&] { return menu_loop_over(a.owner); }));
+
+    ASSERT_NO_FATAL_FAILURE(click_cell(true));
+    ASSERT_TRUE(wait_until([] { return open_menu() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(a.block({"TRAYREMOVE"}));
+    a.ui_barrier();
+    press(VK_DOWN);
+    press(VK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return menu_loop_over(a.owner); }));
+    a.ui_barrier();
+    EXPECT_EQ(a.events(), (std::vector<std::string>{"TRAY open", "TRAY later"}));
+    a.quit();
+}
+
+// Role items stay out of the tray menu: a block of nothing else has no menu,
+// so the right button clicks.
+TEST(PrefixWideTray, ABlockOfOnlyRoleItemsHasNoMenu) {
+    Tray a;
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    ASSERT_NO_FATAL_FAILURE(
+        a.block({"TRAYBEGIN App", "ROLEITEM standard", "ROLEITEM copy", "TRAYEND"}));
+    ASSERT_NE(wait_cell(), nullptr);
+    a.ui_barrier();
+    ASSERT_NO_FATAL_FAILURE(click_cell(true));
+    ASSERT_TRUE(a.lines.wait_for("TRAYCLICK")) << a.lines.text();
+    EXPECT_EQ(open_menu(), nullptr);
+    a.quit();
+}
+
 // Wine's tray paints its cells white, so a white glyph shows only by its
 // anti-aliased grey edges: the dark theme is told by the absence of any dark
 // pixel while something is drawn.

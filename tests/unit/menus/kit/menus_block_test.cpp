@@ -255,6 +255,28 @@ TEST(MenuCommandTable, IdsGrowFromOneThousandAndTheIndexHoldsMany) {
     EXPECT_EQ(table.size(), 2u);
 }
 
+TEST(MenuCommandTable, DroppingByMenuTakesOnlyThoseMenusEntries) {
+    Table table;
+    auto in_menu = [](const char* item_id, const char* context, int menu) {
+        auto c = entry(item_id, context, 0);
+        c.menu = menu;
+        return c;
+    };
+    table.add(in_menu("open", "tray", 10)); // 1000, the root
+    table.add(in_menu("deep", "tray", 11)); // 1001, its submenu
+    table.add(in_menu("open", "tray", 20)); // 1002, the newer menu
+    table.add(in_menu("open", "ctx", 30));  // 1003
+    table.drop_in_menus({10, 11});
+    EXPECT_EQ(table.find(1000), nullptr);
+    EXPECT_EQ(table.find(1001), nullptr);
+    EXPECT_NE(table.find(1002), nullptr) << "another menu of the same context word stays";
+    EXPECT_NE(table.find(1003), nullptr);
+    EXPECT_EQ(table.entries_of("open", std::nullopt).size(), 2u);
+    EXPECT_TRUE(table.entries_of("deep", std::nullopt).empty());
+    table.drop_in_menus({});
+    EXPECT_EQ(table.size(), 2u);
+}
+
 TEST(MenuCommandTable, PastSixteenBitsTheNextFreeIdFromOneThousandIsTaken) {
     Table table;
     table.add(entry("a", "menu", 1)); // 1000
