@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "app_with_standin.h"
 #include "unc_share.h"
@@ -175,6 +177,36 @@ TEST(FileServing, SecondaryWindowsServeAndLetGo) {
     const auto main = a.request("w1", share.url("m.mp4"));
     ASSERT_TRUE(main) << a.log.text();
     EXPECT_EQ(value_of(*main, "status"), "200") << a.log.text();
+    a.quit();
+}
+
+// Shares whose name ends in "$" (a drive's administrative share, ADMIN$, a
+// hidden share) are real shares to Wine too, and are never answered.
+TEST(FileServing, AdministrativeSharesAreLeftAlone) {
+    struct Row {
+        std::string share, url_share; // the folder, and how the URL names it
+        bool served;
+    };
+    const std::vector<Row> rows = {{"c$", "c$", false},
+                                   {"ADMIN$", "ADMIN$", false},
+                                   {"d$", "d%24", false},
+                                   {"public", "public", true}};
+    std::vector<std::unique_ptr<UncShare>> shares;
+    for (const Row& row : rows) {
+        shares.push_back(std::make_unique<UncShare>("adm", row.share));
+        ASSERT_TRUE(shares.back()->ready()) << shares.back()->problem();
+        ASSERT_TRUE(shares.back()->write(L"win.ini", file_bytes(50)));
+    }
+    App a;
+    a.start();
+    for (const Row& row : rows) {
+        const std::string uri =
+            "file://" + shares.front()->server() + "/" + row.url_share + "/win.ini";
+        const auto report = a.request("w1", uri, "bytes=0-9");
+        ASSERT_TRUE(report) << uri << "\n" << a.log.text();
+        EXPECT_EQ(has_field(*report, "no-response"), !row.served) << uri << "\n" << a.log.text();
+        if (row.served) EXPECT_EQ(value_of(*report, "status"), "206") << uri;
+    }
     a.quit();
 }
 

@@ -52,6 +52,21 @@ TEST(FileServingPaths, UrlToSharePath) {
         // A NUL would end the Windows path early and name another file.
         {"file://nas/music/secret.txt%00.mp3", std::nullopt},
         {"file://nas/music/a%zz.mp3", std::nullopt},
+        // Administrative and hidden shares ("c$", "ADMIN$", "IPC$") are never served.
+        {"file://127.0.0.1/c$/Windows/win.ini", std::nullopt},
+        {"file://127.0.0.1/C$/Windows/win.ini", std::nullopt},
+        {"file://nas/ADMIN$/system.ini", std::nullopt},
+        {"file://nas/IPC$", std::nullopt},
+        {"file://nas/backup$/a.mp3", std::nullopt},
+        {"file://127.0.0.1/c%24/Windows/win.ini", std::nullopt},
+        {"file://127.0.0.1/c$./Windows/win.ini", std::nullopt},
+        {"file://127.0.0.1/c$%20/Windows/win.ini", std::nullopt},
+        {"file://nas%5Cc$/Windows/win.ini", std::nullopt},
+        {"file://nas/$", std::nullopt},
+        // A "$" elsewhere is an ordinary character.
+        {"file://nas/music/c$/a.mp3", "\\\\nas\\music\\c$\\a.mp3"},
+        {"file://nas/$music/a.mp3", "\\\\nas\\$music\\a.mp3"},
+        {"file://nas/mu$ic/a$.mp3", "\\\\nas\\mu$ic\\a$.mp3"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(unc_path_of(row.uri), row.path) << row.uri;
