@@ -190,16 +190,18 @@ class UncHandler final
         if (FAILED(args->get_Request(request.put())) || !request) return;
         const std::optional<std::string> path = unc_path_of(request_uri(request.get()));
         if (!path) return;
+        std::wstring wide_path = to_utf16(*path);
+        std::string range = range_header(request.get());
         com_ptr<ICoreWebView2Deferral> deferral;
         if (!check_hr(args->GetDeferral(deferral.put()), "GetDeferral (file request)") || !deferral)
             return;
         auto pending = std::make_shared<DeferredRequest>(
             com_ptr<ICoreWebView2WebResourceRequestedEventArgs>::share(args), deferral,
             environment_);
-        if (!start_detached([pending, wide_path = to_utf16(*path),
-                             range = range_header(request.get())]() mutable {
-                serve_from_share(std::move(pending), wide_path, range);
-            })) {
+        if (!start_detached(
+                [pending, wide_path = std::move(wide_path), range = std::move(range)]() mutable {
+                    serve_from_share(std::move(pending), wide_path, range);
+                })) {
             log_win32_failure(GetLastError(), "CreateThread (file request)");
             pending->complete({});
         }

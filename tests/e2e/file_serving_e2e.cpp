@@ -297,7 +297,9 @@ TEST(FileServing, AdministrativeSharesAreLeftAlone) {
         const auto report = a.request("w1", uri, "bytes=0-9");
         ASSERT_TRUE(report) << uri << "\n" << a.log.text();
         EXPECT_EQ(has_field(*report, "no-response"), !row.served) << uri << "\n" << a.log.text();
-        if (row.served) EXPECT_EQ(value_of(*report, "status"), "206") << uri;
+        if (row.served) {
+            EXPECT_EQ(value_of(*report, "status"), "206") << uri;
+        }
     }
     a.quit();
 }
