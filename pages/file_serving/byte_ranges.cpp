@@ -54,14 +54,7 @@ ByteRange byte_range(std::string_view range_header, std::uint64_t size) {
             end = static_cast<std::uint64_t>(asked);
     }
     const auto first = static_cast<std::uint64_t>(start);
-    ByteRange range{206, first, end - first + 1, size};
-    if (range.closed() && range.length > kLongestCopiedRange) return open_from_start(range);
-    return range;
-}
-
-ByteRange open_from_start(const ByteRange& range) {
-    if (range.status != 206) return range;
-    return ByteRange{206, range.start, range.total - range.start, range.total};
+    return ByteRange{206, first, end - first + 1, size};
 }
 
 std::string_view reason_phrase(const ByteRange& range) {

@@ -8,9 +8,10 @@
 
 namespace zelkor::file_serving {
 
-// Closed ranges this long or longer are served as the open range from their
-// start: their copy into memory would need a read count wider than 32 bits.
-inline constexpr std::uint64_t kLongestCopiedRange = 0xFFFFFFFFull;
+// Closed parts up to this long are copied into memory, so the runtime's reads
+// never wait on the share; longer ones are read from the file through a stream
+// limited to the part, so no large block is allocated or filled at once.
+inline constexpr std::uint64_t kLongestCopiedRange = 16ull << 20;
 
 struct ByteRange {
     int status = 200; // 200: the whole file; 206: the bytes start..end
@@ -19,8 +20,10 @@ struct ByteRange {
     std::uint64_t total = 0; // the file's size
 
     std::uint64_t end() const { return start + length - 1; }
-    // A part that stops before the last byte: its body is a copy of those bytes.
+    // A part that stops before the last byte: its body must end there.
     bool closed() const { return status == 206 && end() + 1 < total; }
+    // A closed part short enough to be copied into memory.
+    bool copied() const { return closed() && length <= kLongestCopiedRange; }
     // "bytes S-E/T".
     std::string content_range() const;
 };
@@ -29,10 +32,6 @@ struct ByteRange {
 // S lies inside the file; E past the end or before S means the last byte.
 // Suffix ranges ("bytes=-500") and other units give the whole file.
 ByteRange byte_range(std::string_view range_header, std::uint64_t size);
-
-// The same start, through the last byte: how a closed part is served when its
-// copy cannot be made.
-ByteRange open_from_start(const ByteRange& range);
 
 // "OK" or "Partial Content".
 std::string_view reason_phrase(const ByteRange& range);

@@ -49,8 +49,12 @@ bool is_share_path(std::string_view path) {
     const std::string_view server = rest.substr(0, server_end);
     if (!std::all_of(server.begin(), server.end(), is_host_char)) return false;
     if (server.find_first_not_of('.') == std::string_view::npos) return false;
-    const std::string_view share = rest.substr(server_end + 1);
-    return !share.empty() && share.front() != '\\';
+    const std::string_view after_server = rest.substr(server_end + 1);
+    const std::string_view share = after_server.substr(0, after_server.find('\\'));
+    if (share.empty()) return false;
+    // Windows drops trailing dots and spaces from a name: "c$." is "c$", "..." is no name.
+    const std::size_t last = share.find_last_not_of(". ");
+    return last != std::string_view::npos && share[last] != '$';
 }
 
 std::optional<std::string> unc_path_of(std::string_view uri) {

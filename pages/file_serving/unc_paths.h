@@ -15,7 +15,8 @@ std::string percent_decoded(std::string_view text);
 
 // "\\server\share\..." whose server is a host name (letters, digits, "-", "_"
 // and dots, not only dots) and whose share is not empty. Device and
-// drive-letter forms ("\\?\C:\...", "\\.\pipe\...") are not shares.
+// drive-letter forms ("\\?\C:\...", "\\.\pipe\...") are not shares, nor are
+// administrative and hidden shares, whose name ends in "$" ("c$", "ADMIN$").
 bool is_share_path(std::string_view path);
 
 // file://nas/music/a%20b.mp3 -> \\nas\music\a b.mp3 (UTF-8): the URL after

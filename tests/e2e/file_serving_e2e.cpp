@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "app_with_standin.h"
 #include "unc_share.h"
@@ -71,6 +73,13 @@ struct Served {
     bool copied; // a closed part, served from a memory block
 };
 
+// The body as the stand-in reports it: all of it up to 4096 bytes, else its
+// first and last 32 bytes.
+std::string reported_body(std::string_view body) {
+    if (body.size() <= 4096) return hex(body);
+    return hex(body.substr(0, 32)) + "..." + hex(body.substr(body.size() - 32));
+}
+
 void expect_served(const Fields& report, const Served& want, const std::string& file,
                    const std::string& what) {
     const bool part = want.status == 206;
@@ -83,7 +92,8 @@ void expect_served(const Fields& report, const Served& want, const std::string& 
     EXPECT_EQ(value_of(report, "reason"), part ? "Partial Content" : "OK") << what;
     EXPECT_EQ(value_of(report, "headers"), headers) << what;
     EXPECT_EQ(value_of(report, "length"), std::to_string(want.length)) << what;
-    EXPECT_EQ(value_of(report, "body"), hex(std::string_view(file).substr(want.start, want.length)))
+    EXPECT_EQ(value_of(report, "body"),
+              reported_body(std::string_view(file).substr(want.start, want.length)))
         << what;
     EXPECT_EQ(value_of(report, "stream"), std::string(want.copied ? "global" : "other")) << what;
 }
@@ -175,6 +185,122 @@ TEST(FileServing, SecondaryWindowsServeAndLetGo) {
     const auto main = a.request("w1", share.url("m.mp4"));
     ASSERT_TRUE(main) << a.log.text();
     EXPECT_EQ(value_of(*main, "status"), "200") << a.log.text();
+    a.quit();
+}
+
+// The share is read on a worker while the request is deferred: with the UI
+// thread held right after the handler ran, no answer can have come yet, and
+// requests raised meanwhile are answered once it goes on. Every answer is set
+// and completed on the UI thread (the stand-in refuses and reports any other).
+TEST(FileServing, SharesAreReadOffTheUiThread) {
+    UncShare share("nas", "slow");
+    ASSERT_TRUE(share.ready()) << share.problem();
+    const std::string song = file_bytes(5000);
+    ASSERT_TRUE(share.write(L"song.mp3", song));
+    App a;
+    a.start();
+    const std::vector<std::pair<std::string, Served>> requests = {
+        {"bytes=100-199", Served{206, 100, 100, true}},
+        {"bytes=4000-", Served{206, 4000, 1000, false}},
+        {"", Served{200, 0, 5000, false}},
+    };
+    const std::size_t from = a.log.settled_size();
+    ASSERT_TRUE(a.control.inject({"standin", "hold", "first"}));
+    struct Release {
+        standin::ControlServer& control;
+        ~Release() { control.inject({"standin", "release", "first"}); }
+    } release{a.control};
+    ASSERT_TRUE(
+        a.control.inject({"w1", "resource-request", share.url("song.mp3"), requests[0].first}));
+    ASSERT_TRUE(a.log.wait_for({"standin", "held", "first"}, kPatience, from)) << a.log.text(from);
+    EXPECT_TRUE(a.log.matching({"w1", "raised", "WebResourceRequested"}, from).empty())
+        << "answered inside the handler, on the UI thread\n"
+        << a.log.text(from);
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        std::vector<std::string> line = {"w1", "resource-request", share.url("song.mp3")};
+        if (!requests[i].first.empty()) line.push_back(requests[i].first);
+        ASSERT_TRUE(a.control.inject(line));
+    }
+    ASSERT_TRUE(a.control.inject({"standin", "release", "first"}));
+
+    const auto answers =
+        a.log.wait_count({"w1", "raised", "WebResourceRequested"}, requests.size(), from);
+    ASSERT_EQ(answers.size(), requests.size()) << a.log.text(from);
+    // Workers may finish in any order: each answer is matched by its status line.
+    for (const auto& [range, served] : requests) {
+        const std::string content_length = "Content-Length: " + std::to_string(served.length);
+        const auto found = std::find_if(answers.begin(), answers.end(), [&](const Fields& f) {
+            const auto headers = value_of(f, "headers");
+            return value_of(f, "status") == std::to_string(served.status) && headers &&
+                   headers->find(content_length) != std::string::npos;
+        });
+        ASSERT_NE(found, answers.end()) << range << "\n" << a.log.text(from);
+        expect_served(*found, served, song, range);
+    }
+    EXPECT_TRUE(a.log.matching({"standin", "wrong-thread"}, from).empty()) << a.log.text(from);
+    EXPECT_TRUE(a.log.matching({"standin", "deferral-released-uncompleted"}, from).empty())
+        << a.log.text(from);
+    a.quit();
+}
+
+// A closed range longer than the copy limit keeps its end (status, headers and
+// body), and is read from the file as the runtime asks instead of copied into
+// one memory block up front.
+TEST(FileServing, LongClosedRangesAreReadFromTheFile) {
+    UncShare share("nas", "long");
+    ASSERT_TRUE(share.ready()) << share.problem();
+    constexpr std::size_t kMib = 1 << 20;
+    const std::string movie = file_bytes(20 * kMib);
+    ASSERT_TRUE(share.write(L"movie.mp4", movie));
+    App a;
+    a.start();
+    const auto range = [](std::size_t start, std::size_t length) {
+        return "bytes=" + std::to_string(start) + "-" + std::to_string(start + length - 1);
+    };
+    const std::vector<std::pair<std::string, Served>> rows = {
+        {range(1000, 16 * kMib), Served{206, 1000, 16 * kMib, true}},
+        {range(1000, 16 * kMib + 1), Served{206, 1000, 16 * kMib + 1, false}},
+        {range(3 * kMib + 7, 17 * kMib - 8), Served{206, 3 * kMib + 7, 17 * kMib - 8, false}},
+    };
+    for (const auto& [header, served] : rows) {
+        const std::size_t from = a.log.settled_size();
+        const auto report = a.request("w1", share.url("movie.mp4"), header);
+        ASSERT_TRUE(report) << header << "\n" << a.log.text(from);
+        expect_served(*report, served, movie, header);
+        EXPECT_TRUE(a.log.matching({"standin", "wrong-thread"}, from).empty()) << a.log.text(from);
+    }
+    a.quit();
+}
+
+// Shares whose name ends in "$" (a drive's administrative share, ADMIN$, a
+// hidden share) are real shares to Wine too, and are never answered.
+TEST(FileServing, AdministrativeSharesAreLeftAlone) {
+    struct Row {
+        std::string share, url_share; // the folder, and how the URL names it
+        bool served;
+    };
+    const std::vector<Row> rows = {{"c$", "c$", false},
+                                   {"ADMIN$", "ADMIN$", false},
+                                   {"d$", "d%24", false},
+                                   {"public", "public", true}};
+    std::vector<std::unique_ptr<UncShare>> shares;
+    for (const Row& row : rows) {
+        shares.push_back(std::make_unique<UncShare>("adm", row.share));
+        ASSERT_TRUE(shares.back()->ready()) << shares.back()->problem();
+        ASSERT_TRUE(shares.back()->write(L"win.ini", file_bytes(50)));
+    }
+    App a;
+    a.start();
+    for (const Row& row : rows) {
+        const std::string uri =
+            "file://" + shares.front()->server() + "/" + row.url_share + "/win.ini";
+        const auto report = a.request("w1", uri, "bytes=0-9");
+        ASSERT_TRUE(report) << uri << "\n" << a.log.text();
+        EXPECT_EQ(has_field(*report, "no-response"), !row.served) << uri << "\n" << a.log.text();
+        if (row.served) {
+            EXPECT_EQ(value_of(*report, "status"), "206") << uri;
+        }
+    }
     a.quit();
 }
 

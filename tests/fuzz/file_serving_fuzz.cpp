@@ -1,7 +1,7 @@
 // File URL paths and byte ranges on arbitrary text: no crash or sanitizer
 // report; a path is only ever a share path without NUL bytes; a range always
-// lies inside the file, agrees with its own headers, and a closed one fits the
-// 32-bit copy.
+// lies inside the file, agrees with its own headers, and only a closed one
+// short enough is copied into memory.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,19 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteRange range = byte_range(header, file_size);
     if (range.total != file_size) std::abort();
     if (range.status == 200) {
-        if (range.start != 0 || range.length != file_size) std::abort();
+        if (range.start != 0 || range.length != file_size || range.copied()) std::abort();
     } else if (range.status == 206) {
         if (!header.starts_with("bytes=")) std::abort();
         if (range.length == 0 || range.start >= file_size) std::abort();
         if (range.end() >= file_size || range.end() < range.start) std::abort();
-        if (range.closed() && range.length > kLongestCopiedRange) std::abort();
+        if (range.copied() && (!range.closed() || range.length > kLongestCopiedRange)) std::abort();
         const std::string headers = response_headers(range);
         if (headers.find("Content-Length: " + std::to_string(range.length) + "\n") ==
             std::string::npos)
             std::abort();
         if (!headers.ends_with("\nContent-Range: " + range.content_range())) std::abort();
-        const ByteRange open = open_from_start(range);
-        if (open.start != range.start || open.end() != file_size - 1 || open.closed()) std::abort();
     } else {
         std::abort();
     }

@@ -31,15 +31,21 @@ namespace standin {
     }
 
 // Completing it (or dropping the last reference without completing) runs `done` once.
+// Given the thread of its args, Complete from any other thread fails as the
+// runtime's does (RPC_E_WRONG_THREAD) and is reported.
 class DeferralImpl final : public com_object<ICoreWebView2Deferral> {
   public:
-    explicit DeferralImpl(std::function<void()> done)
-        : com_object({&IID_ICoreWebView2Deferral}), done_(std::move(done)) {}
+    explicit DeferralImpl(std::function<void()> done, DWORD thread = 0)
+        : com_object({&IID_ICoreWebView2Deferral}), done_(std::move(done)), thread_(thread) {}
     ~DeferralImpl() override {
         if (done_) report({"standin", "deferral-released-uncompleted"});
         finish();
     }
     HRESULT STDMETHODCALLTYPE Complete() override {
+        if (thread_ && GetCurrentThreadId() != thread_) {
+            report({"standin", "wrong-thread", "Deferral.Complete"});
+            return RPC_E_WRONG_THREAD;
+        }
         if (!done_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
         finish();
         return S_OK;
@@ -50,6 +56,7 @@ class DeferralImpl final : public com_object<ICoreWebView2Deferral> {
         if (auto done = std::exchange(done_, nullptr)) done();
     }
     std::function<void()> done_;
+    DWORD thread_;
 };
 
 // Base for args that may be deferred: `settle` runs when the handlers are done and
@@ -62,13 +69,17 @@ class Deferrable {
     }
 
   protected:
-    // `owner` is the args object itself, kept alive until the deferral completes.
-    HRESULT make_deferral(IUnknown* owner, ICoreWebView2Deferral** out) {
+    // `owner` is the args object itself, kept alive until the deferral completes;
+    // `thread`, when given, the only thread that may complete it.
+    HRESULT make_deferral(IUnknown* owner, ICoreWebView2Deferral** out, DWORD thread = 0) {
         if (!out) return E_POINTER;
         ++outstanding_;
-        *out = make_com<DeferralImpl>([this, keep = com_ptr<IUnknown>(owner)] {
-                   if (--outstanding_ == 0) run_settle();
-               }).detach();
+        *out = make_com<DeferralImpl>(
+                   [this, keep = com_ptr<IUnknown>(owner)] {
+                       if (--outstanding_ == 0) run_settle();
+                   },
+                   thread)
+                   .detach();
         return S_OK;
     }
 

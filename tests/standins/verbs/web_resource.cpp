@@ -97,12 +97,13 @@ class ResourceRequest final : public com_object<ICoreWebView2WebResourceRequest>
     com_ptr<RequestHeaders> headers_;
 };
 
+// As the runtime's, the args answer only on the thread that raised the event.
 class ResourceRequestedArgs final : public com_object<ICoreWebView2WebResourceRequestedEventArgs>,
                                     public Deferrable {
   public:
     explicit ResourceRequestedArgs(com_ptr<ResourceRequest> request)
         : com_object({&IID_ICoreWebView2WebResourceRequestedEventArgs}),
-          request_(std::move(request)) {}
+          request_(std::move(request)), thread_(GetCurrentThreadId()) {}
     ICoreWebView2WebResourceResponse* response() const { return response_.get(); }
 
     HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** value) override {
@@ -116,11 +117,15 @@ class ResourceRequestedArgs final : public com_object<ICoreWebView2WebResourceRe
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* value) override {
+        if (GetCurrentThreadId() != thread_) {
+            report({"standin", "wrong-thread", "put_Response"});
+            return RPC_E_WRONG_THREAD;
+        }
         response_ = value;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) override {
-        return make_deferral(this, value);
+        return make_deferral(this, value, thread_);
     }
     HRESULT STDMETHODCALLTYPE
     get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* value) override {
@@ -132,6 +137,7 @@ class ResourceRequestedArgs final : public com_object<ICoreWebView2WebResourceRe
   private:
     com_ptr<ResourceRequest> request_;
     com_ptr<ICoreWebView2WebResourceResponse> response_;
+    DWORD thread_;
 };
 
 std::string hex(const std::vector<unsigned char>& bytes) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "pages/file_serving/byte_ranges.h"
+#include "pages/file_serving/part_window.h"
 #include "pages/file_serving/unc_paths.h"
 
 namespace zelkor::file_serving {
@@ -52,6 +55,21 @@ TEST(FileServingPaths, UrlToSharePath) {
         // A NUL would end the Windows path early and name another file.
         {"file://nas/music/secret.txt%00.mp3", std::nullopt},
         {"file://nas/music/a%zz.mp3", std::nullopt},
+        // Administrative and hidden shares ("c$", "ADMIN$", "IPC$") are never served.
+        {"file://127.0.0.1/c$/Windows/win.ini", std::nullopt},
+        {"file://127.0.0.1/C$/Windows/win.ini", std::nullopt},
+        {"file://nas/ADMIN$/system.ini", std::nullopt},
+        {"file://nas/IPC$", std::nullopt},
+        {"file://nas/backup$/a.mp3", std::nullopt},
+        {"file://127.0.0.1/c%24/Windows/win.ini", std::nullopt},
+        {"file://127.0.0.1/c$./Windows/win.ini", std::nullopt},
+        {"file://127.0.0.1/c$%20/Windows/win.ini", std::nullopt},
+        {"file://nas%5Cc$/Windows/win.ini", std::nullopt},
+        {"file://nas/$", std::nullopt},
+        // A "$" elsewhere is an ordinary character.
+        {"file://nas/music/c$/a.mp3", "\\\\nas\\music\\c$\\a.mp3"},
+        {"file://nas/$music/a.mp3", "\\\\nas\\$music\\a.mp3"},
+        {"file://nas/mu$ic/a$.mp3", "\\\\nas\\mu$ic\\a$.mp3"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(unc_path_of(row.uri), row.path) << row.uri;
@@ -146,49 +164,101 @@ TEST(FileServingRanges, StatusLengthAndHeaders) {
     });
 }
 
-TEST(FileServingRanges, ClosedPartsAndTheFourGibLimit) {
-    constexpr std::uint64_t kGib = 1ull << 30;
+// Closed parts keep their end at every size; only those up to the copy limit
+// are copied into memory, the rest are read through a stream over the part.
+TEST(FileServingRanges, ClosedPartsLongAndShort) {
+    constexpr std::uint64_t kGib = 1ull << 30, kMib = 1ull << 20;
     const std::uint64_t size = 6 * kGib;
     struct Row {
         std::string header;
-        bool closed;
+        bool closed, copied;
         std::uint64_t start, length;
     };
     const std::vector<Row> rows = {
-        {"bytes=100-199", true, 100, 100},
-        {"bytes=0-4294967294", true, 0, kLongestCopiedRange},
-        // One byte more than a 32-bit read count: served open from its start.
-        {"bytes=0-4294967295", false, 0, size},
-        {"bytes=1024-6442450000", false, 1024, size - 1024},
-        {"bytes=5368709120-", false, 5 * kGib, kGib},
-        {"bytes=5368709120-6442450942", true, 5 * kGib, kGib - 1},
-        {"bytes=5368709120-6442450943", false, 5 * kGib, kGib},
+        {"bytes=100-199", true, true, 100, 100},
+        {"bytes=0-16777215", true, true, 0, kLongestCopiedRange},
+        {"bytes=0-16777216", true, false, 0, kLongestCopiedRange + 1},
+        {"bytes=1000-17826791", true, false, 1000, 17 * kMib},
+        // Past a 32-bit read count.
+        {"bytes=0-4294967294", true, false, 0, 0xFFFFFFFFull},
+        {"bytes=0-4294967295", true, false, 0, 0x100000000ull},
+        {"bytes=1024-6442450000", true, false, 1024, 6442450000ull - 1024 + 1},
+        {"bytes=5368709120-", false, false, 5 * kGib, kGib},
+        {"bytes=5368709120-6442450942", true, false, 5 * kGib, kGib - 1},
+        {"bytes=5368709120-6442450943", false, false, 5 * kGib, kGib},
+        {"bytes=6442450943-6442450943", false, false, size - 1, 1},
+        {"bytes=6442450942-6442450942", true, true, size - 2, 1},
     };
     for (const Row& row : rows) {
         const ByteRange range = byte_range(row.header, size);
         EXPECT_EQ(range.status, 206) << row.header;
         EXPECT_EQ(range.closed(), row.closed) << row.header;
+        EXPECT_EQ(range.copied(), row.copied) << row.header;
         EXPECT_EQ(range.start, row.start) << row.header;
         EXPECT_EQ(range.length, row.length) << row.header;
         EXPECT_EQ(range.end(), row.start + row.length - 1) << row.header;
     }
     EXPECT_EQ(byte_range("bytes=0-4294967295", size).content_range(),
-              "bytes 0-6442450943/6442450944");
+              "bytes 0-4294967295/6442450944");
+    EXPECT_EQ(response_headers(byte_range("bytes=1000-17826791", 20 * kMib)),
+              part(17 * kMib, "1000-17826791/20971520"));
     EXPECT_FALSE(byte_range("", 100).closed());
+    EXPECT_FALSE(byte_range("", 100).copied());
     EXPECT_FALSE(byte_range("bytes=90-", 100).closed());
     EXPECT_TRUE(byte_range("bytes=90-98", 100).closed());
 }
 
-TEST(FileServingRanges, OpenFromStartKeepsTheStart) {
-    const ByteRange open = open_from_start(byte_range("bytes=100-199", 1000));
-    EXPECT_EQ(open.status, 206);
-    EXPECT_EQ(open.start, 100u);
-    EXPECT_EQ(open.length, 900u);
-    EXPECT_FALSE(open.closed());
-    EXPECT_EQ(response_headers(open), part(900, "100-999/1000"));
-    const ByteRange all = open_from_start(byte_range("", 1000));
-    EXPECT_EQ(all.status, 200);
-    EXPECT_EQ(all.length, 1000u);
+// A reader's place in a part of 100 bytes starting at file offset 1000.
+TEST(FileServingParts, ReadsStopAtThePartsEnd) {
+    struct Row {
+        std::uint64_t position, wanted, readable;
+    };
+    const std::vector<Row> rows = {
+        {0, 10, 10}, {0, 100, 100}, {0, 1000, 100}, {90, 10, 10}, {90, 11, 10},
+        {99, 5, 1},  {100, 1, 0},   {250, 1, 0},    {0, 0, 0},    {50, ~0ull, 50},
+    };
+    for (const Row& row : rows) {
+        const PartWindow window{1000, 100, row.position};
+        EXPECT_EQ(window.readable(row.wanted), row.readable)
+            << row.position << " wanting " << row.wanted;
+        EXPECT_EQ(window.file_offset(), 1000 + row.position);
+    }
+    EXPECT_EQ((PartWindow{0, 0, 0}.readable(10)), 0u);
+}
+
+TEST(FileServingParts, SeeksCountFromThePartsStart) {
+    constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
+    struct Row {
+        std::uint64_t position;
+        SeekOrigin origin;
+        std::int64_t move;
+        std::optional<std::uint64_t> to;
+    };
+    const std::vector<Row> rows = {
+        {40, SeekOrigin::start, 0, 0},
+        {40, SeekOrigin::start, 30, 30},
+        {40, SeekOrigin::start, 500, 500}, // past the end, as a stream allows
+        {40, SeekOrigin::start, -1, std::nullopt},
+        {40, SeekOrigin::current, 0, 40},
+        {40, SeekOrigin::current, 10, 50},
+        {40, SeekOrigin::current, -40, 0},
+        {40, SeekOrigin::current, -41, std::nullopt},
+        {40, SeekOrigin::end, 0, 100},
+        {40, SeekOrigin::end, -100, 0},
+        {40, SeekOrigin::end, -101, std::nullopt},
+        {40, SeekOrigin::end, 5, 105},
+        {40, SeekOrigin::end, kLowest, std::nullopt},
+        {40, SeekOrigin::start, kHighest, static_cast<std::uint64_t>(kHighest)},
+        {~0ull - 5, SeekOrigin::current, 5, ~0ull},
+        {~0ull - 5, SeekOrigin::current, 6, std::nullopt},
+        {~0ull, SeekOrigin::current, kLowest, ~0ull - (1ull << 63)},
+    };
+    for (const Row& row : rows) {
+        const PartWindow window{1000, 100, row.position};
+        EXPECT_EQ(window.sought(row.origin, row.move), row.to)
+            << row.position << " origin " << static_cast<int>(row.origin) << " move " << row.move;
+    }
 }
 
 } // namespace
