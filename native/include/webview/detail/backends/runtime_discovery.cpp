@@ -126,7 +126,7 @@ HRESULT start_environment(HMODULE loader, const wchar_t* browser_folder,
         report_missing_export(client.library_path);
         return missing_creation_export;
     }
-    const HRESULT hr = create(true, client.runtime_kind, user_data_folder, options, handler);
+    const HRESULT hr = create(1, client.runtime_kind, user_data_folder, options, handler);
     if (client_library == nullptr) client_library = library.release();
     return hr;
 }
