@@ -18,8 +18,9 @@ struct WindowQueue {
     bool message_pending = false;
 };
 
-std::mutex g_queues_lock;
-std::unordered_map<HWND, WindowQueue> g_queues;
+// Never destroyed: a thread nobody joins may still post while the process ends.
+std::mutex& g_queues_lock = *new std::mutex;
+std::unordered_map<HWND, WindowQueue>& g_queues = *new std::unordered_map<HWND, WindowQueue>;
 
 bool post_wake(HWND target) {
     if (PostMessageW(target, kPostedWorkMessage, 0, reinterpret_cast<LPARAM>(target))) return true;

@@ -1,9 +1,10 @@
 // The one way work reaches the UI thread: a heap record queued for a window of
 // that thread and run by the window's procedure through run_posted_task, in the
-// order posted. The queue is our own and has no bound: only its first record
-// posts kPostedWorkMessage, so a burst never meets the system's limit on
-// posted messages. A post that fails frees the record at once, so the record
-// always has exactly one owner. Posting is safe from any thread.
+// order posted. The queue is our own and has no bound: kPostedWorkMessage is
+// posted only when none for that window is on its way, so a burst never meets
+// the system's limit on posted messages. A post that fails frees the record at
+// once, so the record always has exactly one owner. Posting is safe from any
+// thread.
 #pragma once
 
 #include <windows.h>
