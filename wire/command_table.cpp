@@ -355,6 +355,50 @@ std::optional<std::string> immediate_reply(const CommandArgs& args) {
     }
 }
 
+ReplyRule reply_rule_of(CommandId id) {
+    switch (id) {
+    case Id::get:
+    case Id::keystroke:
+    case Id::perm:
+    case Id::shell:
+    case Id::power:
+    case Id::sound:
+    case Id::secret:
+    case Id::cookies:
+    case Id::login:
+    case Id::voices:
+    case Id::say:
+    case Id::pdf:
+    case Id::pdf_at:
+    case Id::capture:
+    case Id::thumb:
+    case Id::auth:
+    case Id::osa_ocr:
+    case Id::record:
+    case Id::winctrl:
+    case Id::pickcolor_spotlight:
+    case Id::ai:
+    case Id::audiotap:
+        return ReplyRule::got;
+    case Id::hkreg:
+        return ReplyRule::got_with_id;
+    default:
+        return ReplyRule::none;
+    }
+}
+
+bool owes_got(const CommandArgs& args) {
+    switch (reply_rule_of(args.id)) {
+    case ReplyRule::got:
+        return true;
+    case ReplyRule::got_with_id:
+        return !args.reply_id.empty();
+    case ReplyRule::none:
+        break;
+    }
+    return false;
+}
+
 void set_reader_handler(CommandId id, ReaderHandler handler) {
     g_reader_slots[static_cast<std::size_t>(id)] = std::move(handler);
 }

@@ -145,6 +145,14 @@ struct CommandRoute {
 };
 CommandRoute route_of(const CommandArgs& args);
 
+// Whether a row's requests are answered with one GOT for their reply id: always
+// (an empty id included), only when the id is not empty, or never (rows that
+// answer through a call id, or answer nothing).
+enum class ReplyRule { none, got, got_with_id };
+ReplyRule reply_rule_of(CommandId id);
+// True when the matched request is owed exactly one GOT.
+bool owes_got(const CommandArgs& args);
+
 // The GOT line the reader thread answers at once (OSA, OCR, RECORD, WINCTRL,
 // PICKCOLOR, SPOTLIGHT, AI and the short LOGIN); nothing for other commands.
 std::optional<std::string> immediate_reply(const CommandArgs& args);

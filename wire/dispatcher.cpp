@@ -4,17 +4,20 @@
 // command_table.cpp. The reader thread calls dispatch_line; the UI thread
 // runs posted work.
 #include "common/diagnostics.h"
+#include "common/guarded.h"
 #include "wire/dispatcher.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "wire/command_table.h"
 #include "wire/menu_blocks.h"
 #include "wire/pipe_security.h"
 #include "wire/pipe_transport.h"
+#include "wire/wire_text.h"
 
 namespace zelkor::wire {
 namespace {
@@ -53,9 +56,25 @@ void install_own_handlers() {
     (void)installed;
 }
 
+// Every handler of a row runs inside this guard, on whichever thread: a handler
+// that throws is logged, and a request that is owed a GOT and did not have it
+// gets the error reply. No exception reaches the reader loop or the UI queue.
+template <typename Handler> void run_handler(const Handler& handler, CommandArgs& args) noexcept {
+    std::optional<ReplyWatch> watch;
+    try {
+        if (owes_got(args)) watch.emplace(args.reply_id);
+        handler(args);
+    } catch (...) {
+        log_exception(row_of(args.id).purpose);
+        if (watch && !watch->answered())
+            guarded("answering a failed request",
+                    [&] { send_got(watch->reply_id(), kRequestFailedJson); });
+    }
+}
+
 void post_command(const UiHandler& handler, CommandArgs&& args) {
     auto record = std::make_shared<CommandArgs>(std::move(args));
-    post_to_ui(std::make_unique<UiTask>([handler, record] { handler(*record); }));
+    post_to_ui(std::make_unique<UiTask>([handler, record] { run_handler(handler, *record); }));
 }
 
 } // namespace
@@ -100,7 +119,7 @@ void dispatch_line(std::string_view line) {
     g_builder.apply(args->id);
     const CommandRoute route = route_of(*args);
     if (route.reader)
-        if (const ReaderHandler& handler = reader_handler_of(args->id)) handler(*args);
+        if (const ReaderHandler& handler = reader_handler_of(args->id)) run_handler(handler, *args);
     if (route.ui)
         if (const UiHandler& handler = ui_handler_of(args->id))
             post_command(handler, std::move(*args));

@@ -100,7 +100,22 @@ void send_line(std::string_view line) {
     write_all(framed.data(), framed.size());
 }
 
+namespace {
+thread_local ReplyWatch* t_reply_watch = nullptr;
+} // namespace
+
+ReplyWatch::ReplyWatch(std::string reply_id)
+    : reply_id_(std::move(reply_id)), outer_(t_reply_watch) {
+    t_reply_watch = this;
+}
+
+ReplyWatch::~ReplyWatch() {
+    t_reply_watch = outer_;
+}
+
 void send_got(std::string_view reply_id, std::string_view json) {
+    for (ReplyWatch* watch = t_reply_watch; watch; watch = watch->outer_)
+        if (watch->reply_id_ == reply_id) watch->answered_ = true;
     send_line(got_line(reply_id, json));
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zelkor::wire {
@@ -28,6 +29,26 @@ std::optional<DWORD> pipe_transfer(TransferDirection direction, void* buffer, DW
 void send_line(std::string_view line);
 void send_got(std::string_view reply_id, std::string_view json);
 void send_unsupported(std::string_view reply_id);
+
+// While it lives, notes whether send_got answered `reply_id` on this thread,
+// so that a request whose handler failed is answered only when it was not
+// already. Watches nest: a modal loop may run another request's handler.
+class ReplyWatch {
+  public:
+    explicit ReplyWatch(std::string reply_id);
+    ~ReplyWatch();
+    ReplyWatch(const ReplyWatch&) = delete;
+    ReplyWatch& operator=(const ReplyWatch&) = delete;
+
+    const std::string& reply_id() const { return reply_id_; }
+    bool answered() const { return answered_; }
+
+  private:
+    friend void send_got(std::string_view reply_id, std::string_view json);
+    std::string reply_id_;
+    bool answered_ = false;
+    ReplyWatch* outer_;
+};
 
 // Body of the pipe reader thread: hands every complete non-empty line to
 // `on_line`, then calls `on_end` once when the connection ends.

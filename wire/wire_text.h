@@ -12,6 +12,9 @@ namespace zelkor::wire {
 
 inline constexpr std::string_view kUnsupportedJson =
     "{\"ok\":false,\"error\":\"unsupported on windows\"}";
+// The answer of a request whose handling failed before it was answered.
+inline constexpr std::string_view kRequestFailedJson =
+    "{\"ok\":false,\"error\":\"request failed\"}";
 inline constexpr std::string_view kMainWindowId = "main";
 
 // Undo the runtime's escapes: \n \r \t, and backslash + any other character gives

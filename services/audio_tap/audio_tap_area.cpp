@@ -5,7 +5,6 @@
 
 #include "services/audio_tap/audio_capture.h"
 #include "services/audio_tap/audio_tap_text.h"
-#include "common/diagnostics.h"
 #include "wire/command_table.h"
 #include "wire/pipe_transport.h"
 
@@ -46,8 +45,9 @@ class AudioTapArea final : public host::Area {
         try {
             capture_ = std::thread(run_capture, std::move(*request), std::ref(running_));
         } catch (...) {
-            log_exception("start the audio tap thread");
+            // No capture will answer the request: the dispatcher answers it as failed.
             running_.exchange(false);
+            throw;
         }
     }
 

@@ -4,6 +4,7 @@
 #include <sapi.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,8 +127,11 @@ class SpeechArea final : public host::Area {
         if (!start_detached([voice = voice_,
                              utterances = std::shared_ptr<const UtteranceCounter>(utterances_),
                              id = args.reply_id,
-                             number] { wait_for_utterance(voice, utterances, id, number); }))
+                             number] { wait_for_utterance(voice, utterances, id, number); })) {
             log_win32_failure(GetLastError(), "CreateThread (speech waiting)");
+            // Nothing will answer the request: the dispatcher answers it as failed.
+            throw std::runtime_error("no thread to wait for the utterance");
+        }
     }
 
     void say_stop() {

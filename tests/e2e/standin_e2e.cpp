@@ -121,7 +121,7 @@ class standin_session : public ::testing::Test {
                     }
                     return S_OK;
                 }));
-        const HRESULT hr = create(true, 0, L"C:\\standin-data", nullptr, h);
+        const HRESULT hr = create(1, 0, L"C:\\standin-data", nullptr, h);
         h->Release();
         return hr;
     }

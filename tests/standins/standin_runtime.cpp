@@ -7,6 +7,7 @@
 #include "line_protocol.h"
 #include "standin_args.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -352,13 +353,14 @@ HRESULT ControllerImpl::put_BoundsMode(COREWEBVIEW2_BOUNDS_MODE boundsMode) {
 using namespace standin;
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
-    bool checkRunningInstance, int runtimeType, PCWSTR userDataFolder, IUnknown* environmentOptions,
+    std::int32_t checkRunningInstance, int runtimeType, PCWSTR userDataFolder,
+    IUnknown* environmentOptions,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* environmentCreatedHandler) {
     try {
         pin_module();
         connect_control();
         report({"env", "CreateWebViewEnvironmentWithOptionsInternal",
-                checkRunningInstance ? "1" : "0", std::to_string(runtimeType),
+                std::to_string(checkRunningInstance), std::to_string(runtimeType),
                 field(userDataFolder)});
         report_options(environmentOptions);
         if (!environmentCreatedHandler) return E_INVALIDARG;

@@ -2,12 +2,14 @@
 // HKLM and HKCU are overridden for this process so that no registration of
 // the prefix (or of another test) shows through.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "peer.h"
 #include "webview/api.h"
 #include "webview/detail/backends/runtime_discovery.h"
 
@@ -138,6 +140,33 @@ TEST(EngineDiscovery, RegisteredFolderWithoutClientLibraryFailsAttempts) {
     ASSERT_TRUE(empty.ready());
     EXPECT_EQ(start_environment(nullptr, nullptr, nullptr, nullptr, nullptr),
               static_cast<HRESULT>(0xFFFFFFFF));
+}
+
+// A library that cannot create is kept loaded only when it says it must not
+// be unloaded (S_FALSE); S_OK allows freeing it.
+TEST(EngineDiscovery, LibraryWithoutTheCreationExportIsFreedUnlessItMustStay) {
+    const struct {
+        const char* answer;
+        bool stays_loaded;
+    } cases[] = {{"S_FALSE", true}, {"S_OK", false}};
+    for (const auto& c : cases) {
+        // A folder of its own per case: a library kept loaded stays so for the process.
+        const std::wstring folder = peer::scratch_folder("discovery-unload") + L"122.0.2365.9";
+        const std::wstring library = folder + kClientDll;
+        ASSERT_EQ(SHCreateDirectoryExW(nullptr, (folder + L"\\EBWebView\\x64").c_str(), nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_TRUE(CopyFileW(L"" ZELKOR_TEST_UNLOAD_LIBRARY, library.c_str(), FALSE));
+        ScratchRegistry registry;
+        ASSERT_TRUE(registry.ready());
+        ASSERT_TRUE(registry.set(false, folder));
+        SetEnvironmentVariableA("ZELKOR_FIXTURE_UNLOAD_ANSWER", c.answer);
+        EXPECT_EQ(start_environment(nullptr, nullptr, nullptr, nullptr, nullptr),
+                  missing_creation_export)
+            << c.answer;
+        EXPECT_EQ(GetModuleHandleW(library.c_str()) != nullptr, c.stays_loaded)
+            << "DllCanUnloadNow answered " << c.answer;
+    }
+    SetEnvironmentVariableA("ZELKOR_FIXTURE_UNLOAD_ANSWER", nullptr);
 }
 
 TEST(EngineDiscovery, EnvironmentOptions) {

@@ -377,6 +377,30 @@ TEST(ImmediateReplies, UnsupportedAiAndShortLogin) {
     }
 }
 
+TEST(ReplyRules, WhichMatchedRequestsOweAGot) {
+    const struct {
+        std::string line;
+        bool owes;
+    } cases[] = {
+        {"SECRET s1 get\tsvc\tacct", true},
+        {"SOUND", true},
+        {"SOUND  beep", true},
+        {"HKREG k1 a\tCtrl+K", true},
+        {"HKREG  a\tCtrl+K", false},
+        {"AUDIOTAP a1", true},
+        {"LOGIN l1", true},
+        {"NAVR n1 allow", false},
+        {"FIND q1 x", false},
+        {"DLG q2 open", false},
+        {"QUIT", false},
+    };
+    for (const auto& c : cases) {
+        const auto got = match_command(c.line, {});
+        ASSERT_TRUE(got) << c.line;
+        EXPECT_EQ(owes_got(*got), c.owes) << c.line;
+    }
+}
+
 // Every line that matches must be explained by its row, and no input may crash
 // or hang the matcher: truncated and extended keywords, then random bytes.
 TEST(CommandTable, MalformedLinesNeverMisbehave) {
@@ -460,6 +484,42 @@ TEST(ProtocolDocument, CommandListMatchesTheTable) {
         const auto words = row_keywords(table[i]);
         EXPECT_EQ(listed[i], std::vector<std::string>(words.begin(), words.end()))
             << "document row " << i + 1;
+    }
+}
+
+// The last cell of each row of the protocol document's command table.
+std::vector<std::string> document_answers() {
+    std::ifstream doc(source_root() + "docs/wire-protocol.md");
+    std::vector<std::string> answers;
+    std::string line;
+    bool inside = false;
+    while (std::getline(doc, line)) {
+        if (line.starts_with("## ")) inside = line == "## Commands";
+        if (!inside || !line.starts_with("| ") || line.size() < 3 ||
+            !std::isdigit(static_cast<unsigned char>(line[2])))
+            continue;
+        const std::size_t end = line.rfind('|');
+        const std::size_t start = line.rfind('|', end - 1) + 1;
+        answers.push_back(line.substr(start, end - start));
+    }
+    return answers;
+}
+
+// The rows the dispatcher answers for when their handler fails are the rows
+// the document answers with GOT; HKREG's only with a reply id.
+TEST(ProtocolDocument, RowsAnsweredWithGotAreTheTablesRequests) {
+    const auto answers = document_answers();
+    const auto table = command_table();
+    ASSERT_EQ(answers.size(), table.size()) << "command rows in the document";
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::string& answer = answers[i];
+        const ReplyRule expected =
+            answer.find("GOT") == std::string::npos ? ReplyRule::none
+            : answer.find("when the reply id is not empty") != std::string::npos
+                ? ReplyRule::got_with_id
+                : ReplyRule::got;
+        EXPECT_EQ(reply_rule_of(table[i].id), expected)
+            << "document row " << i + 1 << ": " << answer;
     }
 }
 

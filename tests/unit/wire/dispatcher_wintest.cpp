@@ -6,10 +6,14 @@
 
 #include <chrono>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "peer.h"
 #include "wire/command_table.h"
+#include "wire/pipe_transport.h"
 
 namespace zelkor::wire {
 namespace {
@@ -142,6 +146,95 @@ TEST(Dispatcher, CommandsAfterQuitRunBeforeTheLoopEnds) {
     EXPECT_EQ(loop_result, 0) << "the loop ends on the quit message";
     ASSERT_TRUE(g_seen_ui.has_value()) << "the command after QUIT was dropped";
     EXPECT_EQ(g_seen_ui->reply_id, "g9");
+}
+
+// The wire connected to a pipe of this test, so that the GOT lines of the
+// handlers can be read back. The pipe closes with the suite; sends after that
+// fail quietly, as after the runtime went away.
+class RequestReplies : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        server_ = new peer::PipeServer(peer::unique_pipe_name("dispatcher-replies"));
+        ASSERT_TRUE(server_->valid());
+        ASSERT_TRUE(connect_wire(server_->name()));
+        ASSERT_TRUE(server_->accept());
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    // Every line sent up to a marker sent now from this thread.
+    static std::vector<std::string> lines_so_far() {
+        send_line("MARK");
+        std::vector<std::string> lines;
+        while (auto line = server_->read_line()) {
+            if (*line == "MARK") return lines;
+            lines.push_back(*line);
+        }
+        ADD_FAILURE() << "the marker never arrived";
+        return lines;
+    }
+
+    static peer::PipeServer* server_;
+};
+peer::PipeServer* RequestReplies::server_ = nullptr;
+
+TEST_F(RequestReplies, EveryRequestGetsExactlyOneGotWhateverItsHandlerDoes) {
+    enum class Does { throws, answers_then_throws, returns_unanswered };
+    const std::string failed = "{\"ok\":false,\"error\":\"request failed\"}";
+    const struct {
+        const char* line;
+        CommandId id;
+        bool reader;
+        Does does;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"SECRET s1 get\tsvc\tacct", CommandId::secret, false, Does::throws, {"GOT s1 " + failed}},
+        {"SHELL h1 open\tC:\\x", CommandId::shell, false, Does::throws, {"GOT h1 " + failed}},
+        {"CAPTURE c1", CommandId::capture, false, Does::throws, {"GOT c1 " + failed}},
+        {"LOGIN l1 enable\tC:\\app.exe",
+         CommandId::login,
+         false,
+         Does::throws,
+         {"GOT l1 " + failed}},
+        {"SOUND", CommandId::sound, false, Does::throws, {"GOT  " + failed}},
+        {"HKREG k1 name\tCtrl+K", CommandId::hkreg, false, Does::throws, {"GOT k1 " + failed}},
+        {"AUDIOTAP a1", CommandId::audiotap, true, Does::throws, {"GOT a1 " + failed}},
+        // The handler's own answer is the one, even when it fails after it.
+        {"POWER p1 keep\t1",
+         CommandId::power,
+         false,
+         Does::answers_then_throws,
+         {"GOT p1 {\"own\":1}"}},
+        // Answered later, from elsewhere: the dispatcher adds nothing.
+        {"THUMB t1 C:\\x.png", CommandId::thumb, false, Does::returns_unanswered, {}},
+        // No GOT is owed: an answer row, and a hotkey registered without an id.
+        {"NAVR n1 allow", CommandId::navr, false, Does::throws, {}},
+        {"HKREG  name\tCtrl+K", CommandId::hkreg, false, Does::throws, {}},
+    };
+    bind_ui_thread(sink_window());
+    for (const auto& c : cases) {
+        const UiHandler saved_ui = ui_handler_of(c.id);
+        const ReaderHandler saved_reader = reader_handler_of(c.id);
+        bool ran = false;
+        auto body = [&, does = c.does](const CommandArgs& args) {
+            ran = true;
+            if (does == Does::returns_unanswered) return;
+            if (does == Does::answers_then_throws) send_got(args.reply_id, "{\"own\":1}");
+            throw std::runtime_error("handler failed");
+        };
+        if (c.reader) {
+            set_reader_handler(c.id, body);
+        } else {
+            set_ui_handler(c.id, body);
+        }
+        dispatch_line(c.line);
+        EXPECT_TRUE(pump_until([&] { return ran; })) << c.line << ": the handler never ran";
+        EXPECT_EQ(lines_so_far(), c.expected) << c.line;
+        set_ui_handler(c.id, saved_ui);
+        set_reader_handler(c.id, saved_reader);
+    }
 }
 
 } // namespace

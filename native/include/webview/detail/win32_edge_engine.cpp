@@ -440,6 +440,8 @@ LRESULT CALLBACK win32_edge_engine::message_proc(HWND hwnd, UINT msg, WPARAM wp,
         bind_host(hwnd, lp);
     } else if (msg == WM_DESTROY) {
         if (auto* host = host_of(hwnd)) host->message_window_ = nullptr;
+        // Its queue would otherwise wait for a message that can no longer come.
+        zelkor::forget_posted_tasks(hwnd);
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }

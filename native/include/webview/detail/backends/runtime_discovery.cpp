@@ -121,11 +121,12 @@ HRESULT start_environment(HMODULE loader, const wchar_t* browser_folder,
     if (!create) {
         auto can_unload = proc_address<std::remove_pointer_t<PFN_DllCanUnloadNow>>(
             library.get(), "DllCanUnloadNow");
-        if (can_unload && can_unload() == S_OK) library.release();
+        // S_FALSE: the library still has objects in use and must stay loaded.
+        if (can_unload && can_unload() != S_OK) library.release();
         report_missing_export(client.library_path);
         return missing_creation_export;
     }
-    const HRESULT hr = create(true, client.runtime_kind, user_data_folder, options, handler);
+    const HRESULT hr = create(1, client.runtime_kind, user_data_folder, options, handler);
     if (client_library == nullptr) client_library = library.release();
     return hr;
 }

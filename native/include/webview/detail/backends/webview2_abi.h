@@ -10,6 +10,8 @@
 #include <windows.h>
 #include <objidl.h>
 
+#include <cstdint>
+
 #include "webview2_abi_types.h"
 #include "webview2_abi_core.h"
 #include "webview2_abi_args.h"
@@ -29,9 +31,12 @@ typedef HRESULT(STDAPICALLTYPE* PFN_CompareBrowserVersions)(PCWSTR version1, PCW
                                                             int* result);
 
 // The runtime's client library, <version folder>\EBWebView\<arch>\EmbeddedBrowserWebView.dll.
-// The first argument's meaning is unknown; callers pass exactly 1.
+// The first argument's meaning is unknown; callers pass exactly 1. It is taken
+// as a whole 32-bit integer: a bool would leave the register's upper bits to
+// whatever the compiler last put there.
 typedef HRESULT(STDAPICALLTYPE* PFN_CreateWebViewEnvironmentWithOptionsInternal)(
-    bool checkRunningInstance, int runtimeType, PCWSTR userDataFolder, IUnknown* environmentOptions,
+    std::int32_t checkRunningInstance, int runtimeType, PCWSTR userDataFolder,
+    IUnknown* environmentOptions,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* environmentCreatedHandler);
 typedef HRESULT(STDAPICALLTYPE* PFN_DllCanUnloadNow)();
 
