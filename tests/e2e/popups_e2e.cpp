@@ -65,6 +65,16 @@ struct App : AppWithStandin {
         return log.wait_for({view, "raised", "NewWindowRequested"}, kPatience, from);
     }
     HWND popup(const std::wstring& id) { return wait_secondary(id); }
+    // Sets one of the stand-in's variables and waits until it took.
+    void standin_env(const std::string& name, const std::string& value) {
+        ASSERT_TRUE(control.inject({"standin", "set-env", name, value}));
+        ASSERT_TRUE(log.wait_for({"standin", "env-set", name}));
+    }
+    // The webview subject of the browser asked for after `from`.
+    std::string next_view(std::size_t from) {
+        const auto created = log.wait_for({"env", "CreateCoreWebView2Controller"}, kPatience, from);
+        return created && created->size() > 2 ? text_of((*created)[2]) : std::string();
+    }
 };
 
 // Without a window the page gets none: the request is handled at once and put to
@@ -249,6 +259,116 @@ TEST(Popups, SilenceShowsAPopupAndAFailedBrowserFallsBackToExternal) {
     EXPECT_TRUE(recorder.wait_for("https://failing.test/"));
     EXPECT_TRUE(a.lines.wait_for(popup_report("popup2", "https://failing.test/", "external")))
         << a.lines.text();
+    a.quit();
+}
+
+// A popup's page closing itself (window.close() raises WindowCloseRequested on
+// its browser) closes the popup as WINCLOSE does.
+TEST(Popups, APagesWindowCloseClosesItsPopup) {
+    App a;
+    ASSERT_NO_FATAL_FAILURE(a.start({{"ZELKOR_POPUPS", "window"}}));
+    std::size_t from = a.log.size();
+    ASSERT_NO_FATAL_FAILURE(a.request_held("w1", "https://sign-in.test/"));
+    const std::string view = a.next_view(from);
+    ASSERT_FALSE(view.empty()) << a.log.text(from);
+    a.send("POPUPR p1 window");
+    ASSERT_NO_FATAL_FAILURE(a.release());
+    ASSERT_TRUE(a.lines.wait_for(popup_report("popup1", "https://sign-in.test/", "window")))
+        << a.lines.text();
+    HWND popup1 = a.popup(L"popup1");
+    ASSERT_NE(popup1, nullptr);
+    ASSERT_TRUE(a.log.wait_for({view, "raised", "NavigationStarting"}, kPatience, from));
+
+    from = a.log.size();
+    ASSERT_TRUE(a.control.inject({view, "window-close"}));
+    const auto raised = a.log.wait_for({view, "raised", "WindowCloseRequested"}, kPatience, from);
+    ASSERT_TRUE(raised) << a.log.text(from);
+    EXPECT_EQ(text_of((*raised)[3]), "1") << "one handler on the popup's browser";
+    EXPECT_TRUE(a.lines.wait_for("WINCLOSED popup1")) << a.lines.text();
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(popup1); }));
+    EXPECT_TRUE(a.log.wait_for({view, "Close"}, kPatience, from)) << a.log.text(from);
+    // The main window's page has no popup to close.
+    ASSERT_TRUE(a.control.inject({"w1", "window-close"}));
+    const auto main_raised =
+        a.log.wait_for({"w1", "raised", "WindowCloseRequested"}, kPatience, from);
+    ASSERT_TRUE(main_raised) << a.log.text(from);
+    EXPECT_EQ(text_of((*main_raised)[3]), "0");
+    EXPECT_EQ(a.lines.count("WINCLOSED popup1"), 1u);
+    EXPECT_EQ(a.lines.containing("POPUP {").size(), 1u) << a.lines.text();
+    a.quit();
+}
+
+// The real runtime makes a browser in its own time, so the runtime's answer
+// often comes first; the stand-in holds the browser back until told. A popup
+// shown and then left without a page is closed and reported as gone to the
+// default browser; one closed before its question was decided is reported once,
+// as not shown.
+TEST(Popups, PopupsLeftWithoutAPageOrClosedEarlyAreClosedAndReported) {
+    UrlRecorder recorder("popups-lost");
+    ASSERT_TRUE(recorder.ready());
+    App a;
+    ASSERT_NO_FATAL_FAILURE(a.start({{"ZELKOR_POPUPS", "window"}}));
+    ASSERT_NO_FATAL_FAILURE(a.open_sync_window());
+    ASSERT_NO_FATAL_FAILURE(a.standin_env("ZELKOR_STANDIN_DEFER_CONTROLLER", "1"));
+
+    const struct {
+        const char* name;
+        const char* failure; // the stand-in's budget for this browser, or null
+        const char* url;
+    } lost[] = {
+        {"the browser failed", "ZELKOR_STANDIN_FAIL_CONTROLLER", "https://lost-browser.test/"},
+        {"put_NewWindow refused", "ZELKOR_STANDIN_FAIL_PUT_NEW_WINDOW", "https://refused.test/"},
+    };
+    int n = 0;
+    for (const auto& c : lost) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "popup" + std::to_string(++n);
+        const std::string query = "p" + std::to_string(n);
+        ASSERT_NO_FATAL_FAILURE(a.standin_env(c.failure, "1:0x80004005"));
+        const std::size_t from = a.log.size();
+        ASSERT_NO_FATAL_FAILURE(a.request_held("w1", c.url));
+        const std::string view = a.next_view(from);
+        ASSERT_TRUE(a.log.wait_for({"env", "controller-deferred", view}, kPatience, from));
+        ASSERT_TRUE(a.lines.wait_for(popupq(query, id, "main", c.url, "window"))) << a.lines.text();
+        a.send("POPUPR " + query + " window");
+        ASSERT_NO_FATAL_FAILURE(a.release());
+        ASSERT_TRUE(a.lines.wait_for(popup_report(id, c.url, "window"))) << a.lines.text();
+        HWND popup = a.popup(widen(id));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(IsWindowVisible(popup));
+
+        ASSERT_TRUE(a.control.inject({"standin", "complete-deferred"}));
+        EXPECT_TRUE(a.log.wait_for({"env", "controller-completed", view}, kPatience, from));
+        EXPECT_TRUE(a.lines.wait_for("WINCLOSED " + id)) << a.lines.text();
+        EXPECT_TRUE(a.lines.wait_for(popup_report(id, c.url, "external"))) << a.lines.text();
+        EXPECT_TRUE(recorder.wait_for(c.url));
+        const auto settled = a.settled("w1", from);
+        ASSERT_TRUE(settled) << a.log.text(from);
+        EXPECT_EQ(text_of((*settled)[4]), "handled=1");
+        EXPECT_EQ(text_of((*settled)[5]), "new-window=-");
+        a.standin_env(c.failure, "");
+    }
+
+    // Closed while its question is open: decided at once, before the silence
+    // could show it; a later answer and the browser's late arrival change nothing.
+    const std::size_t from = a.log.size();
+    ASSERT_NO_FATAL_FAILURE(a.request_held("w1", "https://closed.test/"));
+    const std::string view = a.next_view(from);
+    ASSERT_TRUE(a.lines.wait_for(popupq("p3", "popup3", "main", "https://closed.test/", "window")))
+        << a.lines.text();
+    a.send("WINCLOSE popup3");
+    ASSERT_NO_FATAL_FAILURE(a.release());
+    EXPECT_TRUE(a.lines.wait_for("WINCLOSED popup3")) << a.lines.text();
+    EXPECT_TRUE(a.lines.wait_for(popup_report("popup3", "https://closed.test/", "deny")))
+        << a.lines.text();
+    a.send("POPUPR p3 window");
+    ASSERT_TRUE(a.control.inject({"standin", "complete-deferred"}));
+    EXPECT_TRUE(
+        a.log.wait_for({"env", "controller-completed", view, "0x80004004"}, kPatience, from));
+    ASSERT_NO_FATAL_FAILURE(a.barrier());
+    EXPECT_EQ(a.lines.containing("\"window\":\"popup3\"").size(), 1u) << a.lines.text();
+    EXPECT_FALSE(recorder.opened("https://closed.test/"));
+    a.standin_env("ZELKOR_STANDIN_DEFER_CONTROLLER", "");
     a.quit();
 }
 

@@ -322,7 +322,14 @@ class NewWindowArgs final : public com_object<ICoreWebView2NewWindowRequestedEve
     const std::wstring& uri() const { return uri_; }
 
     STANDIN_GET_TEXT(get_Uri, uri_)
+    // The real runtime refuses a webview it cannot hand the request to (one
+    // that navigated already, or of another profile); a budget stands for that.
     HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* value) override {
+        static FailureBudget refusals("ZELKOR_STANDIN_FAIL_PUT_NEW_WINDOW");
+        if (const std::optional<HRESULT> hr = refusals.take()) {
+            report({subject_, "put_NewWindow", value ? name_of_(value) : "-", "refused"});
+            return *hr;
+        }
         new_window_ = value;
         report({subject_, "put_NewWindow", value ? name_of_(value) : "-"});
         return S_OK;

@@ -133,6 +133,28 @@ class ThreadHold {
     std::set<std::string> released_;
 };
 
+struct DeferredWork {
+    std::mutex lock;
+    std::vector<std::pair<HWND, std::function<void()>>> held;
+};
+
+DeferredWork& deferred() {
+    static DeferredWork* d = new DeferredWork; // lives until the process ends
+    return *d;
+}
+
+// Posts everything held; the count posted.
+std::size_t complete_deferred() {
+    std::vector<std::pair<HWND, std::function<void()>>> held;
+    {
+        std::lock_guard guard(deferred().lock);
+        held.swap(deferred().held);
+    }
+    for (auto& [dispatcher, work] : held)
+        post_to(dispatcher, std::move(work));
+    return held.size();
+}
+
 ThreadHold& holds() {
     static ThreadHold* h = new ThreadHold; // lives until the process ends
     return *h;
@@ -166,6 +188,10 @@ void handle_injected(const std::string& raw) {
             const auto value = fields->size() > 3 ? (*fields)[3] : std::nullopt;
             SetEnvironmentVariableA((*fields)[2]->c_str(), value ? value->c_str() : nullptr);
             report({"standin", "env-set", escape_field(*(*fields)[2])});
+            return;
+        }
+        if (verb == "complete-deferred") {
+            report({"standin", "completed-deferred", std::to_string(complete_deferred())});
             return;
         }
         if (verb == "window-icons" && fields->size() > 2 && (*fields)[2]) {
@@ -342,6 +368,11 @@ bool post_to(HWND dispatcher, std::function<void()> work) {
         return true;
     delete record;
     return false;
+}
+
+void defer_to(HWND dispatcher, std::function<void()> work) {
+    std::lock_guard guard(deferred().lock);
+    deferred().held.emplace_back(dispatcher, std::move(work));
 }
 
 FailureBudget::FailureBudget(const char* variable) : variable_(variable) {}

@@ -31,6 +31,9 @@ bool post_to(HWND dispatcher, std::function<void()> work);
 inline bool post_here(std::function<void()> work) {
     return post_to(thread_dispatcher(), std::move(work));
 }
+// Holds `work` back until the test injects `standin complete-deferred`, which
+// posts everything held to its threads in the order it came.
+void defer_to(HWND dispatcher, std::function<void()> work);
 
 // A count of forced failures read from an environment variable "N" or "N:0xHRESULT".
 class FailureBudget {

@@ -115,17 +115,26 @@ HRESULT EnvironmentImpl::CreateCoreWebView2Controller(
     say("CreateCoreWebView2Controller", {webview_subject(id), hwnd_field(parentWindow)});
     if (!handler) return E_INVALIDARG;
     const auto forced = controller_failures().take();
-    post_here([self = com_ptr<EnvironmentImpl>(this),
-               h = com_ptr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(handler), id,
-               parentWindow, forced] {
-        HRESULT hr = forced.value_or(S_OK);
-        // As the real runtime does when the parent went away before completion.
-        if (SUCCEEDED(hr) && !IsWindow(parentWindow)) hr = E_ABORT;
-        com_ptr<ControllerImpl> controller;
-        if (SUCCEEDED(hr)) controller = make_com<ControllerImpl>(id, parentWindow, self.get());
-        self->say("controller-completed", {webview_subject(id), hr_field(hr)});
-        h->Invoke(hr, controller.get());
-    });
+    auto completion =
+        [self = com_ptr<EnvironmentImpl>(this),
+         h = com_ptr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(handler), id,
+         parentWindow, forced] {
+            HRESULT hr = forced.value_or(S_OK);
+            // As the real runtime does when the parent went away before completion.
+            if (SUCCEEDED(hr) && !IsWindow(parentWindow)) hr = E_ABORT;
+            com_ptr<ControllerImpl> controller;
+            if (SUCCEEDED(hr)) controller = make_com<ControllerImpl>(id, parentWindow, self.get());
+            self->say("controller-completed", {webview_subject(id), hr_field(hr)});
+            h->Invoke(hr, controller.get());
+        };
+    // The real runtime takes its time to make a browser; a test can make it
+    // wait for its word.
+    if (env_text("ZELKOR_STANDIN_DEFER_CONTROLLER") == "1") {
+        say("controller-deferred", {webview_subject(id)});
+        defer_to(thread_dispatcher(), std::move(completion));
+    } else {
+        post_here(std::move(completion));
+    }
     return S_OK;
 }
 

@@ -1,5 +1,6 @@
-// The mouse as a user moves it: absolute moves and left-button presses through
-// SendInput, and whether a thread is inside the system's move or size loop.
+// The mouse as a user moves it: absolute moves and primary-button presses
+// through SendInput, and whether a thread is inside the system's move or size
+// loop.
 #pragma once
 
 #include <windows.h>
@@ -24,7 +25,14 @@ inline void move_cursor(POINT to) {
     SendInput(1, &input, sizeof input);
 }
 
-// Presses the left button at `at`, moving there in the same input, for a
+// SendInput and GetAsyncKeyState name the physical buttons; with swapped
+// buttons (the left-handed setting) the primary one, which pages and the
+// system's move loop call "left", is the physical right button.
+inline bool buttons_swapped() {
+    return GetSystemMetrics(SM_SWAPBUTTON) != 0;
+}
+
+// Presses the primary button at `at`, moving there in the same input, for a
 // program that checks GetAsyncKeyState once it hears of the press. Wine warps
 // the display's pointer after a move, and the window that the pointer enters
 // turns that into input of its own; Wine 8 then answers GetAsyncKeyState on
@@ -34,7 +42,7 @@ inline void move_cursor(POINT to) {
 // and every copy it causes, comes after the button went down.
 inline void press_at(POINT at) {
     INPUT input = absolute_move(at);
-    input.mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    input.mi.dwFlags |= buttons_swapped() ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &input, sizeof input);
 }
 
@@ -43,15 +51,26 @@ inline bool cursor_at(POINT where) {
     return GetCursorPos(&at) && at.x == where.x && at.y == where.y;
 }
 
-inline void left_button(bool down) {
+// A physical button: `right` false for the left one.
+inline void physical_button(bool right, bool down) {
     INPUT input{};
     input.type = INPUT_MOUSE;
-    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    input.mi.dwFlags = right ? (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP)
+                             : (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
     SendInput(1, &input, sizeof input);
 }
 
+inline bool physical_button_down(bool right) {
+    return (GetAsyncKeyState(right ? VK_RBUTTON : VK_LBUTTON) & 0x8000) != 0;
+}
+
+// The primary button, the one a page's mousedown with button 0 comes from.
+inline void left_button(bool down) {
+    physical_button(buttons_swapped(), down);
+}
+
 inline bool left_button_down() {
-    return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
+    return physical_button_down(buttons_swapped());
 }
 
 // Whether `thread` runs a move or size loop now (any process).

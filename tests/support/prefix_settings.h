@@ -40,6 +40,18 @@ class DisplayDpi {
     }
 };
 
+// Swapped mouse buttons (the left-handed setting) while it lives; every
+// process of the prefix reads them.
+class SwappedButtons {
+  public:
+    SwappedButtons() {
+        if (in_prefix_wide_slot()) SwapMouseButton(TRUE);
+    }
+    ~SwappedButtons() { SwapMouseButton(FALSE); }
+    SwappedButtons(const SwappedButtons&) = delete;
+    SwappedButtons& operator=(const SwappedButtons&) = delete;
+};
+
 inline constexpr wchar_t kAppsUseLightTheme[] = L"AppsUseLightTheme";
 inline constexpr wchar_t kSystemUsesLightTheme[] = L"SystemUsesLightTheme";
 

@@ -103,6 +103,14 @@ void release_capture_at(POINT cursor) {
     AttachThreadInput(own, other, FALSE);
 }
 
+// GetAsyncKeyState reads the physical buttons; with swapped buttons (the
+// left-handed setting) the primary one, which the page's press came from, is
+// the physical right button.
+bool primary_button_down() {
+    const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    return (GetAsyncKeyState(primary) & 0x8000) != 0;
+}
+
 class ChromeArea final : public host::Area {
   public:
     explicit ChromeArea(host::Context& context) : context_(context) {
@@ -120,7 +128,7 @@ class ChromeArea final : public host::Area {
     void start_move_or_size(const std::string& id, int hit_test, bool sizing) {
         const HWND window = windows::window_of_id(id);
         if (!window || drag_in_progress_) return;
-        if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) return;
+        if (!primary_button_down()) return;
         if (sizing && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME)) return;
         POINT cursor{};
         if (!GetCursorPos(&cursor)) {

@@ -38,6 +38,10 @@ windows::Size popup_size(const RequestedFeatures& features) {
     return size;
 }
 
+windows::Size popup_outer_size(windows::Size client, windows::Size frame) {
+    return windows::outer_size_for(frame, {0, 0}, client);
+}
+
 PopupPlacement popup_placement(const RequestedFeatures& features, double main_scale,
                                std::span<const windows::Screen> screens) {
     PopupPlacement p;
@@ -79,10 +83,15 @@ PopupAction final_action(std::string_view decision, std::string_view policy, boo
 
 std::string PopupQueries::ask(const std::string& popup_id, std::string_view opener,
                               const std::string& url, const std::string& policy) {
-    const std::string id = "p" + std::to_string(++counter_);
     const TimerId timer = fx_.start_timer(kAnswerWaitMs);
+    if (!timer) {
+        // As silence would decide it, only sooner.
+        resolve({popup_id, url, policy, 0}, policy);
+        return {};
+    }
+    const std::string id = "p" + std::to_string(++counter_);
     pending_[id] = {popup_id, url, policy, timer};
-    if (timer) timers_[timer] = id;
+    timers_[timer] = id;
     fx_.send(popupq_line(id, popup_id, opener, url, policy));
     return id;
 }
@@ -92,12 +101,36 @@ void PopupQueries::decide_now(const std::string& url) {
 }
 
 void PopupQueries::browser_failed(const std::string& popup_id) {
-    for (const auto& [id, query] : pending_) {
-        if (query.popup_id == popup_id) {
-            take_and_resolve(std::string(id), "external");
-            return;
-        }
+    if (std::optional<Pending> query = take_for_window(popup_id)) {
+        resolve(*query, "external");
+        return;
     }
+    const auto shown = shown_.find(popup_id);
+    if (shown == shown_.end()) return;
+    const Pending again{popup_id, std::move(shown->second), std::string(kWindowPolicy), 0};
+    shown_.erase(shown);
+    resolve(again, "external");
+}
+
+void PopupQueries::window_closed(const std::string& popup_id) {
+    shown_.erase(popup_id);
+    if (std::optional<Pending> query = take_for_window(popup_id))
+        fx_.send(popup_line(popup_id, query->url, PopupAction::deny));
+}
+
+std::optional<PopupQueries::Pending> PopupQueries::take_for_window(const std::string& popup_id) {
+    if (popup_id == kNoWindow) return std::nullopt;
+    for (auto found = pending_.begin(); found != pending_.end(); ++found) {
+        if (found->second.popup_id != popup_id) continue;
+        Pending query = std::move(found->second);
+        pending_.erase(found);
+        if (query.timer) {
+            fx_.kill_timer(query.timer);
+            timers_.erase(query.timer);
+        }
+        return query;
+    }
+    return std::nullopt;
 }
 
 void PopupQueries::answer(const std::string& query_id, std::string_view decision) {
@@ -136,10 +169,12 @@ void PopupQueries::resolve(const Pending& query, std::string_view decision) {
     const bool web = is_web_url(query.url);
     if (action == PopupAction::external && web) fx_.open_external(query.url);
     if (has_window) {
-        if (action == PopupAction::window)
+        if (action == PopupAction::window) {
+            shown_[query.popup_id] = query.url;
             fx_.show_window(query.popup_id);
-        else
+        } else {
             fx_.close_window(query.popup_id);
+        }
     }
     fx_.send(popup_line(has_window ? std::optional<std::string_view>(query.popup_id) : std::nullopt,
                         query.url, action));

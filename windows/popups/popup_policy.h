@@ -45,6 +45,11 @@ inline constexpr int kMinPopupHeight = 90;
 // default in that dimension.
 windows::Size popup_size(const RequestedFeatures& features);
 
+// The window size for a client size, given the frame's own size (what the
+// frame adds to an empty client area); saturates, so a huge page box cannot
+// wrap to a small window.
+windows::Size popup_outer_size(windows::Size client, windows::Size frame);
+
 // Scale, pixel position and client size of a popup window. Without a position
 // the system places it and the main window's scale counts; with one, the
 // screen the point lies on gives both.
@@ -90,21 +95,30 @@ class PopupQueries {
     explicit PopupQueries(PopupEffects& effects) : fx_(effects) {}
 
     // Puts a request to the runtime (popup id kNoWindow without a window) and
-    // waits for its answer; returns the query id.
+    // waits for its answer; returns the query id. Without a timer no answer
+    // could be waited for: the policy decides at once, nothing is asked, and
+    // the id is empty.
     std::string ask(const std::string& popup_id, std::string_view opener, const std::string& url,
                     const std::string& policy);
     // A request that got no window and no question: it goes to the default
     // browser (when it is a web URL) and is reported at once.
     void decide_now(const std::string& url);
-    // The popup window's browser never came: a question still open for it is
-    // decided "external" now (the window closes, a web URL goes to the browser).
+    // The popup window's browser never came or never took the request: a
+    // question still open for it is decided "external" now (the window
+    // closes, a web URL goes to the browser); a popup already shown is closed
+    // and reported again as "external" the same way.
     void browser_failed(const std::string& popup_id);
+    // The popup window is gone (its page, the user or WINCLOSE closed it): a
+    // question still open for it is decided "deny" at once, as nothing can be
+    // shown any more.
+    void window_closed(const std::string& popup_id);
     // POPUPR: ids that are not pending (answered, timed out, never asked) do nothing.
     void answer(const std::string& query_id, std::string_view decision);
     // A timer this object started has fired (the caller killed it already).
     void on_timer(TimerId id);
 
     std::size_t pending() const { return pending_.size(); }
+    std::size_t shown() const { return shown_.size(); }
     std::size_t live_timers() const { return timers_.size(); }
 
   private:
@@ -117,10 +131,13 @@ class PopupQueries {
 
     void resolve(const Pending& query, std::string_view decision);
     void take_and_resolve(const std::string& query_id, std::string_view decision);
+    std::optional<Pending> take_for_window(const std::string& popup_id);
 
     PopupEffects& fx_;
     std::map<std::string, Pending> pending_;
     std::map<TimerId, std::string> timers_;
+    // Popups decided "window" whose window is still open, with their URL.
+    std::map<std::string, std::string> shown_;
     std::uint32_t counter_ = 0;
 };
 

@@ -84,14 +84,15 @@ HWND create_popup_window(const std::string& id, const RequestedFeatures& feature
     windows::register_secondary_class();
     const PopupPlacement placement = popup_placement(
         features, windows::window_scale(windows::main_window()), windows::enumerate_screens());
-    RECT outer{0, 0, placement.client.width, placement.client.height};
-    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    const windows::Size outer =
+        popup_outer_size(placement.client, {frame.right - frame.left, frame.bottom - frame.top});
     const int x = placement.position ? placement.position->x : CW_USEDEFAULT;
     const int y = placement.position ? placement.position->y : CW_USEDEFAULT;
-    HWND window =
-        CreateWindowExW(0, windows::kSecondaryClass, to_utf16(id).c_str(), WS_OVERLAPPEDWINDOW, x,
-                        y, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                        GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(0, windows::kSecondaryClass, to_utf16(id).c_str(),
+                                  WS_OVERLAPPEDWINDOW, x, y, outer.width, outer.height, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window) log_win32_failure(GetLastError(), "CreateWindowExW popup");
     return window;
 }
@@ -170,8 +171,22 @@ class PopupTitleHandler final
     std::string id_;
 };
 
+// A popup's page called window.close(): the window closes as WINCLOSE closes it.
+class PopupCloseHandler final
+    : public com_object<PopupCloseHandler, ICoreWebView2WindowCloseRequestedEventHandler> {
+  public:
+    explicit PopupCloseHandler(std::string id) : id_(std::move(id)) {}
+    HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*, IUnknown*) override {
+        guarded("popup close requested", [&] { windows::close_window(id_); });
+        return S_OK;
+    }
+
+  private:
+    std::string id_;
+};
+
 struct PopupSubscriptions {
-    EventSubscription<ICoreWebView2, EventRegistrationToken> new_window, title;
+    EventSubscription<ICoreWebView2, EventRegistrationToken> new_window, title, close;
 };
 
 class PopupsArea final : public host::Area {
@@ -183,6 +198,8 @@ class PopupsArea final : public host::Area {
             queries_.answer(args.reply_id, args.text);
         });
         context.seams.on_webview_ready([this](const host::WebviewReady& ready) { attach(ready); });
+        context.seams.on_webview_gone(
+            [this](const std::string& id) { queries_.window_closed(id); });
     }
     ~PopupsArea() override {
         if (g_installed == this) g_installed = nullptr;
@@ -202,11 +219,13 @@ class PopupsArea final : public host::Area {
         subs.new_window = subscribe(ready.webview, &ICoreWebView2::add_NewWindowRequested,
                                     &ICoreWebView2::remove_NewWindowRequested,
                                     make_com<NewWindowHandler>(id).get(), "add_NewWindowRequested");
-        if (windows::is_popup_id(id))
-            subs.title =
-                subscribe(ready.webview, &ICoreWebView2::add_DocumentTitleChanged,
-                          &ICoreWebView2::remove_DocumentTitleChanged,
-                          make_com<PopupTitleHandler>(id).get(), "add_DocumentTitleChanged");
+        if (!windows::is_popup_id(id)) return;
+        subs.title = subscribe(ready.webview, &ICoreWebView2::add_DocumentTitleChanged,
+                               &ICoreWebView2::remove_DocumentTitleChanged,
+                               make_com<PopupTitleHandler>(id).get(), "add_DocumentTitleChanged");
+        subs.close = subscribe(ready.webview, &ICoreWebView2::add_WindowCloseRequested,
+                               &ICoreWebView2::remove_WindowCloseRequested,
+                               make_com<PopupCloseHandler>(id).get(), "add_WindowCloseRequested");
     }
 
     host::Context& context_;

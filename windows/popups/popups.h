@@ -1,6 +1,7 @@
 // Popups on Win32: NewWindowHandler on every browser (main, secondary, popup),
 // the hidden "ZelkorSecondary" popup windows it builds under the policy
-// "window", PopupTitleHandler on popup browsers, the 400 ms thread timers, the
+// "window", PopupTitleHandler and PopupCloseHandler (a page's window.close())
+// on popup browsers, the 400 ms thread timers, the
 // shell launches and the POPUPR command. UI thread only.
 #pragma once
 

@@ -15,6 +15,7 @@
 #include "tests/support/installed_areas.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/mouse_input.h"
+#include "tests/support/prefix_settings.h"
 #include "tests/support/test_window.h"
 #include "windows/window_procs.h"
 #include "windows/window_state.h"
@@ -189,8 +190,11 @@ TEST(ChromeCommand, MainWindowKeepsFramelessAndSquareCornerFlags) {
 // never depends on timing.
 class LoopDriver {
   public:
-    LoopDriver(POINT delta, std::function<bool()> followed)
-        : thread_(GetCurrentThreadId()), delta_(delta), followed_(std::move(followed)) {
+    LoopDriver(
+        POINT delta, std::function<bool()> followed,
+        std::function<void()> release = [] { peer::left_button(false); })
+        : thread_(GetCurrentThreadId()), delta_(delta), followed_(std::move(followed)),
+          release_(std::move(release)) {
         worker_ = std::thread([this] { drive(); });
     }
     ~LoopDriver() { finish(); }
@@ -218,13 +222,14 @@ class LoopDriver {
             }
         }
         do
-            peer::left_button(false);
+            release_();
         while (!peer::wait_until([&] { return done_.load(); }, std::chrono::seconds(2)));
     }
 
     DWORD thread_;
     POINT delta_;
     std::function<bool()> followed_;
+    std::function<void()> release_;
     std::atomic<bool> done_{false};
     std::atomic<bool> loop_seen_{false};
     std::thread worker_;
@@ -321,6 +326,58 @@ TEST(ChromeDrag, SizeAndMoveStartOnlyWithTheButtonDownAndAResizableFrame) {
         EXPECT_EQ(after.top - before.top, c.dt);
         EXPECT_EQ(after.right - before.right, c.dr);
         EXPECT_EQ(after.bottom - before.bottom, c.db);
+    }
+}
+
+// PrefixWide: every process of the prefix reads the swapped buttons. With
+// them, the primary button is the physical right one: it moves the window, and
+// the physical left one, now the secondary button, does not.
+TEST(PrefixWideChromeDrag, WithSwappedButtonsThePrimaryButtonMoves) {
+    constexpr POINT kDelta{40, 30};
+    const struct {
+        const char* button;
+        bool right; // the physical button held
+        bool loop;
+    } cases[] = {
+        {"physical right (primary)", true, true},
+        {"physical left (secondary)", false, false},
+    };
+    const peer::SwappedButtons swapped;
+    ASSERT_TRUE(peer::buttons_swapped());
+    const FullWindowDrag full_drag;
+    const ChromeWindow w("chrome-swapped", WS_OVERLAPPEDWINDOW, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        w.place_again();
+        const RECT before = w.rect();
+        const POINT start{before.left + 100, before.top + 50};
+        peer::move_cursor(start);
+        ASSERT_TRUE(peer::wait_until([&] { return peer::cursor_at(start); }));
+        peer::physical_button(c.right, true);
+        ASSERT_TRUE(peer::wait_until([&] { return peer::physical_button_down(c.right); }));
+        const LONG moved = c.loop ? 1 : 0;
+        {
+            const auto followed = [&] {
+                const RECT now = w.rect();
+                return now.left - before.left == kDelta.x * moved &&
+                       now.top - before.top == kDelta.y * moved;
+            };
+            // Wine does not swap injected buttons for its own loop, which ends on
+            // the physical left button's release; Windows ends it on the primary's.
+            LoopDriver driver(kDelta, followed, [] {
+                peer::physical_button(true, false);
+                peer::physical_button(false, false);
+            });
+            run_line_from_message("DRAGWIN@" + w.id);
+            driver.finish();
+            EXPECT_EQ(driver.loop_seen(), c.loop);
+        }
+        if (peer::physical_button_down(c.right)) peer::physical_button(c.right, false);
+        ASSERT_TRUE(peer::wait_until([&] { return !peer::physical_button_down(c.right); }));
+        drain_messages();
+        const RECT after = w.rect();
+        EXPECT_EQ(after.left - before.left, kDelta.x * moved);
+        EXPECT_EQ(after.top - before.top, kDelta.y * moved);
     }
 }
 

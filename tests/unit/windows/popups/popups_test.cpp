@@ -49,6 +49,25 @@ TEST(PopupSizing, SmallOrMissingSizesGiveTheDefaultPerDimension) {
             << c.features.has_size << " " << c.features.width << "x" << c.features.height;
 }
 
+TEST(PopupSizing, TheWindowSizeAddsTheFrameAndSaturates) {
+    constexpr int kMax = 2147483647;
+    const struct {
+        windows::Size client, frame, outer;
+    } cases[] = {
+        {{900, 600}, {16, 39}, {916, 639}},
+        {{120, 90}, {0, 0}, {120, 90}},
+        // width=4294967295 comes to the largest int; the frame must not wrap it.
+        {{kMax, 500}, {16, 39}, {kMax, 539}},
+        {{kMax, kMax}, {16, 39}, {kMax, kMax}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(popup_outer_size(c.client, c.frame), c.outer)
+            << c.client.width << "x" << c.client.height;
+    const PopupPlacement huge =
+        popup_placement({.has_size = true, .width = 0xffffffffu, .height = 0xffffffffu}, 1.5, {});
+    EXPECT_EQ(popup_outer_size(huge.client, {16, 39}), (windows::Size{kMax, kMax}));
+}
+
 TEST(PopupSizing, PlacementScalesByTheMainWindowOrByTheScreenOfThePosition) {
     const std::vector<windows::Screen> screens = [] {
         std::vector<windows::Screen> list{
@@ -272,25 +291,109 @@ TEST(PopupQueries, ARequestWithoutWindowOrQuestionGoesExternalAtOnce) {
     }
 }
 
-TEST(PopupQueries, ATimerThatCouldNotStartStillLetsTheAnswerThrough) {
+// No timer, no wait: the policy decides at once, as silence would, and no
+// question goes out that could never be answered.
+TEST(PopupQueries, ATimerThatCouldNotStartDecidesAtOnce) {
     class NoTimers final : public PopupEffects {
       public:
-        std::vector<std::string> sent;
+        std::vector<std::string> done;
         TimerId start_timer(unsigned) override { return 0; }
-        void kill_timer(TimerId) override { sent.push_back("kill"); }
-        void send(const std::string& line) override { sent.push_back(line); }
-        void open_external(const std::string&) override {}
-        void show_window(const std::string&) override {}
-        void close_window(const std::string&) override {}
-    } fx;
-    PopupQueries q(fx);
-    q.ask("-", "main", "https://x/", "external");
-    EXPECT_EQ(q.live_timers(), 0u);
-    q.on_timer(0);
-    EXPECT_EQ(q.pending(), 1u) << "timer id 0 names no question";
-    q.answer("p1", "deny");
-    EXPECT_EQ(fx.sent.back(), R"(POPUP {"window":null,"url":"https://x/","action":"deny"})");
-    EXPECT_EQ(std::count(fx.sent.begin(), fx.sent.end(), "kill"), 0);
+        void kill_timer(TimerId) override { done.push_back("kill"); }
+        void send(const std::string& line) override { done.push_back(line); }
+        void open_external(const std::string& url) override { done.push_back("shell " + url); }
+        void show_window(const std::string& id) override { done.push_back("show " + id); }
+        void close_window(const std::string& id) override { done.push_back("close " + id); }
+    };
+    const struct {
+        const char* popup;
+        const char* policy;
+        std::vector<std::string> effects;
+    } cases[] = {
+        {"-",
+         "external",
+         {"shell https://x/", R"(POPUP {"window":null,"url":"https://x/","action":"external"})"}},
+        {"-", "deny", {R"(POPUP {"window":null,"url":"https://x/","action":"deny"})"}},
+        {"popup1",
+         "window",
+         {"show popup1", R"(POPUP {"window":"popup1","url":"https://x/","action":"window"})"}},
+    };
+    for (const auto& c : cases) {
+        NoTimers fx;
+        PopupQueries q(fx);
+        EXPECT_EQ(q.ask(c.popup, "main", "https://x/", c.policy), "") << c.policy;
+        EXPECT_EQ(fx.done, c.effects) << c.policy;
+        EXPECT_EQ(q.pending(), 0u);
+        EXPECT_EQ(q.live_timers(), 0u);
+        fx.done.clear();
+        q.answer("p1", "external");
+        q.on_timer(0);
+        EXPECT_TRUE(fx.done.empty()) << c.policy;
+    }
+}
+
+// A popup window can go away before its question is decided (its page, the
+// user or WINCLOSE closed it), or lose its browser before or after it was
+// shown; each is reported once, as what really happened.
+TEST(PopupQueries, ClosedOrBrowserlessPopupsAreReportedAsWhatHappened) {
+    const std::string shown = R"(POPUP {"window":"popup1","url":"https://w/","action":"window"})";
+    const std::string denied = R"(POPUP {"window":"popup1","url":"https://w/","action":"deny"})";
+    const std::string external =
+        R"(POPUP {"window":"popup1","url":"https://w/","action":"external"})";
+    const struct {
+        const char* name;
+        std::vector<std::string> steps; // answer:<text>, timer, closed, failed
+        std::vector<std::string> effects;
+    } cases[] = {
+        {"closed while asked", {"closed", "answer:window", "timer"}, {"kill 101", denied}},
+        {"closed, then answered external",
+         {"closed", "answer:external", "failed"},
+         {"kill 101", denied}},
+        {"browser failed while asked",
+         {"failed", "answer:window"},
+         {"kill 101", "shell https://w/", "close popup1", external}},
+        {"shown, then the browser failed",
+         {"answer:window", "failed", "closed", "failed"},
+         {"kill 101", "show popup1", shown, "shell https://w/", "close popup1", external}},
+        {"shown by silence, then the browser failed",
+         {"timer", "failed"},
+         {"show popup1", shown, "shell https://w/", "close popup1", external}},
+        {"shown, then closed by its page",
+         {"answer:window", "closed", "failed"},
+         {"kill 101", "show popup1", shown}},
+        {"denied, then closed",
+         {"answer:deny", "closed", "failed"},
+         {"kill 101", "close popup1", denied}},
+    };
+    for (const auto& c : cases) {
+        FakeEffects fx;
+        PopupQueries q(fx);
+        q.ask("popup1", "main", "https://w/", "window");
+        // Another popup's question is left alone throughout.
+        q.ask("popup2", "main", "https://other/", "window");
+        fx.done.clear();
+        for (const std::string& step : c.steps) {
+            if (step == "timer")
+                q.on_timer(101);
+            else if (step == "closed")
+                q.window_closed("popup1");
+            else if (step == "failed")
+                q.browser_failed("popup1");
+            else
+                q.answer("p1", step.substr(step.find(':') + 1));
+        }
+        EXPECT_EQ(fx.done, c.effects) << c.name;
+        EXPECT_EQ(q.pending(), 1u) << c.name;
+        EXPECT_EQ(q.shown(), 0u) << c.name << ": a closed popup is forgotten";
+        fx.done.clear();
+        q.window_closed("-");
+        q.browser_failed("-");
+        q.answer("p2", "deny");
+        EXPECT_EQ(fx.done,
+                  (std::vector<std::string>{
+                      "kill 102", "close popup2",
+                      R"(POPUP {"window":"popup2","url":"https://other/","action":"deny"})"}))
+            << c.name;
+    }
 }
 
 } // namespace
