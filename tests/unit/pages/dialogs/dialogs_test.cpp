@@ -20,6 +20,8 @@ TEST(DialogText, CaptionIsTheOriginWithoutItsScheme) {
         {"http://h:80/", "h"},
         {"http://h:8080/", "h:8080"},
         {"https://[::1]:9000/", "[::1]:9000"},
+        {"https://pay.bank.example:pw@evil.example/", "evil.example"},
+        {"https://user@h:8443/", "h:8443"},
         {"file:///C:/app/index.html", "App"},
         {"about:blank", "App"},
         {"", "App"},
