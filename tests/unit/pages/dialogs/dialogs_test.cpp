@@ -80,6 +80,30 @@ TEST(DialogText, Answers) {
     EXPECT_EQ(paths_answer(DlgKind::open_multi, {"C:\\a"}), "[\"C:\\\\a\"]");
 }
 
+TEST(DialogText, PromptTextFitsItsLimitWithoutSplittingAPair) {
+    // As UTF-16 units, whatever the width of wchar_t.
+    const std::wstring face{wchar_t{0xD83D}, wchar_t{0xDE00}};
+    const std::wstring x2045(kPromptTextLimit - 2, L'x');
+    const struct {
+        std::wstring text;
+        std::size_t kept;
+    } cases[] = {
+        {L"", 0},
+        {L"Bob", 3},
+        {x2045 + L"xx", kPromptTextLimit},
+        {x2045 + L"xxx", kPromptTextLimit},
+        {x2045 + face, kPromptTextLimit},
+        {x2045 + L"x" + face, kPromptTextLimit - 1},
+        {x2045 + L"x" + face + L"tail", kPromptTextLimit - 1},
+        {std::wstring(5000, L'y'), kPromptTextLimit},
+    };
+    for (const auto& c : cases) {
+        const std::wstring_view fitted = prompt_fitted_text(c.text);
+        EXPECT_EQ(fitted.size(), c.kept) << c.text.size();
+        EXPECT_EQ(fitted, std::wstring_view(c.text).substr(0, c.kept)) << c.text.size();
+    }
+}
+
 TEST(DialogText, PromptButtonWidths) {
     const struct {
         std::size_t units;
