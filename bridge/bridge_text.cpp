@@ -39,7 +39,10 @@ std::string page_origin(std::string_view url) {
     if (scheme == "file") return "file://";
 
     std::string_view authority = url.substr(marker + 3);
-    authority = authority.substr(0, authority.find_first_of("/?#"));
+    authority = authority.substr(0, authority.find_first_of("/?#\\"));
+    // User info is no part of an origin; its last '@' ends it, as browsers read it.
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
     const std::size_t colon = authority.rfind(':');
     const std::size_t bracket = authority.rfind(']');
     // A colon inside IPv6 brackets is not a port separator.

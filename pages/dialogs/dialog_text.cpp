@@ -69,6 +69,13 @@ std::string paths_answer(DlgKind kind, const std::vector<std::string>& paths) {
     return array + "]";
 }
 
+std::wstring_view prompt_fitted_text(std::wstring_view text) {
+    if (text.size() <= kPromptTextLimit) return text;
+    std::wstring_view fitted = text.substr(0, kPromptTextLimit);
+    if (fitted.back() >= 0xD800 && fitted.back() <= 0xDBFF) fitted.remove_suffix(1);
+    return fitted;
+}
+
 int prompt_button_width(std::size_t units) {
     const std::size_t width = 4 * units + 12;
     if (width >= 107) return 108;

@@ -52,6 +52,10 @@ inline constexpr std::uint16_t kPromptMessageId = 100;
 inline constexpr std::uint16_t kPromptEditId = 101;
 inline constexpr std::size_t kPromptTextLimit = 2047;
 
+// What of `text` the prompt's edit holds: its first kPromptTextLimit units,
+// without half of a surrogate pair at the end.
+std::wstring_view prompt_fitted_text(std::wstring_view text);
+
 // A prompt button's width for a label of `units` UTF-16 units.
 int prompt_button_width(std::size_t units);
 

@@ -169,8 +169,11 @@ INT_PTR CALLBACK prompt_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
             SetWindowLongPtrW(dialog, DWLP_USER, lparam);
             const auto* state = reinterpret_cast<PromptState*>(lparam);
             SetDlgItemTextW(dialog, kPromptMessageId, state->message->c_str());
-            SetDlgItemTextW(dialog, kPromptEditId, state->default_text->c_str());
             HWND edit = GetDlgItem(dialog, kPromptEditId);
+            // The edit holds no more than OK returns, so nothing shown is lost;
+            // the limit does not apply to text set by the program.
+            SendMessageW(edit, EM_SETLIMITTEXT, kPromptTextLimit, 0);
+            SetWindowTextW(edit, std::wstring(prompt_fitted_text(*state->default_text)).c_str());
             SendMessageW(edit, EM_SETSEL, 0, -1);
             SetFocus(edit);
             return FALSE; // the focus is set

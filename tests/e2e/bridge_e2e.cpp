@@ -145,6 +145,8 @@ TEST_F(BridgeSeam, MainWindowCallsCarryThePageOrigin) {
         {"http://host:8080/p?q", R"(["x"])", R"(["x","http://host:8080"])"},
         {"https://host/", "[]", R"(["https://host"])"},
         {"https://host/", R"(["a\nb",2])", R"(["a\nb",2,"https://host"])"},
+        {"https://pay.bank.example:pw@evil.example/", R"(["x"])",
+         R"(["x","https://evil.example"])"},
     };
     std::vector<std::string> expected;
     int n = 100;
@@ -259,6 +261,8 @@ TEST_F(BridgeSeam, SecondaryWindowMessagesLeaveAsWindowCalls) {
         {"https://host/", "no colon", ""},
         {"about:blank", "4:", R"(CALL w2:4 ["","null"])"},
         {"http://h:81/", "5:a:b", R"(CALL w2:5 ["a:b","http://h:81"])"},
+        {"https://pay.bank.example:pw@evil.example/", "6:x",
+         R"(CALL w2:6 ["x","https://evil.example"])"},
     };
     std::vector<std::string> expected;
     for (const auto& r : rows) {

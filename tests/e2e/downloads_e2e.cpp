@@ -194,6 +194,101 @@ TEST(Downloads, AutomaticTargetsAFreeNameInTheDownloadsFolder) {
     a.quit();
 }
 
+// Downloads of one name that run at the same time each get a target of their
+// own, though none of their files exists yet; Windows names ignore case. A
+// target is free again once its download ended without a file.
+TEST(Downloads, OverlappingDownloadsOfOneNameGetTargetsOfTheirOwn) {
+    DownloadsFolder folder({L"report.pdf", L"report (2).pdf", L"report (3).pdf"});
+    ASSERT_FALSE(folder.path().empty());
+    App a;
+    ASSERT_NO_FATAL_FAILURE(a.start(""));
+    const std::string proposed = "C:\\elsewhere\\report.pdf";
+    const std::string first = folder.path_of(L"report.pdf");
+    const std::string second = folder.path_of(L"report (2).pdf");
+    const std::string upper = folder.path_of(L"REPORT (3).PDF");
+    const std::string third = folder.path_of(L"report (3).pdf");
+    constexpr const char* kUpperUrl = "https://files.test/REPORT.PDF";
+
+    EXPECT_EQ(a.download("w1", kReportUrl, proposed), "1 cancel=0 handled=1 path=" + first);
+    EXPECT_TRUE(a.sent(event(1, kReportUrl, "report.pdf", first, "started"))) << a.lines.text();
+    ASSERT_EQ(a.download("w1", kReportUrl, proposed), "1 cancel=0 handled=1 path=" + second);
+    EXPECT_TRUE(a.sent(event(2, kReportUrl, "report (2).pdf", second, "started")))
+        << a.lines.text();
+    EXPECT_EQ(a.download("w1", kUpperUrl, "C:\\elsewhere\\REPORT.PDF"),
+              "1 cancel=0 handled=1 path=" + upper);
+    EXPECT_TRUE(a.sent(event(3, kUpperUrl, "REPORT (3).PDF", upper, "started"))) << a.lines.text();
+    EXPECT_FALSE(folder.exists(L"report.pdf"));
+    EXPECT_FALSE(folder.exists(L"report (2).pdf"));
+
+    // The third is cancelled and leaves no file: its name is free again, the
+    // first two still are not.
+    EXPECT_EQ(a.state("w1", "interrupted", "26"), "1");
+    EXPECT_TRUE(a.sent(event(3, kUpperUrl, "REPORT (3).PDF", "", "cancelled"))) << a.lines.text();
+    EXPECT_EQ(a.download("w1", kReportUrl, proposed), "1 cancel=0 handled=1 path=" + third);
+    EXPECT_TRUE(a.sent(event(4, kReportUrl, "report (3).pdf", third, "started"))) << a.lines.text();
+    a.quit();
+}
+
+// When WebView2 refuses what the launcher answers, the events say what
+// WebView2 does instead: a refused cancel lets the download go on at the path
+// WebView2 proposed, and so does a refused target. Either is watched to its end.
+TEST(Downloads, RefusedAnswersAreReportedAsWhatWebView2Does) {
+    const struct {
+        const char* policy;
+        const char* refusal;
+    } cases[] = {
+        {"deny", "ZELKOR_STANDIN_FAIL_DOWNLOAD_CANCEL"},
+        {"", "ZELKOR_STANDIN_FAIL_DOWNLOAD_RESULT_PATH"},
+    };
+    const std::string proposed = "C:\\elsewhere\\report.pdf";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        App a;
+        ASSERT_NO_FATAL_FAILURE(a.start(c.policy, {{c.refusal, "1"}}));
+        EXPECT_EQ(a.download("w1", kReportUrl, proposed), "1 cancel=0 handled=1 path=" + proposed);
+        ASSERT_TRUE(a.sent(event(1, kReportUrl, "report.pdf", proposed, "started")))
+            << a.lines.text();
+        EXPECT_EQ(a.progress("w1", "10"), "1");
+        EXPECT_TRUE(a.sent(
+            event(1, kReportUrl, "report.pdf", proposed, "progress", ",\"bytes\":10,\"total\":-1")))
+            << a.lines.text();
+        EXPECT_EQ(a.state("w1", "interrupted", "2"), "1");
+        EXPECT_TRUE(a.sent(event(1, kReportUrl, "report.pdf", proposed, "failed",
+                                 ",\"error\":\"download interrupted (2)\"")))
+            << a.lines.text();
+        EXPECT_EQ(a.lines.containing("DOWNLOAD {\"id\":1,").size(), 3u) << a.lines.text();
+        a.quit();
+    }
+}
+
+// A download whose window closes before it ends is no longer watched, and its
+// target is free again.
+TEST(Downloads, AClosedWindowsDownloadsAreDroppedWithIt) {
+    DownloadsFolder folder({L"side.bin"});
+    App a;
+    ASSERT_NO_FATAL_FAILURE(a.start(""));
+    a.send("WINOPEN side\thttps://app.test/side.html");
+    ASSERT_TRUE(a.log.wait_for({"w2", "Navigate"})) << a.log.text();
+    constexpr const char* kUrl = "https://files.test/side.bin";
+    const std::string proposed = "C:\\elsewhere\\side.bin";
+    const std::string path = folder.path_of(L"side.bin");
+    EXPECT_EQ(a.download("w2", kUrl, proposed), "1 cancel=0 handled=1 path=" + path);
+    EXPECT_TRUE(a.sent(event(1, kUrl, "side.bin", path, "started"))) << a.lines.text();
+    EXPECT_EQ(a.progress("w2", "10"), "1");
+
+    const std::size_t from = a.log.size();
+    a.send("WINCLOSE side");
+    for (const char* removed : {"remove_BytesReceivedChanged", "remove_StateChanged"}) {
+        const auto line = a.log.wait_for({"w2", removed}, kPatience, from);
+        ASSERT_TRUE(line) << removed << "\n" << a.log.text(from);
+        EXPECT_EQ(text_of((*line)[3]), "1") << removed;
+    }
+    EXPECT_TRUE(a.sent("WINCLOSED side")) << a.lines.text();
+    EXPECT_EQ(a.download("w1", kUrl, proposed), "1 cancel=0 handled=1 path=" + path);
+    EXPECT_TRUE(a.sent(event(2, kUrl, "side.bin", path, "started"))) << a.lines.text();
+    a.quit();
+}
+
 // Browser mode: a real page's download link, fetched by Chromium; the file the
 // launcher reports done is the site's file, at the reported path.
 TEST(Downloads, PageDownloadInBrowserModeLandsWhereDoneSays) {

@@ -3,8 +3,9 @@
 // and "download-state" drive that one; in browser mode "browser-download-begin"
 // and "browser-download-progress" do the same for the browser's download of a
 // guid. The operation holds what it was driven to (bytes, total, state, reason),
-// raises BytesReceivedChanged and StateChanged when told, and leaves a file at its
-// result path when it completes, as the runtime does.
+// raises BytesReceivedChanged and StateChanged when told, reports the host's
+// add_ and remove_ calls on those events under its webview's subject, and leaves
+// a file at its result path when it completes, as the runtime does.
 #include "line_protocol.h"
 #include "standin_args.h"
 #include "standin_objects.h"
@@ -26,11 +27,13 @@ template <typename T> HRESULT give(T* out, T value) {
     return S_OK;
 }
 
-class DownloadOperationImpl final : public com_object<ICoreWebView2DownloadOperation> {
+class DownloadOperationImpl final : public com_object<ICoreWebView2DownloadOperation>,
+                                    public Reporter {
   public:
-    DownloadOperationImpl(std::wstring uri, std::wstring path, std::wstring mime, INT64 total)
-        : com_object({&IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)),
-          path_(std::move(path)), mime_(std::move(mime)), total_(total) {}
+    DownloadOperationImpl(std::string subject, std::wstring uri, std::wstring path,
+                          std::wstring mime, INT64 total)
+        : com_object({&IID_ICoreWebView2DownloadOperation}), Reporter(std::move(subject)),
+          uri_(std::move(uri)), path_(std::move(path)), mime_(std::move(mime)), total_(total) {}
     void set_result_path(std::wstring path) { path_ = std::move(path); }
     const std::wstring& result_path() const { return path_; }
     COREWEBVIEW2_DOWNLOAD_STATE state() const { return state_; }
@@ -61,11 +64,10 @@ class DownloadOperationImpl final : public com_object<ICoreWebView2DownloadOpera
 
     HRESULT STDMETHODCALLTYPE add_BytesReceivedChanged(
         ICoreWebView2BytesReceivedChangedEventHandler* h, EventRegistrationToken* t) override {
-        return events_.add("BytesReceivedChanged", h, t);
+        return add_reported("BytesReceivedChanged", h, t);
     }
     HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventRegistrationToken t) override {
-        events_.remove("BytesReceivedChanged", t);
-        return S_OK;
+        return remove_reported("BytesReceivedChanged", t);
     }
     HRESULT STDMETHODCALLTYPE add_EstimatedEndTimeChanged(
         ICoreWebView2EstimatedEndTimeChangedEventHandler* h, EventRegistrationToken* t) override {
@@ -77,11 +79,10 @@ class DownloadOperationImpl final : public com_object<ICoreWebView2DownloadOpera
     }
     HRESULT STDMETHODCALLTYPE add_StateChanged(ICoreWebView2StateChangedEventHandler* h,
                                                EventRegistrationToken* t) override {
-        return events_.add("StateChanged", h, t);
+        return add_reported("StateChanged", h, t);
     }
     HRESULT STDMETHODCALLTYPE remove_StateChanged(EventRegistrationToken t) override {
-        events_.remove("StateChanged", t);
-        return S_OK;
+        return remove_reported("StateChanged", t);
     }
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override { return co_task_copy(uri_, value); }
     HRESULT STDMETHODCALLTYPE get_ContentDisposition(LPWSTR* value) override {
@@ -120,6 +121,17 @@ class DownloadOperationImpl final : public com_object<ICoreWebView2DownloadOpera
     HRESULT STDMETHODCALLTYPE get_CanResume(BOOL* value) override { return give(value, FALSE); }
 
   private:
+    HRESULT add_reported(const char* event, IUnknown* handler, EventRegistrationToken* token) {
+        const HRESULT hr = events_.add(event, handler, token);
+        say(std::string("add_") + event, {SUCCEEDED(hr) ? std::to_string(token->value) : "-"});
+        return hr;
+    }
+    HRESULT remove_reported(const char* event, EventRegistrationToken token) {
+        const bool found = events_.remove(event, token);
+        say(std::string("remove_") + event, {std::to_string(token.value), found ? "1" : "0"});
+        return S_OK;
+    }
+
     std::wstring uri_, path_, mime_;
     INT64 bytes_ = 0, total_;
     COREWEBVIEW2_DOWNLOAD_STATE state_ = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
@@ -146,6 +158,8 @@ class DownloadStartingArgs final : public com_object<ICoreWebView2DownloadStarti
     }
     HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override { return give(value, cancel_); }
     HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+        static FailureBudget refusals("ZELKOR_STANDIN_FAIL_DOWNLOAD_CANCEL");
+        if (const auto refused = refusals.take()) return *refused;
         cancel_ = value;
         return S_OK;
     }
@@ -153,6 +167,8 @@ class DownloadStartingArgs final : public com_object<ICoreWebView2DownloadStarti
         return co_task_copy(path_, value);
     }
     HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR value) override {
+        static FailureBudget refusals("ZELKOR_STANDIN_FAIL_DOWNLOAD_RESULT_PATH");
+        if (const auto refused = refusals.take()) return *refused;
         path_ = value ? value : L"";
         operation_->set_result_path(path_);
         return S_OK;
@@ -213,8 +229,9 @@ void start_download(WebviewImpl* webview,
                     const std::vector<com_ptr<ICoreWebView2DownloadStartingEventHandler>>& handlers,
                     const Fields& line) {
     auto operation = make_com<DownloadOperationImpl>(
-        to_utf16(field_at(line, 2).value_or("")), to_utf16(field_at(line, 3).value_or("")),
-        to_utf16(field_at(line, 4).value_or("")), number_at(line, 5).value_or(0));
+        webview->subject(), to_utf16(field_at(line, 2).value_or("")),
+        to_utf16(field_at(line, 3).value_or("")), to_utf16(field_at(line, 4).value_or("")),
+        number_at(line, 5).value_or(0));
     {
         std::lock_guard hold(latest_lock);
         latest_downloads()[webview->subject()] = operation;
@@ -340,7 +357,7 @@ void page_download_begins(
     const std::string guid = field_at(line, 2).value_or("");
     const std::string key = webview->subject() + " " + guid;
     auto operation = make_com<DownloadOperationImpl>(
-        to_utf16(field_at(line, 3).value_or("")),
+        webview->subject(), to_utf16(field_at(line, 3).value_or("")),
         downloads_folder() + L"\\" + to_utf16(field_at(line, 4).value_or("download")),
         std::wstring(), number_at(line, 5).value_or(0));
     com_ptr<WebviewImpl> self(webview);

@@ -35,7 +35,17 @@ TEST(BridgeText, PageOrigin) {
         {"about:blank", "null"},
         {"", "null"},
         {"https://", "https://"},
-        {"https://user@host:443/", "https://user@host"},
+        // User info is never part of an origin, however host-like it looks.
+        {"https://user@host:443/", "https://host"},
+        {"https://pay.bank.example:pw@evil.example/", "https://evil.example"},
+        {"https://user:pw@host:8443/p", "https://host:8443"},
+        {"http://a@b@host:80/", "http://host"},
+        {"https://u:p@[::1]:9000/", "https://[::1]:9000"},
+        {"https://user:443@host/", "https://host"},
+        {"https://host/path@elsewhere", "https://host"},
+        {"https://host?to=a@b", "https://host"},
+        {"https://host#a@b", "https://host"},
+        {"https://evil.example\\@pay.bank.example/", "https://evil.example"},
     };
     for (const auto& r : rows)
         EXPECT_EQ(page_origin(r.url), r.origin) << r.url;

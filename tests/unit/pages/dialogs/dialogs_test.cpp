@@ -20,6 +20,8 @@ TEST(DialogText, CaptionIsTheOriginWithoutItsScheme) {
         {"http://h:80/", "h"},
         {"http://h:8080/", "h:8080"},
         {"https://[::1]:9000/", "[::1]:9000"},
+        {"https://pay.bank.example:pw@evil.example/", "evil.example"},
+        {"https://user@h:8443/", "h:8443"},
         {"file:///C:/app/index.html", "App"},
         {"about:blank", "App"},
         {"", "App"},
@@ -76,6 +78,30 @@ TEST(DialogText, Answers) {
     EXPECT_EQ(paths_answer(DlgKind::save, {"C:\\a.md"}), "\"C:\\\\a.md\"");
     EXPECT_EQ(paths_answer(DlgKind::open_multi, {"C:\\a", "C:\\b"}), "[\"C:\\\\a\",\"C:\\\\b\"]");
     EXPECT_EQ(paths_answer(DlgKind::open_multi, {"C:\\a"}), "[\"C:\\\\a\"]");
+}
+
+TEST(DialogText, PromptTextFitsItsLimitWithoutSplittingAPair) {
+    // As UTF-16 units, whatever the width of wchar_t.
+    const std::wstring face{wchar_t{0xD83D}, wchar_t{0xDE00}};
+    const std::wstring x2045(kPromptTextLimit - 2, L'x');
+    const struct {
+        std::wstring text;
+        std::size_t kept;
+    } cases[] = {
+        {L"", 0},
+        {L"Bob", 3},
+        {x2045 + L"xx", kPromptTextLimit},
+        {x2045 + L"xxx", kPromptTextLimit},
+        {x2045 + face, kPromptTextLimit},
+        {x2045 + L"x" + face, kPromptTextLimit - 1},
+        {x2045 + L"x" + face + L"tail", kPromptTextLimit - 1},
+        {std::wstring(5000, L'y'), kPromptTextLimit},
+    };
+    for (const auto& c : cases) {
+        const std::wstring_view fitted = prompt_fitted_text(c.text);
+        EXPECT_EQ(fitted.size(), c.kept) << c.text.size();
+        EXPECT_EQ(fitted, std::wstring_view(c.text).substr(0, c.kept)) << c.text.size();
+    }
 }
 
 TEST(DialogText, PromptButtonWidths) {

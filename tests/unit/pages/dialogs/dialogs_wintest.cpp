@@ -175,6 +175,55 @@ TEST(DialogBoxes, PromptGivesTheTextOrNothing) {
     EXPECT_EQ(seen.ok, L"A&&B");
 }
 
+// The edit holds no more than the prompt returns, so nothing the user sees is
+// lost: typing stops at the limit, and a longer default text is shown cut.
+TEST(DialogBoxes, PromptEditHoldsNoMoreThanItReturns) {
+    const std::wstring x2045(2045, L'x');
+    const struct {
+        std::wstring preset;
+        std::wstring typed; // WM_CHAR at the end of the preset text
+        std::wstring result;
+    } cases[] = {
+        {x2045, L"yyyyy", x2045 + L"yy"},
+        {std::wstring(kPromptTextLimit, L'x'), L"y", std::wstring(kPromptTextLimit, L'x')},
+        {std::wstring(3000, L'x'), L"", std::wstring(kPromptTextLimit, L'x')},
+        // A surrogate pair that does not fit is left out whole.
+        {std::wstring(kPromptTextLimit - 1, L'x') + L"\U0001F600", L"",
+         std::wstring(kPromptTextLimit - 1, L'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.preset.size()) + " + " + std::to_string(c.typed.size()));
+        bool found = false;
+        LRESULT limit = 0, shown = 0;
+        const auto result = drive_box(
+            L"Prompt limit",
+            [&] {
+                return show_prompt(nullptr, L"Prompt limit", L"Text?", c.preset, L"OK", L"Cancel");
+            },
+            [&](HWND box) {
+                if (!box) return;
+                found = true;
+                HWND edit = GetDlgItem(box, kPromptEditId);
+                DWORD_PTR answer = 0;
+                SendMessageTimeoutW(edit, EM_GETLIMITTEXT, 0, 0, SMTO_BLOCK, 5000, &answer);
+                limit = static_cast<LRESULT>(answer);
+                const WPARAM end = c.preset.size();
+                SendMessageTimeoutW(edit, EM_SETSEL, end, end, SMTO_BLOCK, 5000, &answer);
+                for (wchar_t unit : c.typed)
+                    SendMessageTimeoutW(edit, WM_CHAR, unit, 1, SMTO_BLOCK, 5000, &answer);
+                SendMessageTimeoutW(edit, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 5000, &answer);
+                shown = static_cast<LRESULT>(answer);
+                peer::press_button(box, IDOK);
+            });
+        ASSERT_TRUE(found);
+        EXPECT_EQ(limit, static_cast<LRESULT>(kPromptTextLimit));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->size(), c.result.size());
+        EXPECT_TRUE(*result == c.result);
+        EXPECT_EQ(shown, static_cast<LRESULT>(c.result.size()));
+    }
+}
+
 class FileDialog : public ::testing::Test {
   protected:
     void SetUp() override {
