@@ -87,7 +87,9 @@ std::optional<DWORD> pipe_transfer(TransferDirection direction, void* buffer, DW
     return moved;
 }
 
-void send_line(std::string_view line) {
+namespace {
+
+void send_framed(std::string_view line, const std::atomic<bool>* wanted) {
     if (has_line_break(line)) {
         if (debug_enabled()) write_stderr("launcher: dropped a wire line with a raw line break\n");
         return;
@@ -97,7 +99,18 @@ void send_line(std::string_view line) {
     framed.append(line).push_back('\n');
     std::lock_guard lock(g_send_lock);
     if (g_pipe == INVALID_HANDLE_VALUE) return;
+    if (wanted && !wanted->load()) return;
     write_all(framed.data(), framed.size());
+}
+
+} // namespace
+
+void send_line(std::string_view line) {
+    send_framed(line, nullptr);
+}
+
+void send_line_while(std::string_view line, const std::atomic<bool>& wanted) {
+    send_framed(line, &wanted);
 }
 
 namespace {

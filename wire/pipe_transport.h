@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ std::optional<DWORD> pipe_transfer(TransferDirection direction, void* buffer, DW
 
 // Whole line + LF under the send lock. Lines with a raw CR/LF are dropped.
 void send_line(std::string_view line);
+// The same while `wanted` is still set once the send lock is held: a line that
+// another thread sends after clearing it is never followed by this one.
+void send_line_while(std::string_view line, const std::atomic<bool>& wanted);
 void send_got(std::string_view reply_id, std::string_view json);
 void send_unsupported(std::string_view reply_id);
 

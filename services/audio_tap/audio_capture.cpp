@@ -108,11 +108,11 @@ void stream(const AudioTapReq& request, Session& s, const std::atomic<bool>& run
         drain(*s.capture.get(), format, chunk);
         const ULONGLONG now = GetTickCount64();
         if (now - last >= static_cast<ULONGLONG>(request.interval)) {
-            // Silence goes out as real samples, so the stream stays continuous in time.
+            // Silence covers the time since the last cut, which the poll makes
+            // longer than the interval, so the stream keeps up with real time.
             if (chunk.empty())
-                append_samples(chunk, nullptr, silence_frames(request.interval, format.rate),
-                               format);
-            wire::send_line(chunk_line(chunk, format.rate, format.channels, now));
+                append_samples(chunk, nullptr, silence_frames(last, now, format.rate), format);
+            wire::send_line_while(chunk_line(chunk, format.rate, format.channels, now), running);
             chunk.clear();
             last = now;
         }
@@ -123,8 +123,24 @@ void stream(const AudioTapReq& request, Session& s, const std::atomic<bool>& run
 
 } // namespace
 
-void run_capture(AudioTapReq request, std::atomic<bool>& running) noexcept {
+void CaptureRun::wait_for_previous() {
+    if (!previous_) return;
+    {
+        std::unique_lock hold(previous_->lock_);
+        previous_->finished_.wait(hold, [&] { return previous_->done_; });
+    }
+    previous_.reset();
+}
+
+void CaptureRun::finish() {
+    std::lock_guard hold(lock_);
+    done_ = true;
+    finished_.notify_all();
+}
+
+void run_capture(AudioTapReq request, std::shared_ptr<CaptureRun> run) noexcept {
     try {
+        run->wait_for_previous();
         HRESULT init = S_OK;
         const UniqueComInit com = initialize_com(COINIT_MULTITHREADED, init);
         check_hr(init, "CoInitializeEx for the audio tap");
@@ -132,17 +148,13 @@ void run_capture(AudioTapReq request, std::atomic<bool>& running) noexcept {
         {
             Session session;
             failed = open_session(session);
-            if (!failed) {
-                stream(request, session, running);
-                return;
-            }
+            if (!failed) stream(request, session, run->running());
         }
-        running.exchange(false);
-        wire::send_got(request.reply_id, failed_reply(*failed));
+        if (failed) wire::send_got(request.reply_id, failed_reply(*failed));
     } catch (...) {
         log_exception("audio tap capture");
-        running.exchange(false);
     }
+    run->finish();
 }
 
 } // namespace zelkor::audio_tap

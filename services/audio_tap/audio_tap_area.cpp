@@ -1,8 +1,12 @@
 #include "services/audio_tap/audio_tap_area.h"
 
-#include <atomic>
-#include <thread>
+#include <windows.h>
 
+#include <memory>
+#include <stdexcept>
+
+#include "common/detached_thread.h"
+#include "common/diagnostics.h"
 #include "services/audio_tap/audio_capture.h"
 #include "services/audio_tap/audio_tap_text.h"
 #include "wire/command_table.h"
@@ -14,8 +18,8 @@ namespace {
 using wire::CommandArgs;
 using wire::CommandId;
 
-// The running flag and the current capture thread. The thread is the reader
-// thread's alone; the flag is shared with the capture thread.
+// The current capture run. The pointer is the reader thread's alone; each run
+// is shared with its capture thread, which nobody waits for.
 class AudioTapArea final : public host::Area {
   public:
     AudioTapArea() {
@@ -28,10 +32,8 @@ class AudioTapArea final : public host::Area {
     ~AudioTapArea() override { end_capture(); }
 
   private:
-    // Blocks the reader for at most one loop pass of the old capture.
-    void end_capture() {
-        running_.exchange(false);
-        if (capture_.joinable()) capture_.join();
+    void end_capture() noexcept {
+        if (current_) current_->stop();
     }
 
     void start(const CommandArgs& args) {
@@ -41,18 +43,19 @@ class AudioTapArea final : public host::Area {
             return;
         }
         end_capture();
-        running_.exchange(true);
-        try {
-            capture_ = std::thread(run_capture, std::move(*request), std::ref(running_));
-        } catch (...) {
-            // No capture will answer the request: the dispatcher answers it as failed.
-            running_.exchange(false);
-            throw;
+        auto run = std::make_shared<CaptureRun>(current_);
+        current_ = run;
+        if (!start_detached([request = std::move(*request), run]() mutable {
+                run_capture(std::move(request), std::move(run));
+            })) {
+            log_win32_failure(GetLastError(), "CreateThread (audio tap)");
+            run->finish();
+            // Nothing will answer the request: the dispatcher answers it as failed.
+            throw std::runtime_error("no thread for the audio capture");
         }
     }
 
-    std::atomic<bool> running_{false};
-    std::thread capture_;
+    std::shared_ptr<CaptureRun> current_;
 };
 
 } // namespace

@@ -23,7 +23,7 @@ std::optional<AudioTapReq> audio_tap_request(std::string_view reply_id,
 }
 
 int chunk_interval(const std::string* field) {
-    if (!field) return kDefaultInterval;
+    if (!field || field->empty()) return kDefaultInterval;
     return std::clamp(text_atoi(*field), kMinInterval, kMaxInterval);
 }
 
@@ -72,8 +72,10 @@ void append_samples(std::vector<std::int16_t>& chunk, const std::uint8_t* data, 
         chunk.push_back(convert_sample(data + i * stride, format));
 }
 
-std::size_t silence_frames(int interval, int rate) {
-    return static_cast<std::size_t>(static_cast<long long>(interval) * rate / 1000);
+std::size_t silence_frames(unsigned long long from, unsigned long long to, int rate) {
+    if (to <= from || rate <= 0) return 0;
+    const auto per_second = static_cast<unsigned long long>(rate);
+    return static_cast<std::size_t>(to * per_second / 1000 - from * per_second / 1000);
 }
 
 std::string base64_encode(std::span<const std::uint8_t> bytes) {

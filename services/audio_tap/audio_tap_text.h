@@ -31,7 +31,8 @@ struct AudioTapReq {
 std::optional<AudioTapReq> audio_tap_request(std::string_view reply_id,
                                              const std::vector<std::string>& fields);
 
-// The interval field as a chunk length: atoi, clamped; absent gives the default.
+// The interval field as a chunk length: atoi, clamped; absent or empty gives
+// the default.
 int chunk_interval(const std::string* field);
 
 // The facts of a WAVEFORMATEX (and its extension) that decide the conversion.
@@ -67,8 +68,10 @@ std::int16_t convert_sample(const std::uint8_t* sample, const SampleFormat& form
 void append_samples(std::vector<std::int16_t>& chunk, const std::uint8_t* data, std::size_t frames,
                     const SampleFormat& format);
 
-// Frames of silence sent for an interval in which nothing was captured.
-std::size_t silence_frames(int interval, int rate);
+// Frames of silence sent for the milliseconds from tick `from` to tick `to`
+// in which nothing was captured. Counted on the tick clock itself, so the
+// spans of consecutive chunks add up to the whole span, with no rounding lost.
+std::size_t silence_frames(unsigned long long from, unsigned long long to, int rate);
 
 // RFC 4648 standard alphabet with "=" padding.
 std::string base64_encode(std::span<const std::uint8_t> bytes);

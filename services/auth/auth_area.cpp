@@ -57,8 +57,31 @@ class AuthResultHandler final : public com_object<AuthResultHandler, abi::IVerif
     const Reply reply_;
 };
 
+// The prompt owned by `owner` where the desktop form exists (Windows 11);
+// otherwise, or when it refuses, the form without a window, whose prompt may
+// open behind ours.
+com_ptr<abi::IVerificationOperation> start_verification(const Statics& statics, HWND owner,
+                                                        HSTRING message) {
+    com_ptr<abi::IVerificationOperation> operation;
+    if (const auto interop = owner ? statics.query<abi::IUserConsentVerifierInterop>(
+                                         __uuidof(abi::IUserConsentVerifierInterop))
+                                   : com_ptr<abi::IUserConsentVerifierInterop>()) {
+        if (check_hr(interop->RequestVerificationForWindowAsync(
+                         owner, message, __uuidof(abi::IVerificationOperation),
+                         reinterpret_cast<void**>(operation.put())),
+                     "RequestVerificationForWindowAsync") &&
+            operation)
+            return operation;
+        operation.reset();
+    }
+    check_hr(statics->RequestVerificationAsync(message, operation.put()),
+             "RequestVerificationAsync");
+    return operation;
+}
+
 // UI thread: shows the system prompt.
-void request_verification(const Reply& reply, const Statics& statics, const std::string& reason) {
+void request_verification(const Reply& reply, const Statics& statics, HWND owner,
+                          const std::string& reason) {
     const WinRtFunctions* api = winrt_on_ui_thread();
     if (!api) {
         reply->answer(false);
@@ -66,10 +89,7 @@ void request_verification(const Reply& reply, const Statics& statics, const std:
     }
     const HString message(*api, to_utf16(verification_message(reason)));
     com_ptr<abi::IVerificationOperation> operation;
-    if (!message ||
-        !check_hr(statics->RequestVerificationAsync(message.get(), operation.put()),
-                  "RequestVerificationAsync") ||
-        !operation) {
+    if (!message || !(operation = start_verification(statics, owner, message.get()))) {
         reply->answer(false);
         return;
     }
@@ -81,8 +101,9 @@ void request_verification(const Reply& reply, const Statics& statics, const std:
 // to the UI thread; anything else is refused here.
 class AuthAvailHandler final : public com_object<AuthAvailHandler, abi::IAvailabilityHandler> {
   public:
-    AuthAvailHandler(Reply reply, Statics statics, std::string reason)
-        : reply_(std::move(reply)), statics_(std::move(statics)), reason_(std::move(reason)) {}
+    AuthAvailHandler(Reply reply, Statics statics, HWND owner, std::string reason)
+        : reply_(std::move(reply)), statics_(std::move(statics)), owner_(owner),
+          reason_(std::move(reason)) {}
 
     HRESULT STDMETHODCALLTYPE Invoke(abi::IAvailabilityOperation* operation,
                                      abi::AsyncStatus status) override {
@@ -96,9 +117,9 @@ class AuthAvailHandler final : public com_object<AuthAvailHandler, abi::IAvailab
             }
             // A post that is dropped (shutdown began) frees the task, and the
             // reply's last holder then refuses it.
-            wire::post_to_ui(
-                std::make_unique<UiTask>([reply = reply_, statics = statics_, reason = reason_] {
-                    request_verification(reply, statics, reason);
+            wire::post_to_ui(std::make_unique<UiTask>(
+                [reply = reply_, statics = statics_, owner = owner_, reason = reason_] {
+                    request_verification(reply, statics, owner, reason);
                 }));
         } catch (...) {
             log_exception("completing a consent availability check");
@@ -110,11 +131,14 @@ class AuthAvailHandler final : public com_object<AuthAvailHandler, abi::IAvailab
   private:
     const Reply reply_;
     const Statics statics_;
+    const HWND owner_;
     const std::string reason_;
     std::atomic<bool> invoked_{false};
 };
 
-void auth_handler(wire::CommandArgs& args) {
+// `owner` is the window the prompt belongs to: the main window, or the host
+// window without one.
+void auth_handler(wire::CommandArgs& args, HWND owner) {
     const Reply reply = make_reply(args.reply_id);
     const WinRtFunctions* api = winrt_on_ui_thread();
     if (!api) {
@@ -130,20 +154,24 @@ void auth_handler(wire::CommandArgs& args) {
         reply->answer(false);
         return;
     }
-    const auto handler = make_com<AuthAvailHandler>(reply, statics, std::move(args.text));
+    const auto handler = make_com<AuthAvailHandler>(reply, statics, owner, std::move(args.text));
     if (!check_hr(operation->put_Completed(handler.get()), "put_Completed")) reply->answer(false);
 }
 
 // No state of its own: each request's reply and handlers carry what it needs.
 class AuthArea final : public host::Area {
   public:
-    AuthArea() { wire::set_ui_handler(wire::CommandId::auth, auth_handler); }
+    explicit AuthArea(host::Context& context) {
+        wire::set_ui_handler(wire::CommandId::auth, [&context](wire::CommandArgs& args) {
+            auth_handler(args, context.facts.owner_window);
+        });
+    }
 };
 
 } // namespace
 
-std::unique_ptr<host::Area> install(host::Context&) {
-    return std::make_unique<AuthArea>();
+std::unique_ptr<host::Area> install(host::Context& context) {
+    return std::make_unique<AuthArea>(context);
 }
 
 } // namespace zelkor::auth

@@ -46,6 +46,15 @@ struct IUserConsentVerifierStatics : IInspectable {
                                                                IVerificationOperation** result) = 0;
 };
 
+// The desktop form of the prompt (Windows 11), on the verifier's activation
+// factory: the prompt belongs to the given window, so it never opens behind it.
+struct IUserConsentVerifierInterop : IInspectable {
+    virtual HRESULT STDMETHODCALLTYPE RequestVerificationForWindowAsync(HWND window,
+                                                                        HSTRING message,
+                                                                        REFIID operation_iid,
+                                                                        void** operation) = 0;
+};
+
 inline constexpr const wchar_t* kUserConsentVerifierClass =
     L"Windows.Security.Credentials.UI.UserConsentVerifier";
 
@@ -53,6 +62,8 @@ inline constexpr const wchar_t* kUserConsentVerifierClass =
 
 __CRT_UUID_DECL(zelkor::auth::abi::IUserConsentVerifierStatics, 0xaf4f3f91, 0x564c, 0x4ddc, 0xb8,
                 0xb5, 0x97, 0x34, 0x47, 0x62, 0x7c, 0x65)
+__CRT_UUID_DECL(zelkor::auth::abi::IUserConsentVerifierInterop, 0x39e050c3, 0x4e74, 0x441a, 0x8d,
+                0xc0, 0xb8, 0x11, 0x04, 0xdf, 0x94, 0x9c)
 
 // The four ids below are those of parameterized interfaces, which the runtime
 // derives rather than declares: the first 16 bytes of SHA-1 over the namespace

@@ -138,6 +138,10 @@ ToastActions toast_actions(std::string_view actions_text) {
     for (const std::string_view object : scan_action_objects(actions_text)) {
         const auto id = read_string_member(object, "id");
         if (!id) continue;
+        if (out.actions.size() == kMaxToastActions) {
+            ++out.dropped;
+            continue;
+        }
         const std::string title = read_string_member(object, "title").value_or(*id);
         const std::string arguments = std::string(kActionPrefix) + *id;
         std::string action =

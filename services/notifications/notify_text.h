@@ -42,10 +42,13 @@ std::optional<std::string> read_string_member(std::string_view object, std::stri
 bool is_reply_button(std::string_view object);
 
 // What the buttons add to a toast: at most one reply box, then one action per
-// button with a string id.
+// button with a string id, for the first five such buttons (the toast schema
+// takes no more); `dropped` counts the ones left out.
+inline constexpr std::size_t kMaxToastActions = 5;
 struct ToastActions {
     std::string input;
     std::vector<std::string> actions;
+    std::size_t dropped = 0;
 };
 ToastActions toast_actions(std::string_view actions_text);
 

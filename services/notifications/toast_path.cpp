@@ -75,6 +75,12 @@ bool ToastPath::show(const NotifyRequest& request) {
     if (!xml_factory || !check_hr(xml_factory->ActivateInstance(document.put()), "XmlDocument"))
         return false;
     const auto io = document.query<abi::IXmlDocumentIO>(__uuidof(abi::IXmlDocumentIO));
+    if (debug_enabled() && !request.actions.empty()) {
+        if (const std::size_t dropped = toast_actions(request.actions).dropped)
+            debug_log("toast " + request.id + ": kept the first " +
+                      std::to_string(kMaxToastActions) + " buttons, left out " +
+                      std::to_string(dropped));
+    }
     const HString xml(api, to_utf16(toast_xml(request)));
     if (!io || !xml || !check_hr(io->LoadXml(xml.get()), "LoadXml")) return false;
     const auto content = document.query<abi::IXmlDocument>(__uuidof(abi::IXmlDocument));

@@ -21,7 +21,20 @@ bool play(const std::wstring& name, DWORD kind) {
         debug_log("failed: winmm.dll has no PlaySoundW");
         return false;
     }
-    return play_sound_w(name.c_str(), nullptr, kind | SND_ASYNC) != FALSE;
+    // Never the default sound in place of a name that cannot be played.
+    return play_sound_w(name.c_str(), nullptr, kind | SND_ASYNC | SND_NODEFAULT) != FALSE;
+}
+
+// Whether the user's sound scheme gives the alias a sound. Looked up here
+// because an asynchronous PlaySoundW may answer TRUE before it looks.
+bool alias_has_sound(const std::wstring& alias) {
+    const std::wstring key = L"AppEvents\\Schemes\\Apps\\.Default\\" + alias + L"\\.Current";
+    wchar_t file[MAX_PATH] = {};
+    DWORD size = sizeof file;
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, file,
+                     &size) != ERROR_SUCCESS)
+        return false;
+    return file[0] != L'\0';
 }
 
 } // namespace
@@ -38,6 +51,7 @@ std::string play_sound(const std::string& name) {
     const std::wstring wide = to_utf16(name);
     // A name that is no file is taken for a system sound alias.
     const bool is_file = GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!is_file && !alias_has_sound(wide)) return std::string(ok_reply(false));
     return std::string(ok_reply(play(wide, is_file ? SND_FILENAME : SND_ALIAS)));
 }
 

@@ -106,4 +106,9 @@ std::string cannot_open_reply(long long code) {
            "}";
 }
 
+std::string_view trash_reply(int result, bool aborted) {
+    if (result != 0) return kTrashFailedReply;
+    return aborted ? kTrashCancelledReply : kOkReply;
+}
+
 } // namespace zelkor::services

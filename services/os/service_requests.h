@@ -94,5 +94,9 @@ ShellRequest shell_request(std::string_view text);
 // The shell's refusal to open, with its result code (32 or less).
 std::string cannot_open_reply(long long code);
 inline constexpr std::string_view kTrashFailedReply = "{\"ok\":false,\"error\":\"trash failed\"}";
+inline constexpr std::string_view kTrashCancelledReply = "{\"ok\":false,\"error\":\"cancelled\"}";
+// A move to the recycle bin from the shell's result and its aborted flag: the
+// user declining to delete for good what the bin cannot take is a cancel.
+std::string_view trash_reply(int result, bool aborted);
 
 } // namespace zelkor::services

@@ -1,6 +1,6 @@
 // SHELL: open with the user's handler, reveal in the file browser, and move to
-// the recycle bin without asking. UI thread (its COM apartment serves the
-// file browser call).
+// the recycle bin without asking (but never delete for good without asking). UI thread (its COM
+// apartment serves the file browser call).
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -38,11 +38,12 @@ std::string trash(const std::string& target, HWND owner) {
     operation.hwnd = owner;
     operation.wFunc = FO_DELETE;
     operation.pFrom = from.c_str();
-    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT;
+    // No question for a move to the bin, but the nuke warning still asks
+    // before anything the bin cannot take is deleted for good.
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_WANTNUKEWARNING | FOF_SILENT;
     const int result = SHFileOperationW(&operation);
-    if (result == 0 && !operation.fAnyOperationsAborted) return std::string(kOkReply);
     if (result != 0) log_win32_failure(static_cast<std::uint32_t>(result), "SHFileOperationW");
-    return std::string(kTrashFailedReply);
+    return std::string(trash_reply(result, operation.fAnyOperationsAborted != FALSE));
 }
 
 } // namespace

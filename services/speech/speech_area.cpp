@@ -3,15 +3,14 @@
 #include <windows.h>
 #include <sapi.h>
 
+#include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/co_string.h"
 #include "common/com_ptr.h"
-#include "common/detached_thread.h"
 #include "common/diagnostics.h"
 #include "common/guarded.h"
 #include "common/utf8.h"
@@ -86,14 +85,40 @@ void select_voice(ISpVoice* voice, const std::string& id) {
     }
 }
 
-// Waiting threads hold the voice and the counter, so either outlives the
-// area while an utterance is being waited for.
-void wait_for_utterance(com_ptr<ISpVoice> voice, std::shared_ptr<const UtteranceCounter> utterances,
-                        std::string reply_id, std::uint32_t number) noexcept {
-    guarded("speech waiting thread", [&] {
-        check_hr(voice->WaitUntilDone(INFINITE), "ISpVoice::WaitUntilDone");
-        wire::send_got(reply_id, utterances->is_current(number) ? kSayCompleted : kSayCutOff);
-    });
+// A start-of-stream or end-of-stream event of the voice, as the book reads it.
+struct StreamEvent {
+    bool started = false;
+    std::uint32_t stream = 0;
+};
+
+// The events the voice has queued, their parameters freed as SAPI asks.
+std::vector<StreamEvent> take_stream_events(ISpVoice* voice) {
+    std::vector<StreamEvent> taken;
+    SPEVENT events[16];
+    for (;;) {
+        ULONG fetched = 0;
+        if (FAILED(voice->GetEvents(ULONG(std::size(events)), events, &fetched))) break;
+        for (ULONG i = 0; i < fetched && i < std::size(events); ++i) {
+            SPEVENT& event = events[i];
+            if (event.eEventId == SPEI_START_INPUT_STREAM ||
+                event.eEventId == SPEI_END_INPUT_STREAM)
+                taken.push_back({event.eEventId == SPEI_START_INPUT_STREAM, event.ulStreamNum});
+            if (event.elParamType == SPET_LPARAM_IS_TOKEN ||
+                event.elParamType == SPET_LPARAM_IS_OBJECT) {
+                if (auto* object = reinterpret_cast<IUnknown*>(event.lParam)) object->Release();
+            } else if (event.elParamType == SPET_LPARAM_IS_POINTER ||
+                       event.elParamType == SPET_LPARAM_IS_STRING) {
+                CoTaskMemFree(reinterpret_cast<void*>(event.lParam));
+            }
+        }
+        if (fetched < std::size(events)) break;
+    }
+    return taken;
+}
+
+void send_answers(const std::vector<UtteranceBook::Answer>& answers) {
+    for (const UtteranceBook::Answer& answer : answers)
+        wire::send_got(answer.reply_id, answer.json);
 }
 
 class SpeechArea final : public host::Area {
@@ -106,43 +131,71 @@ class SpeechArea final : public host::Area {
     }
 
   private:
-    // The one voice, created on the first SAY and kept.
+    // SAPI calls this on the UI thread, from its message loop, whenever the
+    // voice has queued an event; the area lives as long as the voice.
+    static void __stdcall on_voice_events(WPARAM, LPARAM area) {
+        guarded("speech events", [&] { reinterpret_cast<SpeechArea*>(area)->answer_events(); });
+    }
+
+    void answer_events() {
+        if (!voice_) return;
+        for (const StreamEvent& event : take_stream_events(voice_.get()))
+            send_answers(event.started ? book_.stream_started(event.stream)
+                                       : book_.stream_ended(event.stream));
+    }
+
+    // The one voice, created on the first SAY and kept. Without its stream
+    // events no SAY could be answered, so a voice that cannot give them is
+    // no voice.
+    bool have_voice() {
+        if (voice_) return true;
+        com_ptr<ISpVoice> voice;
+        if (!check_hr(CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice,
+                                       reinterpret_cast<void**>(voice.put())),
+                      "CoCreateInstance(SpVoice)") ||
+            !voice)
+            return false;
+        constexpr ULONGLONG kStreamEvents =
+            SPFEI(SPEI_START_INPUT_STREAM) | SPFEI(SPEI_END_INPUT_STREAM);
+        if (!check_hr(voice->SetInterest(kStreamEvents, kStreamEvents), "ISpVoice::SetInterest") ||
+            !check_hr(voice->SetNotifyCallbackFunction(&on_voice_events, 0,
+                                                       reinterpret_cast<LPARAM>(this)),
+                      "ISpVoice::SetNotifyCallbackFunction"))
+            return false;
+        voice_ = std::move(voice);
+        return true;
+    }
+
     void do_say(wire::CommandArgs& args) {
         const SayRequest request = say_request(args.text);
-        if (!voice_ && (!check_hr(CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice,
-                                                   reinterpret_cast<void**>(voice_.put())),
-                                  "CoCreateInstance(SpVoice)") ||
-                        !voice_)) {
-            voice_.reset();
+        if (!have_voice()) {
             wire::send_got(args.reply_id, kSpeechUnavailable);
             return;
         }
+        // An end already queued came before the purge below: that SAY ran to its end.
+        answer_events();
         if (!request.voice.empty()) select_voice(voice_.get(), request.voice);
         if (const auto rate = sapi_rate(request.rate))
             check_hr(voice_->SetRate(*rate), "ISpVoice::SetRate");
-        const std::uint32_t number = utterances_->begin();
-        check_hr(voice_->Speak(to_utf16(request.text).c_str(),
-                               SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML, nullptr),
-                 "ISpVoice::Speak");
-        if (!start_detached([voice = voice_,
-                             utterances = std::shared_ptr<const UtteranceCounter>(utterances_),
-                             id = args.reply_id,
-                             number] { wait_for_utterance(voice, utterances, id, number); })) {
-            log_win32_failure(GetLastError(), "CreateThread (speech waiting)");
-            // Nothing will answer the request: the dispatcher answers it as failed.
-            throw std::runtime_error("no thread to wait for the utterance");
+        ULONG stream = 0;
+        if (!check_hr(voice_->Speak(to_utf16(request.text).c_str(),
+                                    SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML, &stream),
+                      "ISpVoice::Speak")) {
+            wire::send_got(args.reply_id, kSpeechFailed);
+            return;
         }
+        book_.spoken(args.reply_id, stream);
     }
 
     void say_stop() {
-        utterances_->stop();
-        if (voice_)
-            check_hr(voice_->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr),
-                     "ISpVoice::Speak(purge)");
+        if (!voice_) return;
+        answer_events();
+        check_hr(voice_->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr), "ISpVoice::Speak(purge)");
+        send_answers(book_.stopped());
     }
 
     com_ptr<ISpVoice> voice_;
-    const std::shared_ptr<UtteranceCounter> utterances_ = std::make_shared<UtteranceCounter>();
+    UtteranceBook book_;
 };
 
 } // namespace

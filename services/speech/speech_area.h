@@ -1,8 +1,8 @@
 // The speech area: VOICES (the installed voices), SAY (`do_say`: one shared
-// SAPI voice, created on the first SAY and kept for the process, and a
-// detached waiting thread per utterance that answers once it ended) and
-// SAYSTOP. The handlers run on the UI thread; the waiting threads only wait on
-// the voice, read the utterance counter and send their reply.
+// SAPI voice, created on the first SAY and kept for the process, which reports
+// the start and end of each utterance's stream) and SAYSTOP. Everything runs
+// on the UI thread: the handlers, and the voice's event callback, which SAPI
+// calls from the thread's message loop and which answers the SAYs.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "services/speech/speech_text.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -37,6 +38,40 @@ std::string voices_json(std::span<const VoiceRecord> voices) {
     }
     json += "]}";
     return json;
+}
+
+void UtteranceBook::spoken(std::string reply_id, std::uint32_t stream) {
+    for (Entry& entry : entries_)
+        entry.cut_off = true;
+    entries_.push_back({std::move(reply_id), stream, false});
+}
+
+std::vector<UtteranceBook::Answer> UtteranceBook::stopped() {
+    std::vector<Answer> answers;
+    for (Entry& entry : entries_)
+        answers.push_back({std::move(entry.reply_id), kSayCutOff});
+    entries_.clear();
+    return answers;
+}
+
+std::vector<UtteranceBook::Answer> UtteranceBook::stream_started(std::uint32_t stream) {
+    std::vector<Answer> answers;
+    std::erase_if(entries_, [&](Entry& entry) {
+        if (!entry.cut_off || entry.stream == stream) return false;
+        answers.push_back({std::move(entry.reply_id), kSayCutOff});
+        return true;
+    });
+    return answers;
+}
+
+std::vector<UtteranceBook::Answer> UtteranceBook::stream_ended(std::uint32_t stream) {
+    std::vector<Answer> answers;
+    std::erase_if(entries_, [&](Entry& entry) {
+        if (entry.stream != stream) return false;
+        answers.push_back({std::move(entry.reply_id), entry.cut_off ? kSayCutOff : kSayCompleted});
+        return true;
+    });
+    return answers;
 }
 
 } // namespace zelkor::speech

@@ -1,14 +1,14 @@
 // The plain side of speech: what a SAY line asks for, the SAPI rate a wire rate
-// becomes, the utterance counter that decides how a SAY is answered, and the
+// becomes, the book of waiting SAYs that decides how each is answered, and the
 // reply texts. Standard C++ only; any thread.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelkor::speech {
 
@@ -16,6 +16,8 @@ inline constexpr std::string_view kSayCompleted = "{\"ok\":true}";
 inline constexpr std::string_view kSayCutOff = "{\"ok\":false}";
 inline constexpr std::string_view kSpeechUnavailable =
     "{\"ok\":false,\"error\":\"speech unavailable\"}";
+// The voice refused the text (no engine, no audio device): nothing was spoken.
+inline constexpr std::string_view kSpeechFailed = "{\"ok\":false,\"error\":\"speech failed\"}";
 
 // The fields after a SAY's reply id; absent ones are empty (rate 0).
 struct SayRequest {
@@ -38,17 +40,35 @@ struct VoiceRecord {
 // "{\"ok\":true,\"voices\":[...]}".
 std::string voices_json(std::span<const VoiceRecord> voices);
 
-// Every SAY and SAYSTOP moves the counter on; a SAY's utterance ran to its end
-// only when the counter still holds the number it got. Wraps around after 2^32
-// changes, which only matters if that many happen while one utterance speaks.
-class UtteranceCounter {
+// The SAYs waiting for their answer, by the voice's stream number. Every SAY
+// purges what was queued before it, so an earlier SAY still waiting is cut
+// off; it is answered by its own end-of-stream event or, because a purged
+// stream need not report one, by the start of any later stream. UI thread.
+class UtteranceBook {
   public:
-    std::uint32_t begin() noexcept { return ++value_; }
-    void stop() noexcept { ++value_; }
-    bool is_current(std::uint32_t number) const noexcept { return value_.load() == number; }
+    struct Answer {
+        std::string reply_id;
+        std::string_view json;
+        bool operator==(const Answer&) const = default;
+    };
+
+    // A SAY the voice took as stream `stream`; the ones before it are cut off.
+    void spoken(std::string reply_id, std::uint32_t stream);
+    // SAYSTOP: everything still waiting is cut off, answered now.
+    std::vector<Answer> stopped();
+    // The voice's start-of-stream event.
+    std::vector<Answer> stream_started(std::uint32_t stream);
+    // The voice's end-of-stream event: ran to its end unless it was cut off.
+    std::vector<Answer> stream_ended(std::uint32_t stream);
+    std::size_t waiting() const noexcept { return entries_.size(); }
 
   private:
-    std::atomic<std::uint32_t> value_{0};
+    struct Entry {
+        std::string reply_id;
+        std::uint32_t stream = 0;
+        bool cut_off = false;
+    };
+    std::vector<Entry> entries_;
 };
 
 } // namespace zelkor::speech

@@ -253,15 +253,19 @@ TEST_F(AudioTapStandin, ChunksCarryTheDevicesSamplesAsSixteenBits) {
     t.quit();
 }
 
-TEST_F(AudioTapStandin, SilenceIsSentAsZerosOfTheInterval) {
+// A chunk in which nothing was captured carries zeros for the time since the
+// chunk before it was cut, however late the poll cut it: at 48 kHz, 48 frames
+// per millisecond between the two tick stamps.
+TEST_F(AudioTapStandin, SilenceIsSentAsZerosOfTheTimeThatPassed) {
     Tap t("audiotap-silence");
     ASSERT_NO_FATAL_FAILURE(t.start(""));
     const struct {
         const char* packets;
         const char* fields;
-        std::size_t frames; // of every chunk; 0: as captured
+        std::size_t min_frames; // of every chunk; 0: as captured
     } rows[] = {
         {"none", "system", 3840},           // no interval: 80 ms
+        {"none", "system\t\t", 3840},       // an empty one too
         {"none", "app\t1\t5", 960},         // 20 ms at least
         {"none", "system\t0\t9999", 24000}, // 500 ms at most
         {"none", "app\t0\t30", 1440},       {"silent", "system\t0\t20", 0},
@@ -275,11 +279,16 @@ TEST_F(AudioTapStandin, SilenceIsSentAsZerosOfTheInterval) {
         const auto at = t.tap(id, r.fields);
         ASSERT_TRUE(at);
         EXPECT_EQ(t.reply(id), started(48000, 2));
-        const auto got = t.wait_chunks(*at, 2);
-        ASSERT_GE(got.size(), 2u);
-        for (const Chunk& c : got) {
-            if (r.frames) {
-                EXPECT_EQ(std::size_t(c.frames), r.frames);
+        const auto got = t.wait_chunks(*at, 4);
+        ASSERT_GE(got.size(), 4u);
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const Chunk& c = got[i];
+            if (r.min_frames) {
+                EXPECT_GE(std::size_t(c.frames), r.min_frames) << "chunk " << i;
+                if (i > 0) {
+                    EXPECT_EQ(std::size_t(c.frames), (c.tick - got[i - 1].tick) * 48)
+                        << "chunk " << i << " after " << got[i - 1].tick << " at " << c.tick;
+                }
             }
             EXPECT_GT(c.frames, 0);
             EXPECT_EQ(std::size_t(c.frames) * 2, c.samples.size());
@@ -357,6 +366,69 @@ TEST_F(AudioTapStandin, StopEndsTheChunks) {
     wait_until([&] { return GetTickCount64() >= until; });
     ASSERT_NO_FATAL_FAILURE(t.reader_barrier("later"));
     EXPECT_TRUE(t.lines.starting_with("AUDIOTAP ", acknowledged).empty()) << t.lines.text();
+    t.quit();
+}
+
+// A named event the stand-in's device activation waits for, made by the test.
+struct Release {
+    explicit Release(const std::string& label)
+        : name("zelkor-audiotap-" + label + "-" + std::to_string(GetCurrentProcessId())),
+          event(CreateEventW(nullptr, TRUE, FALSE, widen(name).c_str())) {}
+    std::string name;
+    zelkor::UniqueHandle event;
+};
+
+// A capture stuck in device activation holds its own thread only: the reader
+// goes on with later lines, and the next capture opens the device once the
+// stuck one has let go of it.
+TEST_F(AudioTapStandin, AStuckCaptureNeverHoldsTheReader) {
+    Tap t("audiotap-stuck");
+    Release release("stuck");
+    ASSERT_TRUE(release.event);
+    ASSERT_NO_FATAL_FAILURE(t.start("packets=none hang=activation release=" + release.name));
+    t.send("AUDIOTAP h1 system\t0\t20");
+    ASSERT_TRUE(wait_until([&] { return t.recorded_count("Activate 1 23") == 1; }))
+        << read_file(t.record);
+    t.send("AUDIOTAP STOP");
+    ASSERT_NO_FATAL_FAILURE(t.reader_barrier("after-stop"));
+    t.send("AUDIOTAP h2 system\t0\t20");
+    ASSERT_NO_FATAL_FAILURE(t.reader_barrier("after-start"));
+    EXPECT_EQ(t.recorded_count("Activate 1 23"), 1u) << "h2 waits for h1 to let go";
+
+    ASSERT_TRUE(SetEvent(release.event.get()));
+    // h1 was stopped before it could stream: it answers and sends no chunk.
+    const auto h1 = t.reply_index("h1");
+    const auto h2 = t.reply_index("h2");
+    ASSERT_TRUE(h1 && h2) << t.lines.text();
+    EXPECT_EQ(t.reply("h1"), started(48000, 2));
+    EXPECT_EQ(t.reply("h2"), started(48000, 2));
+    EXPECT_LT(*h1, *h2);
+    EXPECT_GE(t.wait_chunks(*h2, 2).size(), 2u);
+    EXPECT_EQ(t.lines.starting_with("AUDIOTAP ").size(),
+              t.lines.starting_with("AUDIOTAP ", *h2).size())
+        << "a chunk before h2 was answered:\n"
+        << t.lines.text();
+    // h1 had released the device before h2 activated it.
+    const auto calls = t.recorded();
+    const auto first_destroy = std::find(calls.begin(), calls.end(), "destroy device");
+    const auto second_activate = std::find(
+        std::find(calls.begin(), calls.end(), "Activate 1 23") + 1, calls.end(), "Activate 1 23");
+    EXPECT_LT(first_destroy, second_activate) << read_file(t.record);
+    t.send("AUDIOTAP STOP");
+    ASSERT_NO_FATAL_FAILURE(t.reader_barrier("stopped"));
+    t.quit();
+}
+
+// QUIT still ends the launcher while a stopped capture never comes back.
+TEST_F(AudioTapStandin, QuitEndsTheLauncherWhileACaptureIsStuck) {
+    Tap t("audiotap-stuck-quit");
+    Release never("never");
+    ASSERT_TRUE(never.event);
+    ASSERT_NO_FATAL_FAILURE(t.start("hang=activation release=" + never.name));
+    t.send("AUDIOTAP q1 system");
+    ASSERT_TRUE(wait_until([&] { return t.recorded_count("Activate 1 23") == 1; }))
+        << read_file(t.record);
+    t.send("AUDIOTAP STOP");
     t.quit();
 }
 

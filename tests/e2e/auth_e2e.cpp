@@ -8,6 +8,10 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <map>
+
 #include "launched_app.h"
 #include "services/notifications/notify_text.h"
 #include "runtime_standin.h"
@@ -30,14 +34,13 @@ class ConsentApp : public LaunchedApp {
         : LaunchedApp(label), record(scratch_folder(label) + L"consent.log"),
           release_name_("zelkor-consent-" + label + "-" + std::to_string(GetCurrentProcessId())) {}
 
-    void start() {
+    void start(std::map<std::string, std::string> env = {}) {
         release_.reset(CreateEventW(nullptr, FALSE, FALSE, widen(release_name_).c_str()));
         ASSERT_TRUE(release_);
-        ASSERT_NO_FATAL_FAILURE(
-            LaunchedApp::start({.title = L"Consent test",
-                                .env = {{"ZELKOR_CONSENT_RECORD", narrow(record.path())},
-                                        {"ZELKOR_CONSENT_RELEASE", release_name_}},
-                                .main_window = false}));
+        env["ZELKOR_CONSENT_RECORD"] = narrow(record.path());
+        env["ZELKOR_CONSENT_RELEASE"] = release_name_;
+        ASSERT_NO_FATAL_FAILURE(LaunchedApp::start(
+            {.title = L"Consent test", .env = std::move(env), .main_window = false}));
         collect_wire();
         ASSERT_NO_FATAL_FAILURE(wait_started_light());
     }
@@ -229,6 +232,31 @@ TEST_F(Consent, OperationsCompletingTwiceAnswerOnceAndPromptOnce) {
     EXPECT_EQ(a.prompts(), (std::vector<std::string>{"again", "no", "authenticate"}))
         << a.record.text();
     a.quit();
+}
+
+// Where the verifier has the desktop form (Windows 11) the prompt belongs to
+// the launcher's owner window, the host window here; without it (Windows 10)
+// the prompt has no window.
+TEST_F(Consent, ThePromptBelongsToTheOwnerWindowWhereTheDesktopFormExists) {
+    for (const bool desktop_form : {true, false}) {
+        SCOPED_TRACE(desktop_form ? "with the desktop form" : "without it");
+        ConsentApp a(desktop_form ? "consent-window" : "consent-no-window");
+        std::map<std::string, std::string> env;
+        if (!desktop_form) env["ZELKOR_CONSENT_NO_INTEROP"] = "1";
+        ASSERT_NO_FATAL_FAILURE(a.start(env));
+        const HWND owner = a.launcher->wait_window(L"ZelkorHost", L"Consent test");
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(a.auth("w1", "AUTH w1 Unlock"), kVerified) << a.lines.text();
+        const auto prompts = a.record.matching({"verify"});
+        ASSERT_EQ(prompts.size(), 1u) << a.record.text();
+        char handle[32];
+        std::snprintf(handle, sizeof handle, "0x%llx",
+                      static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(owner)));
+        const Record expected =
+            desktop_form ? Record{"verify", "Unlock", handle} : Record{"verify", "Unlock"};
+        EXPECT_EQ(prompts[0], expected);
+        a.quit();
+    }
 }
 
 } // namespace

@@ -160,6 +160,30 @@ TEST_F(Toasts, XmlReachesTheRuntimeShownForTheAppId) {
     a.quit();
 }
 
+// The toast schema takes five actions at most: the runtime is given the first
+// five buttons, and the debug switch says what was left out.
+TEST_F(Toasts, MoreThanFiveButtonsKeepTheFirstFive) {
+    ToastApp a("toast-many");
+    ASSERT_NO_FATAL_FAILURE(a.start({{"ZELKOR_LAUNCHER_DEBUG", "1"}}));
+    std::string buttons = "[", actions;
+    for (int i = 1; i <= 7; ++i) {
+        const std::string id = "b" + std::to_string(i);
+        buttons += std::string(i > 1 ? "," : "") + "{\"id\":\"" + id + "\"" +
+                   (i == 7 ? ",\"reply\":true" : "") + "}";
+        if (i <= 5) actions += "<action content=\"" + id + "\" arguments=\"action:" + id + "\"/>";
+    }
+    buttons += "]";
+    a.send("NOTIFY m1\tT\t\t\t1\t" + buttons);
+    const auto made = a.wait_record({"toast", "t1"});
+    ASSERT_TRUE(made && made->size() == 3) << a.record_text();
+    EXPECT_EQ((*made)[2], toast_xml("<text>T</text>", "<actions>" + actions + "</actions>"));
+    EXPECT_TRUE(a.wait_record({"show", "t1", "0x00000000"})) << a.record_text();
+    a.quit();
+    EXPECT_NE(a.launcher->stderr_text().find("toast m1: kept the first 5 buttons, left out 2\n"),
+              std::string::npos)
+        << a.launcher->stderr_text();
+}
+
 TEST_F(Toasts, ActivationSendsClickOrAction) {
     struct Row {
         const char* label;

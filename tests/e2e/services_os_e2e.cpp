@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_driver.h"
 #include "launched_app.h"
 #include "url_recorder.h"
 
@@ -297,26 +298,53 @@ std::string tiny_wav() {
     return w;
 }
 
+// A sound alias of the user's scheme (HKCU\AppEvents) for the owner's life.
+class SchemeSound {
+  public:
+    SchemeSound(const std::wstring& alias, const std::wstring& file)
+        : key_(L"AppEvents\\Schemes\\Apps\\.Default\\" + alias) {
+        const std::wstring current = key_ + L"\\.Current";
+        ok_ = RegSetKeyValueW(HKEY_CURRENT_USER, current.c_str(), nullptr, REG_SZ, file.c_str(),
+                              DWORD((file.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+    ~SchemeSound() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
+    SchemeSound(const SchemeSound&) = delete;
+    SchemeSound& operator=(const SchemeSound&) = delete;
+    bool ready() const { return ok_; }
+
+  private:
+    std::wstring key_;
+    bool ok_ = false;
+};
+
 TEST(Sound, BeepFileAndAliasOnTheNullDevice) {
     const char* home = std::getenv("ZELKOR_TEST_SERVICES_HOME");
     ASSERT_NE(home, nullptr);
     ASSERT_TRUE(write_file(windows_path(std::string(home) + "/.asoundrc"),
                            "pcm.!default {\n  type null\n}\n"));
-    const std::wstring wav = scratch_folder("sound") + L"tone one.wav";
+    const std::wstring folder = scratch_folder("sound");
+    const std::wstring wav = folder + L"tone one.wav";
     ASSERT_TRUE(write_file(wav, tiny_wav()));
+    SchemeSound asterisk(L"SystemAsterisk", wav);
+    ASSERT_TRUE(asterisk.ready());
+    SchemeSound silenced(L"ZelkorSilenced", L"");
+    ASSERT_TRUE(silenced.ready());
 
     Services a("sound");
     ASSERT_NO_FATAL_FAILURE(a.start());
-    const std::string ok = "{\"ok\":true}";
+    const std::string ok = "{\"ok\":true}", not_played = "{\"ok\":false}";
     // No reply id: the reply still comes, with an empty one.
     EXPECT_EQ(a.ask("SOUND", ""), ok);
     EXPECT_EQ(a.ask("SOUND ", ""), ok);
     EXPECT_EQ(a.ask("SOUND b1", "b1"), ok);
     EXPECT_EQ(a.ask("SOUND f1 " + wire_escape(narrow(wav)), "f1"), ok);
-    // Wine's PlaySoundW starts an asynchronous alias on its own thread and
-    // answers TRUE before it looks the name up, known or not.
     EXPECT_EQ(a.ask("SOUND a1 SystemAsterisk", "a1"), ok);
-    EXPECT_EQ(a.ask("SOUND a2 zelkor-no-such-sound", "a2"), ok);
+    // What would play only the default sound instead plays nothing and says so.
+    // (Wine's PlaySoundW answers TRUE for any asynchronous sound before it
+    // looks the name up, so this shows the launcher's own look-up.)
+    EXPECT_EQ(a.ask("SOUND a2 zelkor-no-such-sound", "a2"), not_played);
+    EXPECT_EQ(a.ask("SOUND a3 ZelkorSilenced", "a3"), not_played) << "a scheme entry of no sound";
+    EXPECT_EQ(a.ask("SOUND m1 " + wire_escape(narrow(folder + L"missing.wav")), "m1"), not_played);
     // A later sound replaces the one playing.
     EXPECT_EQ(a.ask("SOUND f2 " + wire_escape(narrow(wav)), "f2"), ok);
     a.quit();
@@ -394,6 +422,31 @@ TEST(Shell, TrashMovesTheFileToTheTrashWithoutAPrompt) {
     // Trashed once, it is gone from where it was.
     EXPECT_EQ(a.ask("SHELL t3 trash\t" + wire_escape(narrow(folder + name)), "t3"),
               "{\"ok\":false,\"error\":\"no such file\"}");
+    a.quit();
+}
+
+// Where the recycle bin cannot take an item, the user is asked before it is
+// deleted for good; declined, it stays where it was and the reply says so.
+TEST(Shell, TrashAsksBeforeDeletingForGoodWhereNoRecycleBinTakesIt) {
+    const char* home = std::getenv("ZELKOR_TEST_SERVICES_HOME");
+    ASSERT_NE(home, nullptr);
+    // No trash folder can be made below a file.
+    const std::string blocked =
+        std::string(home) + "/no-trash-" + std::to_string(GetCurrentProcessId());
+    ASSERT_TRUE(write_file(windows_path(blocked), "a file, not a folder"));
+    const std::wstring file = scratch_folder("nuke") + L"keep me.txt";
+    ASSERT_TRUE(write_file(file, "keep me"));
+
+    Services a("shell-nuke");
+    ASSERT_NO_FATAL_FAILURE(a.start({{"XDG_DATA_HOME", blocked + "/data"}}));
+    ASSERT_TRUE(a.wire.write_line("SHELL k1 trash\t" + wire_escape(narrow(file))));
+    const HWND box = wait_dialog_box(a.launcher->pid());
+    ASSERT_NE(box, nullptr) << "no question; the file is "
+                            << (file_exists(file) ? "still there" : "gone");
+    EXPECT_TRUE(file_exists(file)) << "deleted before the answer";
+    EXPECT_TRUE(press_button(box, IDNO));
+    EXPECT_EQ(a.wire.read_line(), "GOT k1 {\"ok\":false,\"error\":\"cancelled\"}");
+    EXPECT_EQ(read_file(file), "keep me");
     a.quit();
 }
 

@@ -36,6 +36,19 @@ std::string speak_line(int number, const std::string& text) {
     return "Speak " + std::to_string(number) + " " + kSayFlags + " " + standin::escape_field(text);
 }
 
+// What the voice records when the launcher creates it: the stream events it
+// asks for (SPFEI of start and end of input stream, queued too) and the
+// callback that tells it of them.
+const std::vector<std::string> kVoiceCreated = {
+    "DllGetClassObject 1",
+    "SetInterest 0x240000006 0x240000006",
+    "SetNotifyCallbackFunction",
+};
+std::vector<std::string> created_then(std::vector<std::string> lines) {
+    lines.insert(lines.begin(), kVoiceCreated.begin(), kVoiceCreated.end());
+    return lines;
+}
+
 std::optional<std::wstring> read_string(HKEY root, const std::wstring& key, const wchar_t* name) {
     wchar_t value[512] = {};
     DWORD size = sizeof value;
@@ -177,6 +190,15 @@ struct App : LaunchedApp {
             return std::find(lines.begin(), lines.end(), line) != lines.end();
         });
     }
+    // Once the voice has taken stream `number`.
+    bool wait_spoken(int number) {
+        const std::string lead = "Speak " + std::to_string(number) + " ";
+        return wait_until([&] {
+            const auto lines = recorded();
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.starts_with(lead); });
+        });
+    }
     // The JSON of the reply to `id`, once it came; empty at the deadline.
     std::string reply(const std::string& id) {
         const std::string prefix = "GOT " + id + " ";
@@ -201,7 +223,7 @@ struct App : LaunchedApp {
                                             int number) {
         const std::size_t before = recorded().size();
         send("SAY " + id + " " + rest);
-        EXPECT_TRUE(wait_recorded("WaitUntilDone " + std::to_string(number))) << read_file(record);
+        EXPECT_TRUE(wait_spoken(number)) << read_file(record);
         end_utterance();
         EXPECT_EQ(reply(id), kCompleted) << lines.text();
         EXPECT_TRUE(wait_recorded("Ended " + std::to_string(number) + " by test"));
@@ -217,10 +239,11 @@ TEST(Speech, ALaterSayCutsTheEarlierOffAndTheLaterRunsToItsEnd) {
     ASSERT_NO_FATAL_FAILURE(a.start());
 
     a.send("SAY s1 first");
-    ASSERT_TRUE(a.wait_recorded("WaitUntilDone 1")) << read_file(a.record);
+    ASSERT_TRUE(a.wait_spoken(1)) << read_file(a.record);
     a.send("SAY s2 second");
+    // The voice reports no end for the purged stream: the second's start answers it.
     EXPECT_EQ(a.reply("s1"), kCutOff) << "answered once the second started";
-    ASSERT_TRUE(a.wait_recorded("WaitUntilDone 2")) << read_file(a.record);
+    ASSERT_TRUE(a.wait_spoken(2)) << read_file(a.record);
     ASSERT_NO_FATAL_FAILURE(a.handled());
     EXPECT_EQ(a.replies("s2"), 0u) << "still speaking";
     a.end_utterance();
@@ -229,10 +252,12 @@ TEST(Speech, ALaterSayCutsTheEarlierOffAndTheLaterRunsToItsEnd) {
     ASSERT_NO_FATAL_FAILURE(a.handled());
     EXPECT_EQ(a.replies("s1"), 1u);
     EXPECT_EQ(a.replies("s2"), 1u);
-    const std::vector<std::string> expected = {
-        "DllGetClassObject 1",   speak_line(1, "first"), "WaitUntilDone 1", "Ended 1 by purge",
-        speak_line(2, "second"), "WaitUntilDone 2",      "Ended 2 by test",
-    };
+    const auto expected = created_then({
+        speak_line(1, "first"),
+        "Ended 1 by purge",
+        speak_line(2, "second"),
+        "Ended 2 by test",
+    });
     EXPECT_EQ(a.recorded(), expected) << "one voice for both";
     a.quit();
 }
@@ -248,34 +273,36 @@ TEST(Speech, SayStopCutsTheUtteranceOffAndSendsNothingItself) {
     EXPECT_TRUE(a.recorded().empty()) << "no voice before the first SAY";
 
     a.send("SAY s1 hello");
-    ASSERT_TRUE(a.wait_recorded("WaitUntilDone 1")) << read_file(a.record);
+    ASSERT_TRUE(a.wait_spoken(1)) << read_file(a.record);
     a.send("SAYSTOP");
     EXPECT_EQ(a.reply("s1"), kCutOff);
 
-    EXPECT_EQ(
-        a.say_to_the_end("s2", "again", 2),
-        (std::vector<std::string>{speak_line(2, "again"), "WaitUntilDone 2", "Ended 2 by test"}));
+    EXPECT_EQ(a.say_to_the_end("s2", "again", 2),
+              (std::vector<std::string>{speak_line(2, "again"), "Ended 2 by test"}));
     a.send("SAYSTOP");
     ASSERT_NO_FATAL_FAILURE(a.handled());
 
     EXPECT_EQ(a.lines.starting_with("GOT s").size(), 2u) << a.lines.text();
-    const std::vector<std::string> expected = {
-        "DllGetClassObject 1", speak_line(1, "hello"),  "WaitUntilDone 1",
-        "Ended 1 by purge",    "Speak - " + kStopFlags, speak_line(2, "again"),
-        "WaitUntilDone 2",     "Ended 2 by test",       "Speak - " + kStopFlags,
-    };
+    const auto expected = created_then({
+        speak_line(1, "hello"),
+        "Ended 1 by purge",
+        "Speak - " + kStopFlags,
+        speak_line(2, "again"),
+        "Ended 2 by test",
+        "Speak - " + kStopFlags,
+    });
     EXPECT_EQ(a.recorded(), expected);
     a.quit();
 }
 
-// An utterance still being spoken holds its waiting thread, not the process.
+// An utterance still being spoken does not hold the process.
 TEST(Speech, QuitWhileSpeakingEndsTheLauncher) {
     VoiceServer server;
     ASSERT_TRUE(server.ready());
     App a("speech-quit");
     ASSERT_NO_FATAL_FAILURE(a.start());
     a.send("SAY s1 never ends");
-    ASSERT_TRUE(a.wait_recorded("WaitUntilDone 1")) << read_file(a.record);
+    ASSERT_TRUE(a.wait_spoken(1)) << read_file(a.record);
     a.quit();
     EXPECT_EQ(a.replies("s1"), 0u) << a.lines.text();
 }
@@ -348,10 +375,9 @@ TEST(Speech, VoiceRateAndTextOfEachSay) {
         std::vector<std::string> expected = c.settings;
         ++number;
         const std::string n = std::to_string(number);
-        for (const std::string& line :
-             {speak_line(number, c.spoken), "WaitUntilDone " + n, "Ended " + n + " by test"})
+        for (const std::string& line : {speak_line(number, c.spoken), "Ended " + n + " by test"})
             expected.push_back(line);
-        if (number == 1) expected.insert(expected.begin(), "DllGetClassObject 1");
+        if (number == 1) expected = created_then(expected);
         EXPECT_EQ(a.say_to_the_end("r" + n, c.fields, number), expected);
     }
     a.quit();
@@ -373,6 +399,35 @@ TEST(Speech, AVoiceThatCannotBeCreatedAnswersSpeechUnavailable) {
     EXPECT_EQ(a.recorded(), (std::vector<std::string>{"DllGetClassObject refusing",
                                                       "DllGetClassObject refusing"}))
         << "tried again by the next SAY";
+    a.quit();
+}
+
+// A voice that takes no text (no engine, no audio device) speaks nothing, and
+// the SAY says so at once; a later SAY is tried again.
+TEST(Speech, ASayTheVoiceRefusesAnswersSpeechFailed) {
+    VoiceServer server;
+    ASSERT_TRUE(server.ready());
+    App a("speech-speak-fails");
+    ASSERT_NO_FATAL_FAILURE(a.start({{"ZELKOR_SPEECH_SPEAK_FAILS", "1"}}));
+    const std::string failed = "{\"ok\":false,\"error\":\"speech failed\"}";
+    a.send("SAY f1 hello");
+    EXPECT_EQ(a.reply("f1"), failed);
+    a.send("SAY f2 again");
+    EXPECT_EQ(a.reply("f2"), failed);
+    ASSERT_NO_FATAL_FAILURE(a.handled());
+    EXPECT_EQ(a.lines.starting_with("GOT f").size(), 2u) << a.lines.text();
+    EXPECT_EQ(a.recorded(), created_then({"Speak refused " + kSayFlags + " hello",
+                                          "Speak refused " + kSayFlags + " again"}));
+    a.quit();
+}
+
+// Wine's own voice cannot speak, nor report its streams (SetInterest is
+// E_NOTIMPL in Wine 8): the SAY is not answered as if it had been spoken.
+TEST(Speech, WinesOwnVoiceAnswersThatNothingWasSpoken) {
+    App a("speech-wine-voice");
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    a.send("SAY w1 hello");
+    EXPECT_EQ(a.reply("w1"), "{\"ok\":false,\"error\":\"speech unavailable\"}");
     a.quit();
 }
 

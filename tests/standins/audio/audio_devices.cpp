@@ -10,6 +10,8 @@
 //   rate=<Hz> channels=<n>                      (default 48000, 2)
 //   packets=ramp|silent|nodata|none             (default ramp)
 //   fail=enumerator|default_device|activation|mix_format|initialize|capture_client|start
+//   hang=activation release=<event name>        (Activate waits until the test
+//                                                sets that named event)
 // Samples of "ramp" cycle through the eight values of the format's pattern
 // (kFloatPattern and the others below), counted over the whole stream;
 // "silent" gives the same bytes flagged AUDCLNT_BUFFERFLAGS_SILENT, "nodata"
@@ -79,6 +81,8 @@ struct Script {
     WORD channels = 2;
     std::string packets = "ramp";
     std::string fail;
+    std::string hang;
+    std::string release;
 
     bool fails(const char* step) const { return fail == step; }
 };
@@ -95,6 +99,8 @@ Script read_script() {
     if (words.count("channels")) script.channels = static_cast<WORD>(std::stoul(words["channels"]));
     if (words.count("packets")) script.packets = words["packets"];
     if (words.count("fail")) script.fail = words["fail"];
+    if (words.count("hang")) script.hang = words["hang"];
+    if (words.count("release")) script.release = words["release"];
     return script;
 }
 
@@ -316,6 +322,7 @@ class Device : public zelkor::com_object<Device, IMMDevice> {
         *out = nullptr;
         const bool audio_client = IsEqualIID(iid, __uuidof(IAudioClient)) != FALSE;
         record("Activate " + std::to_string(audio_client ? 1 : 0) + " " + std::to_string(clsctx));
+        if (script_.hang == "activation") wait_for_release();
         if (script_.fails("activation")) return E_NOINTERFACE;
         if (!audio_client) return E_NOINTERFACE;
         auto client = zelkor::make_com<AudioClient>(script_);
@@ -340,6 +347,14 @@ class Device : public zelkor::com_object<Device, IMMDevice> {
     }
 
   private:
+    // A device activation that does not come back until the test lets it.
+    void wait_for_release() const {
+        const std::wstring name(script_.release.begin(), script_.release.end());
+        zelkor::UniqueHandle event(OpenEventW(SYNCHRONIZE, FALSE, name.c_str()));
+        if (event) WaitForSingleObject(event.get(), INFINITE);
+        record("Activate released");
+    }
+
     Lifetime life_{"device"};
     Script script_;
 };

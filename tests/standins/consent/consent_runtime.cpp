@@ -21,11 +21,16 @@
 // appended to the record, each field escaped as a typed reply is (\\ \n \t \r):
 //   check                           CheckAvailabilityAsync
 //   verify <message>                RequestVerificationAsync
+//   verify <message> <window>       RequestVerificationForWindowAsync (the
+//                                   window's handle, 0x hex); absent with
+//                                   ZELKOR_CONSENT_NO_INTEROP=1, as on Windows 10
 //   held <message>                  a held verification waits for its release
 //   completed <kind> <message> <n>  the n-th call of the completion handler returned
 #include <windows.h>
 #include <activation.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -150,8 +155,18 @@ class Operation final : public Inspectable<Operation<Result>, abi::IAsyncOperati
 };
 
 class VerifierStatics final
-    : public Inspectable<VerifierStatics, IActivationFactory, abi::IUserConsentVerifierStatics> {
+    : public Inspectable<VerifierStatics, IActivationFactory, abi::IUserConsentVerifierStatics,
+                         abi::IUserConsentVerifierInterop> {
   public:
+    // Windows 10 has no desktop form of the prompt.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (out && IsEqualIID(iid, __uuidof(abi::IUserConsentVerifierInterop)) &&
+            env(L"ZELKOR_CONSENT_NO_INTEROP") == L"1") {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        return Inspectable::QueryInterface(iid, out);
+    }
     HRESULT STDMETHODCALLTYPE ActivateInstance(IInspectable**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE
     CheckAvailabilityAsync(abi::IAvailabilityOperation** result) override {
@@ -168,6 +183,22 @@ class VerifierStatics final
         record({"verify", text});
         *result = new Operation<abi::VerificationResult>("verification", text,
                                                          plan_for("verification", text));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RequestVerificationForWindowAsync(HWND window, HSTRING message,
+                                                                REFIID operation_iid,
+                                                                void** result) override {
+        if (!result) return E_POINTER;
+        *result = nullptr;
+        if (!IsEqualIID(operation_iid, __uuidof(abi::IVerificationOperation))) return E_NOINTERFACE;
+        if (!IsWindow(window)) return E_INVALIDARG;
+        const std::string text = text_of(message);
+        char handle[32];
+        std::snprintf(handle, sizeof handle, "0x%llx",
+                      static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
+        record({"verify", text, handle});
+        *result = static_cast<abi::IVerificationOperation*>(new Operation<abi::VerificationResult>(
+            "verification", text, plan_for("verification", text)));
         return S_OK;
     }
 };

@@ -3,23 +3,35 @@
 // their prefix. Each call the launcher makes appends one line to the file
 // named by ZELKOR_SPEECH_RECORD:
 //   DllGetClassObject 1|refusing
+//   SetInterest <events hex> <queued hex>
+//   SetNotifyCallbackFunction
 //   SetVoice <token id>
 //   SetRate <rate>
-//   Speak <utterance> <flags hex> <text>
+//   Speak <stream> <flags hex> <text>
+//   Speak refused <flags hex> <text>        (ZELKOR_SPEECH_SPEAK_FAILS=1)
 //   Speak - <flags hex>                     (no text)
-//   WaitUntilDone <utterance being waited for, 0 when idle>
-//   Ended <utterance> by test|purge
+//   WaitUntilDone <stream speaking, 0 when idle>
+//   Ended <stream> by test|purge
 // Texts and ids are escaped as the control-pipe fields are (line_protocol.h).
-// An utterance is spoken until the test sets the named event of
-// ZELKOR_SPEECH_END or a Speak with SPF_PURGEBEFORESPEAK discards it;
-// WaitUntilDone returns once the utterance that was speaking when it was
-// called has ended. With ZELKOR_SPEECH_REFUSE=1 in the creating process every
-// creation fails.
+//
+// As SAPI documents: every Speak of a text is a stream with its own number
+// (1, 2, ...) handed back through its last argument; it starts at once
+// (SPEI_START_INPUT_STREAM) and is spoken until the test sets the named
+// event of ZELKOR_SPEECH_END (SPEI_END_INPUT_STREAM) or a Speak with
+// SPF_PURGEBEFORESPEAK discards it, which reports no end: the launcher must
+// not rely on one. Events of interest are queued for GetEvents, and the
+// callback set with SetNotifyCallbackFunction is called on the thread that
+// set it, from its message loop, after an event was queued. WaitUntilDone
+// waits until nothing is queued or speaking, not only until the stream that
+// was speaking when it was called has ended. With ZELKOR_SPEECH_REFUSE=1 in
+// the creating process every creation fails; with ZELKOR_SPEECH_SPEAK_FAILS=1
+// every Speak of a text fails, as with no engine or no audio device.
 #include <windows.h>
 #include <sapi.h>
 
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,18 +68,44 @@ std::string hex(unsigned value) {
     return text;
 }
 
-// What is being spoken, shared by every voice of the process and the thread
-// that waits for the test's end signal.
+std::string hex64(ULONGLONG value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", value);
+    return text;
+}
+
+constexpr UINT kNotifyMessage = WM_APP + 1;
+
+// What is being spoken and the events queued for the launcher, shared by
+// every voice of the process (the launcher has one) and the thread that waits
+// for the test's end signal.
 struct Utterances {
     std::mutex lock;
     std::condition_variable changed;
-    unsigned last = 0;    // the number of the latest utterance
+    unsigned last = 0;    // the number of the latest stream
     unsigned current = 0; // the one speaking, 0 when idle
+    ULONGLONG queued_interest = 0;
+    std::deque<SPEVENT> events;
+    HWND notify_window = nullptr; // on the thread that set the callback
+    SPNOTIFYCALLBACK* callback = nullptr;
+    WPARAM callback_wparam = 0;
+    LPARAM callback_lparam = 0;
 
+    // Held lock.
+    void queue_event(SPEVENTENUM id, unsigned stream) {
+        if (!(queued_interest & (1ull << id))) return;
+        SPEVENT event{};
+        event.eEventId = id;
+        event.elParamType = SPET_LPARAM_IS_UNDEFINED;
+        event.ulStreamNum = stream;
+        events.push_back(event);
+        if (notify_window) PostMessageW(notify_window, kNotifyMessage, 0, 0);
+    }
+    // Held lock. A purge discards the stream without an end event.
     void end(const char* by) {
-        std::lock_guard hold(lock);
         if (current == 0) return;
         record("Ended " + std::to_string(current) + " by " + by);
+        if (std::string(by) == "test") queue_event(SPEI_END_INPUT_STREAM, current);
         current = 0;
         changed.notify_all();
     }
@@ -78,6 +116,34 @@ Utterances& utterances() {
     return shared;
 }
 
+LRESULT CALLBACK notify_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message != kNotifyMessage) return DefWindowProcW(window, message, wparam, lparam);
+    SPNOTIFYCALLBACK* callback = nullptr;
+    WPARAM first = 0;
+    LPARAM second = 0;
+    {
+        Utterances& shared = utterances();
+        std::lock_guard hold(shared.lock);
+        callback = shared.callback;
+        first = shared.callback_wparam;
+        second = shared.callback_lparam;
+    }
+    if (callback) callback(first, second);
+    return 0;
+}
+
+// A message-only window on the calling thread, as SAPI makes for a callback.
+HWND make_notify_window() {
+    static const wchar_t kClass[] = L"ZelkorStandinSpeechNotify";
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = notify_window_proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kClass;
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                           nullptr);
+}
+
 // Ends the current utterance whenever the test sets the end event.
 void watch_end_event() {
     const std::wstring name = env_text(L"ZELKOR_SPEECH_END");
@@ -85,8 +151,10 @@ void watch_end_event() {
     zelkor::UniqueHandle event(OpenEventW(SYNCHRONIZE, FALSE, name.c_str()));
     if (!event) return;
     zelkor::start_detached([event = std::make_shared<zelkor::UniqueHandle>(std::move(event))] {
-        while (WaitForSingleObject(event->get(), INFINITE) == WAIT_OBJECT_0)
+        while (WaitForSingleObject(event->get(), INFINITE) == WAIT_OBJECT_0) {
+            std::lock_guard hold(utterances().lock);
             utterances().end("test");
+        }
     });
 }
 
@@ -97,9 +165,18 @@ class VoiceRecorder : public zelkor::com_object<VoiceRecorder, ISpVoice> {
     HRESULT STDMETHODCALLTYPE SetNotifyWindowMessage(HWND, UINT, WPARAM, LPARAM) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE SetNotifyCallbackFunction(SPNOTIFYCALLBACK*, WPARAM,
-                                                        LPARAM) override {
-        return E_NOTIMPL;
+    HRESULT STDMETHODCALLTYPE SetNotifyCallbackFunction(SPNOTIFYCALLBACK* callback, WPARAM wparam,
+                                                        LPARAM lparam) override {
+        record("SetNotifyCallbackFunction");
+        HWND window = make_notify_window();
+        if (!window) return E_FAIL;
+        Utterances& shared = utterances();
+        std::lock_guard hold(shared.lock);
+        shared.notify_window = window;
+        shared.callback = callback;
+        shared.callback_wparam = wparam;
+        shared.callback_lparam = lparam;
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetNotifyCallbackInterface(ISpNotifyCallback*, WPARAM,
                                                          LPARAM) override {
@@ -109,8 +186,25 @@ class VoiceRecorder : public zelkor::com_object<VoiceRecorder, ISpVoice> {
     HRESULT STDMETHODCALLTYPE WaitForNotifyEvent(DWORD) override { return E_NOTIMPL; }
     HANDLE STDMETHODCALLTYPE GetNotifyEventHandle() override { return nullptr; }
     // ISpEventSource
-    HRESULT STDMETHODCALLTYPE SetInterest(ULONGLONG, ULONGLONG) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetEvents(ULONG, SPEVENT*, ULONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetInterest(ULONGLONG events, ULONGLONG queued) override {
+        record("SetInterest " + hex64(events) + " " + hex64(queued));
+        Utterances& shared = utterances();
+        std::lock_guard hold(shared.lock);
+        shared.queued_interest = queued;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetEvents(ULONG count, SPEVENT* out, ULONG* fetched) override {
+        if (!out || !fetched) return E_POINTER;
+        Utterances& shared = utterances();
+        std::lock_guard hold(shared.lock);
+        ULONG n = 0;
+        for (; n < count && !shared.events.empty(); ++n) {
+            out[n] = shared.events.front();
+            shared.events.pop_front();
+        }
+        *fetched = n;
+        return n == count ? S_OK : S_FALSE;
+    }
     HRESULT STDMETHODCALLTYPE GetInfo(SPEVENTSOURCEINFO*) override { return E_NOTIMPL; }
     // ISpVoice
     HRESULT STDMETHODCALLTYPE SetOutput(IUnknown*, WINBOOL) override { return E_NOTIMPL; }
@@ -131,17 +225,24 @@ class VoiceRecorder : public zelkor::com_object<VoiceRecorder, ISpVoice> {
     }
     HRESULT STDMETHODCALLTYPE GetVoice(ISpObjectToken**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Speak(LPCWSTR text, DWORD flags, ULONG* stream) override {
-        if (flags & SPF_PURGEBEFORESPEAK) utterances().end("purge");
         if (stream) *stream = 0;
+        Utterances& shared = utterances();
+        std::lock_guard hold(shared.lock);
         if (!text) {
+            if (flags & SPF_PURGEBEFORESPEAK) shared.end("purge");
             record("Speak - " + hex(flags));
             return S_OK;
         }
-        Utterances& shared = utterances();
-        std::lock_guard hold(shared.lock);
+        if (env_text(L"ZELKOR_SPEECH_SPEAK_FAILS") == L"1") {
+            record("Speak refused " + hex(flags) + " " + standin::escape_field(utf8(text)));
+            return E_FAIL;
+        }
+        if (flags & SPF_PURGEBEFORESPEAK) shared.end("purge");
         shared.current = ++shared.last;
+        if (stream) *stream = shared.current;
         record("Speak " + std::to_string(shared.current) + " " + hex(flags) + " " +
                standin::escape_field(utf8(text)));
+        shared.queue_event(SPEI_START_INPUT_STREAM, shared.current);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SpeakStream(IStream*, DWORD, ULONG*) override { return E_NOTIMPL; }
@@ -161,12 +262,11 @@ class VoiceRecorder : public zelkor::com_object<VoiceRecorder, ISpVoice> {
     HRESULT STDMETHODCALLTYPE WaitUntilDone(ULONG timeout) override {
         Utterances& shared = utterances();
         std::unique_lock hold(shared.lock);
-        const unsigned waited = shared.current;
-        record("WaitUntilDone " + std::to_string(waited));
-        const auto ended = [&] { return shared.current != waited || waited == 0; };
+        record("WaitUntilDone " + std::to_string(shared.current));
+        const auto idle = [&] { return shared.current == 0; };
         if (timeout == INFINITE)
-            shared.changed.wait(hold, ended);
-        else if (!shared.changed.wait_for(hold, std::chrono::milliseconds(timeout), ended))
+            shared.changed.wait(hold, idle);
+        else if (!shared.changed.wait_for(hold, std::chrono::milliseconds(timeout), idle))
             return S_FALSE;
         return S_OK;
     }

@@ -45,7 +45,9 @@ TEST(AudioTap, StartLinesBecomeRequestsOrRefusals) {
         {"AUDIOTAP r3 system\t1\t40", true, "r3", true, 40},
         {"AUDIOTAP r4 system\t0\t5", true, "r4", false, 20},
         {"AUDIOTAP r5 system\t1x\t9999", true, "r5", false, 500},
-        {"AUDIOTAP r6 system\t\t", true, "r6", false, 20}, // present but empty: atoi 0
+        {"AUDIOTAP r6 system\t\t", true, "r6", false, 80},    // empty: the default
+        {"AUDIOTAP r6b system\t1", true, "r6b", true, 80},    // absent: the default
+        {"AUDIOTAP r6c system\t\t0", true, "r6c", false, 20}, // zero is a number, clamped
         {"AUDIOTAP r7 system\t\t500", true, "r7", false, 500},
         {"AUDIOTAP r8 system\t\t20", true, "r8", false, 20},
         {"AUDIOTAP r9 system\t\t-3", true, "r9", false, 20},
@@ -169,12 +171,31 @@ TEST(AudioTap, SilentPacketsAndSilenceFillAreZeros) {
     append_samples(chunk, nullptr, 3, SampleFormat{2, 48000, 4, true});
     EXPECT_EQ(chunk, (std::vector<std::int16_t>{1, 2, 0, 0, 0, 0, 0, 0}));
     struct Row {
-        int interval, rate;
+        unsigned long long from, to;
+        int rate;
         std::size_t frames;
     };
-    for (const Row r : {Row{80, 48000, 3840}, Row{20, 48000, 960}, Row{500, 48000, 24000},
-                        Row{20, 44100, 882}, Row{30, 22050, 661}, Row{500, 192000, 96000}})
-        EXPECT_EQ(silence_frames(r.interval, r.rate), r.frames) << r.interval << " " << r.rate;
+    for (const Row r : {Row{0, 80, 48000, 3840}, Row{0, 20, 48000, 960}, Row{0, 500, 48000, 24000},
+                        Row{0, 20, 44100, 882}, Row{0, 30, 22050, 661}, Row{0, 500, 192000, 96000},
+                        // A poll that cut late: the span, not the interval.
+                        Row{1000, 1031, 48000, 1488}, Row{7, 8, 44100, 44}, Row{9, 10, 44100, 45},
+                        // Nothing for no time, or a clock that went back.
+                        Row{50, 50, 48000, 0}, Row{60, 50, 48000, 0}})
+        EXPECT_EQ(silence_frames(r.from, r.to, r.rate), r.frames)
+            << r.from << ".." << r.to << " " << r.rate;
+    // Consecutive spans add up to the whole, whatever the rate leaves over per
+    // millisecond.
+    for (const int rate : {44100, 22050, 11025, 48000}) {
+        const unsigned long long start = 4'000'000'001ULL;
+        unsigned long long tick = start;
+        std::size_t total = 0;
+        for (const unsigned step : {23u, 31u, 20u, 27u, 503u, 21u, 29u}) {
+            total += silence_frames(tick, tick + step, rate);
+            tick += step;
+        }
+        EXPECT_EQ(total, silence_frames(start, tick, rate)) << rate;
+        EXPECT_NEAR(double(total), double(tick - start) * rate / 1000, 1.0) << rate;
+    }
 }
 
 TEST(AudioTap, Base64IsTheStandardAlphabetPadded) {

@@ -181,6 +181,52 @@ TEST(Notifications, ToastXml) {
         EXPECT_EQ(toast_xml(r.request), r.xml) << r.label;
 }
 
+// The toast schema takes at most five actions: the first five buttons with an
+// id are kept, and a reply box only for a kept reply button.
+TEST(Notifications, ToastKeepsTheFirstFiveButtons) {
+    auto buttons = [](int count, int reply_at) {
+        std::string json = "[{\"title\":\"no id\"}";
+        for (int i = 1; i <= count; ++i) {
+            json += ",{\"id\":\"b" + std::to_string(i) + "\"";
+            if (i == reply_at) json += ",\"reply\":true";
+            json += "}";
+        }
+        return json + "]";
+    };
+    auto action = [](int i) {
+        return "<action content=\"b" + std::to_string(i) + "\" arguments=\"action:b" +
+               std::to_string(i) + "\"/>";
+    };
+    const struct {
+        int count, reply_at;
+        std::size_t kept, dropped;
+        bool input;
+    } cases[] = {
+        {5, 0, 5, 0, false}, {6, 0, 5, 1, false},
+        {9, 0, 5, 4, false}, {7, 6, 5, 2, false}, // the reply button is beyond the fifth
+        {7, 5, 5, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " buttons, reply at " << c.reply_at);
+        const ToastActions got = toast_actions(buttons(c.count, c.reply_at));
+        ASSERT_EQ(got.actions.size(), c.kept);
+        EXPECT_EQ(got.dropped, c.dropped);
+        EXPECT_EQ(!got.input.empty(), c.input);
+        for (std::size_t i = 0; i < c.kept; ++i) {
+            if (int(i) + 1 != c.reply_at) {
+                EXPECT_EQ(got.actions[i], action(int(i) + 1));
+            }
+        }
+        const std::string xml = toast_xml(request("T", "", "", true, buttons(c.count, c.reply_at)));
+        std::size_t in_xml = 0;
+        for (std::size_t at = xml.find("<action "); at != std::string::npos;
+             at = xml.find("<action ", at + 1))
+            ++in_xml;
+        EXPECT_EQ(in_xml, c.kept) << xml;
+        EXPECT_EQ(xml.find("action:b6"), std::string::npos) << xml;
+    }
+}
+
 TEST(Notifications, ActivationLines) {
     struct Row {
         const char* arguments;

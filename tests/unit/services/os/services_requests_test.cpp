@@ -188,4 +188,22 @@ TEST(ShellRequest, OpTargetAndOpenError) {
     EXPECT_EQ(ok_reply(false), "{\"ok\":false}");
 }
 
+// A trash that the shell reports as done but aborted (the user kept what the
+// bin could not take) is no success.
+TEST(ShellRequest, TrashReplySaysWhatHappened) {
+    const struct {
+        int result;
+        bool aborted;
+        const char* reply;
+    } cases[] = {
+        {0, false, "{\"ok\":true}"},
+        {0, true, "{\"ok\":false,\"error\":\"cancelled\"}"},
+        {0x78, false, "{\"ok\":false,\"error\":\"trash failed\"}"},
+        {0x78, true, "{\"ok\":false,\"error\":\"trash failed\"}"},
+        {-1, false, "{\"ok\":false,\"error\":\"trash failed\"}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trash_reply(c.result, c.aborted), c.reply) << c.result << " " << c.aborted;
+}
+
 } // namespace

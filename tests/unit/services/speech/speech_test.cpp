@@ -1,5 +1,5 @@
 // The plain rules of speech: how a SAY's fields are read, the SAPI rate a wire
-// rate becomes, the VOICES reply and the utterance counter.
+// rate becomes, the VOICES reply and the book of waiting SAYs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "services/speech/speech_text.h"
+
+namespace zelkor::speech {
+void PrintTo(const UtteranceBook::Answer& answer, std::ostream* out) {
+    *out << answer.reply_id << " " << answer.json;
+}
+} // namespace zelkor::speech
 
 namespace {
 
@@ -87,19 +93,84 @@ TEST(VoicesJson, OneObjectPerVoiceInOrderWithQualityDefault) {
               "\"quality\":\"default\"}]}");
 }
 
-TEST(UtteranceCounter, OnlyTheLatestUtteranceIsCurrentUntilStopped) {
-    UtteranceCounter counter;
-    const auto first = counter.begin();
-    EXPECT_TRUE(counter.is_current(first));
-    const auto second = counter.begin();
-    EXPECT_NE(first, second);
-    EXPECT_FALSE(counter.is_current(first)) << "a later SAY cuts the earlier off";
-    EXPECT_TRUE(counter.is_current(second));
-    counter.stop();
-    EXPECT_FALSE(counter.is_current(second)) << "SAYSTOP cuts the running one off";
-    const auto third = counter.begin();
-    EXPECT_TRUE(counter.is_current(third));
-    EXPECT_FALSE(counter.is_current(second));
+// A script of what the area hears, one step a line, and the answers each
+// step gives: "say <id> <stream>", "start <stream>", "end <stream>", "stop".
+TEST(UtteranceBook, EachSayIsAnsweredOnceByItsOwnEndOrALaterStart) {
+    using Answers = std::vector<UtteranceBook::Answer>;
+    struct Step {
+        const char* what;
+        std::uint32_t stream;
+        const char* id;
+        Answers answers;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"one SAY runs to its end",
+         {{"say", 1, "a", {}}, {"start", 1, "", {}}, {"end", 1, "", {{"a", kSayCompleted}}}}},
+        {"a later SAY cuts the earlier off when it starts",
+         {{"say", 1, "a", {}},
+          {"start", 1, "", {}},
+          {"say", 2, "b", {}},
+          {"start", 2, "", {{"a", kSayCutOff}}},
+          {"end", 2, "", {{"b", kSayCompleted}}}}},
+        {"a purged stream that still reports its end is cut off",
+         {{"say", 1, "a", {}},
+          {"start", 1, "", {}},
+          {"say", 2, "b", {}},
+          {"end", 1, "", {{"a", kSayCutOff}}},
+          {"start", 2, "", {}},
+          {"end", 2, "", {{"b", kSayCompleted}}}}},
+        {"an end heard before the next SAY completed it",
+         {{"say", 1, "a", {}},
+          {"start", 1, "", {}},
+          {"end", 1, "", {{"a", kSayCompleted}}},
+          {"say", 2, "b", {}},
+          {"start", 2, "", {}}}},
+        {"the start of the earlier one's own stream does not cut it off",
+         {{"say", 1, "a", {}},
+          {"say", 2, "b", {}},
+          {"start", 1, "", {}},
+          {"start", 2, "", {{"a", kSayCutOff}}}}},
+        {"three quick SAYs: the two earlier are cut off by the last start",
+         {{"say", 1, "a", {}},
+          {"say", 2, "b", {}},
+          {"say", 3, "c", {}},
+          {"start", 3, "", {{"a", kSayCutOff}, {"b", kSayCutOff}}},
+          {"end", 3, "", {{"c", kSayCompleted}}}}},
+        {"SAYSTOP answers what waits at once, and later events of it nothing",
+         {{"say", 1, "a", {}},
+          {"start", 1, "", {}},
+          {"stop", 0, "", {{"a", kSayCutOff}}},
+          {"end", 1, "", {}},
+          {"stop", 0, "", {}}}},
+        {"events of streams nobody waits for answer nothing",
+         {{"start", 7, "", {}}, {"end", 7, "", {}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UtteranceBook book;
+        std::size_t said = 0, answered = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(std::string(step.what) + " " + std::to_string(step.stream));
+            const std::string what = step.what;
+            Answers got;
+            if (what == "say") {
+                book.spoken(step.id, step.stream);
+                ++said;
+            } else if (what == "start") {
+                got = book.stream_started(step.stream);
+            } else if (what == "end") {
+                got = book.stream_ended(step.stream);
+            } else {
+                got = book.stopped();
+            }
+            EXPECT_EQ(got, step.answers);
+            answered += got.size();
+        }
+        EXPECT_EQ(book.waiting(), said - answered);
+    }
 }
 
 } // namespace
