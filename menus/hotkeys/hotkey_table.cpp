@@ -18,9 +18,9 @@ HotkeyOutcome HotkeyTable::apply(const HotkeyRequest& request, HotkeySystem& sys
     std::optional<std::string_view> error;
     if (!request.combination.empty()) {
         if (auto keys = system.keys_of(request.combination)) {
-            const int id = next_id_++;
-            if (system.register_hotkey(id, keys->hotkey_flags | kNoRepeat, keys->key))
-                names_[id] = request.name;
+            const std::optional<int> id = next_id();
+            if (id && system.register_hotkey(*id, keys->hotkey_flags | kNoRepeat, keys->key))
+                names_[*id] = request.name;
             else
                 error = kSystemRefused;
         } else {
@@ -34,6 +34,16 @@ HotkeyOutcome HotkeyTable::apply(const HotkeyRequest& request, HotkeySystem& sys
                              "\" not registered: " + std::string(*error) + "\n";
     if (!request.reply_id.empty()) outcome.reply = hotkey_reply(error);
     return outcome;
+}
+
+std::optional<int> HotkeyTable::next_id() {
+    if (next_id_ <= kLastHotkeyId) return next_id_++;
+    for (int tried = 0; tried < kLastHotkeyId; ++tried) {
+        const int id = reuse_from_;
+        reuse_from_ = id == kLastHotkeyId ? 1 : id + 1;
+        if (!names_.contains(id)) return id;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> HotkeyTable::name_of(int id) const {

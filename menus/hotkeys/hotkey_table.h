@@ -15,6 +15,8 @@ namespace zelkor::hotkeys {
 
 // MOD_NOREPEAT: a held combination is one press, not a stream of them.
 inline constexpr unsigned kNoRepeat = 0x4000;
+// RegisterHotKey's ids for applications end here.
+inline constexpr int kLastHotkeyId = 0xBFFF;
 
 inline constexpr std::string_view kNeedsOneKey = "needs exactly one known key plus modifiers";
 inline constexpr std::string_view kSystemRefused =
@@ -50,9 +52,15 @@ class HotkeyTable {
     std::size_t size() const { return names_.size(); }
 
   private:
+    std::optional<int> next_id();
+
     std::map<int, std::string> names_;
-    // Ids are never reused: a refused attempt still uses its id up.
+    // Ids count up and are not reused while the count lasts (a WM_HOTKEY of
+    // a removed registration may still be queued); a refused attempt still
+    // uses its id up. Past the application range the next id from 1 up that
+    // no registration holds is taken.
     int next_id_ = 1;
+    int reuse_from_ = 1;
 };
 
 std::string hotkey_reply(std::optional<std::string_view> error);

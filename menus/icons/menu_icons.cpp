@@ -1,12 +1,13 @@
 #include "menus/icons/menu_icons.h"
 
-#include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "common/guarded.h"
 #include "common/utf8.h"
 #include "menus/icons/emoji_picture.h"
+#include "menus/icons/icon_cache.h"
 #include "menus/icons/icon_spec.h"
 #include "menus/kit/menu_operations.h"
 #include "tools/icon_images.h"
@@ -91,15 +92,20 @@ HBITMAP render(std::string_view spec, bool checked) {
 
 HBITMAP render_menu_icon(std::string_view spec, bool checked) {
     if (read_icon_spec(spec).source == IconSource::none) return nullptr;
-    // Kept for the process, not for an area object, and never destroyed: its
-    // bitmaps may be in menus (bars of windows, the tray's) until the process
-    // ends, and each icon text is drawn once however many menus show it.
-    static auto* cache = new std::map<std::string, HBITMAP, std::less<>>;
+    // The process's, not an area object's, and never destroyed: menus (bars
+    // of windows, the tray's) may show its bitmaps until the process ends.
+    static auto* cache = new IconCache<HBITMAP>(kIconCacheSize);
     const std::string key = icon_cache_key(spec, checked);
-    if (const auto hit = cache->find(key); hit != cache->end()) return hit->second;
+    if (const HBITMAP* hit = cache->find(key)) return *hit;
     HBITMAP bitmap = nullptr;
     guarded("drawing a menu icon", [&] { bitmap = render(spec, checked); });
-    cache->emplace(key, bitmap);
+    cache->insert(key, bitmap);
+    if (cache->over_capacity()) {
+        // A bitmap an item shows must stay: the menu draws from it.
+        const std::set<HBITMAP> shown = menus::bitmaps_in_live_menus();
+        for (HBITMAP old : cache->trim([&](HBITMAP b) { return b && shown.contains(b); }))
+            if (old) DeleteObject(old);
+    }
     return bitmap;
 }
 

@@ -15,9 +15,10 @@ namespace zelkor::menu_icons {
 // Makes render_menu_icon the menus' icon renderer.
 void install(host::Context& context);
 
-// The bitmap, or null when the icon text draws nothing. Every result,
-// a failure too, is kept for the process and the bitmaps are never deleted:
-// menus built from them may still show them.
+// The bitmap, or null when the icon text draws nothing. Results, failures
+// too, are cached by icon text and check state; past kIconCacheSize the least
+// recently used are dropped and their bitmaps deleted, except those an item
+// of a live menu still shows.
 HBITMAP render_menu_icon(std::string_view spec, bool checked);
 
 } // namespace zelkor::menu_icons

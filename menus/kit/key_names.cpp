@@ -127,6 +127,32 @@ std::optional<std::uint16_t> key_name_to_vk(std::string_view name, const CharSca
     return std::nullopt;
 }
 
+bool is_extended_key(std::uint16_t vk) {
+    switch (vk) {
+    case 33: // Page Up
+    case 34: // Page Down
+    case 35: // End
+    case 36: // Home
+    case 37: // the arrows
+    case 38:
+    case 39:
+    case 40:
+    case 44: // Print Screen
+    case 45: // Insert
+    case 46: // Delete
+    case 91: // the left and right Windows keys
+    case 92:
+    case 93:  // the menu key
+    case 111: // the keypad's Divide
+    case 144: // Num Lock
+    case 163: // right Ctrl
+    case 165: // right Alt
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<ComboKeys> combination_to_keys(std::string_view text, const CharScanner& scan) {
     const KeyCombo combo = read_key_combination(text);
     if (!combo.valid) return std::nullopt;

@@ -58,9 +58,15 @@ std::optional<ComboKeys> combination_to_keys(std::string_view text, const CharSc
 std::optional<std::uint16_t> key_name_to_vk(std::string_view name);
 std::optional<ComboKeys> combination_to_keys(std::string_view text);
 
+// Keys of the enhanced keyboard's own blocks (arrows, Home, End, Page Up and
+// Down, Insert, Delete, the Windows and menu keys, the right Ctrl and Alt, the
+// keypad's Divide, Num Lock, Print Screen): sent without the extended-key
+// flag they arrive as the numeric keypad's keys of the same scan code.
+bool is_extended_key(std::uint16_t vk);
+
 // Types the combination as one SendInput: the modifiers down in order, the key
-// down and up, the modifiers up in reverse. True when every input went in.
-// Windows only.
+// down and up, the modifiers up in reverse, extended keys flagged. True when
+// every input went in. Windows only.
 bool type_keys(const ComboKeys& keys);
 
 } // namespace zelkor::menus

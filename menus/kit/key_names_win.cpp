@@ -28,7 +28,8 @@ bool type_keys(const ComboKeys& keys) {
         INPUT input{};
         input.type = INPUT_KEYBOARD;
         input.ki.wVk = vk;
-        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        input.ki.dwFlags =
+            (up ? KEYEVENTF_KEYUP : 0) | (is_extended_key(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
         inputs.push_back(input);
     };
     for (std::uint16_t vk : keys.modifiers)

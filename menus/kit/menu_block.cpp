@@ -11,11 +11,19 @@ void ItemLists::append(MenuItem item) {
 }
 
 void ItemLists::open_submenu(MenuItem item) {
+    if (open_.size() >= kMaxSubmenuDepth) {
+        ++ignored_;
+        return;
+    }
     open_.push_back(std::move(item));
     lists_.emplace_back();
 }
 
 void ItemLists::close_submenu() {
+    if (ignored_ > 0) {
+        --ignored_;
+        return;
+    }
     if (lists_.size() < 2 || open_.empty()) return;
     MenuItem submenu = std::move(open_.back());
     open_.pop_back();
@@ -25,6 +33,7 @@ void ItemLists::close_submenu() {
 }
 
 void ItemLists::close_all() {
+    ignored_ = 0;
     while (lists_.size() > 1)
         close_submenu();
 }
@@ -39,6 +48,7 @@ std::vector<MenuItem> ItemLists::take() {
 void ItemLists::reset() {
     lists_.assign(1, {});
     open_.clear();
+    ignored_ = 0;
 }
 
 void MenuBlockBuilder::finish_top() {

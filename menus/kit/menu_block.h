@@ -5,6 +5,7 @@
 // code; only the pipe reader thread touches a builder.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +16,17 @@
 
 namespace zelkor::menus {
 
+// How deep submenus nest: every walk of a menu tree (the copy to the UI
+// thread, building the Win32 menus, updates, destruction) recurses once per
+// level, on threads with stacks of their own.
+inline constexpr std::size_t kMaxSubmenuDepth = 64;
+
 // The item list stack and the open submenu stack.
 class ItemLists {
   public:
     void append(MenuItem item);
+    // SUB: a submenu past kMaxSubmenuDepth is ignored like a stray line, and
+    // so is its SUBEND; its items join the deepest open submenu.
     void open_submenu(MenuItem item);
     // SUBEND: ignored without an open submenu.
     void close_submenu();
@@ -30,6 +38,8 @@ class ItemLists {
   private:
     std::vector<std::vector<MenuItem>> lists_{1};
     std::vector<MenuItem> open_;
+    // SUB lines past the bound whose SUBEND has not come yet.
+    std::size_t ignored_ = 0;
 };
 
 // What MENUEND hands to the UI thread: a copy of the target and the menus.

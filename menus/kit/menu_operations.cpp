@@ -35,12 +35,54 @@ HBITMAP render_icon(std::string_view spec, bool checked) {
     return renderer(spec, checked);
 }
 
+// An item the kit gave a bitmap. Menus are destroyed by their owners, and an
+// item's bitmap changes with its check state, so whether it still shows the
+// bitmap is asked of the menu itself.
+struct Placement {
+    HMENU menu = nullptr;
+    UINT item = 0;
+    bool by_position = false;
+    HBITMAP bitmap = nullptr;
+};
+
+struct Placements {
+    std::vector<Placement> list;
+    std::size_t after_sweep = 0;
+};
+
+Placements& placements() {
+    // Never destroyed, like the command table: menus outlive static destruction.
+    static auto* placements = new Placements;
+    return *placements;
+}
+
+bool still_shown(const Placement& placement) {
+    if (!IsMenu(placement.menu)) return false;
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_BITMAP;
+    return GetMenuItemInfoW(placement.menu, placement.item, placement.by_position ? TRUE : FALSE,
+                            &info) &&
+           info.hbmpItem == placement.bitmap;
+}
+
+void sweep_placements() {
+    Placements& all = placements();
+    std::erase_if(all.list, [](const Placement& placement) { return !still_shown(placement); });
+    all.after_sweep = all.list.size();
+}
+
 void set_bitmap(HMENU menu, UINT item, bool by_position, HBITMAP bitmap) {
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_BITMAP;
     info.hbmpItem = bitmap;
-    SetMenuItemInfoW(menu, item, by_position ? TRUE : FALSE, &info);
+    if (!SetMenuItemInfoW(menu, item, by_position ? TRUE : FALSE, &info) || !bitmap) return;
+    // Menus rebuilt again and again leave placements behind: sweep them once
+    // the list has doubled.
+    Placements& all = placements();
+    if (all.list.size() >= 2 * all.after_sweep + 64) sweep_placements();
+    all.list.push_back({menu, item, by_position, bitmap});
 }
 
 void add_role_entries(HMENU menu, std::string_view role_name, std::string_view context_word,
@@ -135,6 +177,14 @@ MenuCommandTable& item_commands() {
 
 void set_icon_renderer(MenuIconRenderer renderer) {
     icon_renderer() = renderer;
+}
+
+std::set<HBITMAP> bitmaps_in_live_menus() {
+    sweep_placements();
+    std::set<HBITMAP> shown;
+    for (const Placement& placement : placements().list)
+        shown.insert(placement.bitmap);
+    return shown;
 }
 
 void fill_popup(HMENU menu, const std::vector<MenuItem>& items, std::string_view context_word,

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,10 @@ MenuCommandTable& item_commands();
 // The bitmap stays the renderer's; none means the item has no icon.
 using MenuIconRenderer = HBITMAP (*)(std::string_view spec, bool checked);
 void set_icon_renderer(MenuIconRenderer renderer);
+
+// The renderer's bitmaps that an item of a live menu still shows: a renderer
+// that frees bitmaps keeps these.
+std::set<HBITMAP> bitmaps_in_live_menus();
 
 // Appends Win32 items for the list to `menu`, entering each leaf and role
 // entry in the command table under the context word ("menu", "tray", "ctx")

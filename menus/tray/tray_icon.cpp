@@ -37,9 +37,14 @@ void copy_text(wchar_t* into, std::size_t capacity, std::wstring_view text) {
 TrayIcon::TrayIcon(const host::AppFacts& facts)
     : facts_(facts), menu_("tray", wire::event_name(wire::events::kTray)) {}
 
-void TrayIcon::set_present(bool present) {
-    present_ = present;
-    windows::set_tray_icon_shown(present);
+UINT taskbar_created_message() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
+void TrayIcon::set_wanted(bool wanted) {
+    wanted_ = wanted;
+    windows::set_tray_icon_shown(wanted);
 }
 
 // Cleared, with the icon's identity filled in.
@@ -52,23 +57,24 @@ NOTIFYICONDATAW& TrayIcon::fresh_record(UINT flags) {
     return record_;
 }
 
-// The icon with its callback, image and tip; added the first time, modified after.
+// The icon with its callback, image and tip: modified while the shell has it,
+// added otherwise. An add the shell refused (no notification area yet) is
+// tried again by the next block, balloon or "TaskbarCreated".
 void TrayIcon::show_icon(HICON icon, const std::wstring& tip) {
+    tip_ = tip;
+    set_wanted(true);
     NOTIFYICONDATAW& record = fresh_record(NIF_MESSAGE | NIF_ICON | NIF_TIP);
     record.uCallbackMessage = kTrayCallbackMessage;
     record.hIcon = icon;
     copy_text(record.szTip, std::size(record.szTip), tip);
-    // A failed add still counts: the next block modifies.
-    Shell_NotifyIconW(present_ ? NIM_MODIFY : NIM_ADD, &record);
-    set_present(true);
+    if (present_)
+        Shell_NotifyIconW(NIM_MODIFY, &record);
+    else
+        present_ = Shell_NotifyIconW(NIM_ADD, &record) != FALSE;
 }
 
 void TrayIcon::remove_icon() {
-    if (present_) {
-        NOTIFYICONDATAW& record = fresh_record(0);
-        Shell_NotifyIconW(NIM_DELETE, &record);
-        set_present(false);
-    }
+    remove_at_exit();
     menu_.clear();
 }
 
@@ -99,6 +105,10 @@ void TrayIcon::apply(TrayRequest request) {
 
 void TrayIcon::ensure_icon() {
     if (present_) return;
+    if (wanted_) {
+        show_icon(icon_, tip_);
+        return;
+    }
     own_icon_.reset();
     icon_ = default_icon();
     show_icon(icon_, cut_units(to_utf16(app_title()), kTipUnits));
@@ -123,7 +133,15 @@ void TrayIcon::show_notification(const host::Balloon& balloon) {
 }
 
 std::optional<LRESULT> TrayIcon::on_message(HWND window, UINT message, WPARAM, LPARAM lparam) {
-    if (message != kTrayCallbackMessage || window != windows::owner_window()) return std::nullopt;
+    if (window != windows::owner_window()) return std::nullopt;
+    if (message == taskbar_created_message()) {
+        // A new notification area starts empty: the icon goes in again with
+        // its image, tip and callback; its menu is ours and stays.
+        present_ = false;
+        if (wanted_) show_icon(icon_, tip_);
+        return std::nullopt;
+    }
+    if (message != kTrayCallbackMessage) return std::nullopt;
     switch (click_action(LOWORD(lparam), static_cast<bool>(menu_), left_click_sends_click_)) {
     case ClickAction::show_menu:
         menu_.track(windows::owner_window(), std::nullopt);
@@ -141,10 +159,12 @@ std::optional<LRESULT> TrayIcon::on_message(HWND window, UINT message, WPARAM, L
 }
 
 void TrayIcon::remove_at_exit() {
-    if (!present_) return;
-    NOTIFYICONDATAW& record = fresh_record(0);
-    Shell_NotifyIconW(NIM_DELETE, &record);
-    set_present(false);
+    if (present_) {
+        NOTIFYICONDATAW& record = fresh_record(0);
+        Shell_NotifyIconW(NIM_DELETE, &record);
+        present_ = false;
+    }
+    set_wanted(false);
 }
 
 std::optional<RECT> TrayIcon::rect() const {

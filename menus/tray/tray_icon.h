@@ -29,8 +29,9 @@ class TrayIcon {
     // deletes the icon and drops the menu.
     void apply(TrayRequest request);
 
-    // Adds the icon with the default application icon and the application
-    // title as its tip when it is not present; a present icon stays as it is.
+    // Adds the icon when the shell does not have it: the one a block asked
+    // for, else the default application icon with the application title as
+    // its tip; a present icon stays as it is.
     void ensure_icon();
 
     // The notification id a click on the balloon reports ("NOTIFYCLICK <id>").
@@ -44,7 +45,8 @@ class TrayIcon {
     // reports the notification's id.
     void show_notification(const host::Balloon& balloon);
 
-    // The icon's callback message; nothing for other messages.
+    // The icon's callback message; "TaskbarCreated" adds the icon again
+    // (answering nothing); nothing for other messages.
     std::optional<LRESULT> on_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
     // At exit: the icon leaves the notification area.
@@ -53,13 +55,14 @@ class TrayIcon {
     // The icon's rectangle on the screen; nothing while no icon is shown.
     std::optional<RECT> rect() const;
 
+    // The shell has the icon: its last add succeeded.
     bool present() const { return present_; }
     HMENU menu() const { return menu_.get(); }
     HICON icon() const { return icon_; }
     const NOTIFYICONDATAW& record() const { return record_; }
 
   private:
-    void set_present(bool present);
+    void set_wanted(bool wanted);
     NOTIFYICONDATAW& fresh_record(UINT flags);
     void show_icon(HICON icon, const std::wstring& tip);
     void remove_icon();
@@ -68,6 +71,10 @@ class TrayIcon {
 
     const host::AppFacts& facts_;
     bool present_ = false;
+    // A block or a balloon asked for the icon and no removal followed; it
+    // keeps the app running without windows.
+    bool wanted_ = false;
+    std::wstring tip_;
     menus::PopupMenu menu_;
     // The default application icon is shared by the system and never destroyed.
     UniqueIcon own_icon_;

@@ -4,6 +4,7 @@
 #include <shobjidl.h>
 
 #include <cstring>
+#include <optional>
 
 #include "common/com_ptr.h"
 #include "common/diagnostics.h"
@@ -60,6 +61,12 @@ UniqueIcon draw_badge(const BadgePlan& plan) {
     return UniqueIcon(CreateIconIndirect(&info));
 }
 
+// Registered by name: the shell sends it to every window whose button it made.
+UINT button_created_message() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarButtonCreated");
+    return message;
+}
+
 class TaskbarArea final : public host::Area {
   public:
     explicit TaskbarArea(host::Context& context) : context_(context) {
@@ -71,6 +78,14 @@ class TaskbarArea final : public host::Area {
                              [this](wire::CommandArgs& args) { progress(args); });
         context.seams.on_window_created([this](const std::string&, HWND window) {
             app_identity::set_window_identity(window, context_.facts);
+            // An elevated launcher still hears from the shell, which is not.
+            if (window == main_window())
+                ChangeWindowMessageFilterEx(window, button_created_message(), MSGFLT_ALLOW,
+                                            nullptr);
+        });
+        context.seams.on_message([this](HWND window, UINT message, WPARAM, LPARAM) {
+            if (message == button_created_message() && window == main_window()) button_created();
+            return std::optional<LRESULT>();
         });
         context.seams.on_started([this] { started(); });
     }
@@ -119,18 +134,37 @@ class TaskbarArea final : public host::Area {
         badge_ = std::move(next);
     }
 
+    void show_progress(ITaskbarList3* list, HWND window) {
+        if (!progress_.shown) {
+            check_hr(list->SetProgressState(window, TBPF_NOPROGRESS), "SetProgressState");
+            return;
+        }
+        check_hr(list->SetProgressState(window, TBPF_NORMAL), "SetProgressState");
+        check_hr(list->SetProgressValue(window, progress_.completed, progress_.total),
+                 "SetProgressValue");
+    }
+
     void progress(wire::CommandArgs& args) {
         HWND window = main_window();
         if (!window) return;
         ITaskbarList3* list = taskbar_list();
         if (!list) return;
-        const ProgressPlan plan = progress_plan(args.fraction);
-        if (!plan.shown) {
-            check_hr(list->SetProgressState(window, TBPF_NOPROGRESS), "SetProgressState");
-            return;
-        }
-        check_hr(list->SetProgressState(window, TBPF_NORMAL), "SetProgressState");
-        check_hr(list->SetProgressValue(window, plan.completed, plan.total), "SetProgressValue");
+        progress_ = progress_plan(args.fraction);
+        show_progress(list, window);
+    }
+
+    // The shell made the main window's button anew (first show, a hide and
+    // show, Explorer restarted, or a call before the button existed failed):
+    // it starts bare.
+    void button_created() {
+        if (!badge_ && !progress_.shown) return;
+        HWND window = main_window();
+        ITaskbarList3* list = taskbar_list();
+        if (!window || !list) return;
+        if (badge_)
+            check_hr(list->SetOverlayIcon(window, badge_.get(), L"badge"),
+                     "ITaskbarList3::SetOverlayIcon");
+        if (progress_.shown) show_progress(list, window);
     }
 
     void started() {
@@ -142,8 +176,9 @@ class TaskbarArea final : public host::Area {
     com_ptr<ITaskbarList3> list_;
     bool list_tried_ = false;
     // The shell keeps its own copy of an overlay, so the previous icon may go
-    // once the new one is set.
+    // once the new one is set; the last one is kept for a new button.
     UniqueIcon badge_;
+    ProgressPlan progress_;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The taskbar area: the main window's taskbar button (ATTENTION, BADGE,
-// PROGRESS through one ITaskbarList3, created once), the app identity on
+// PROGRESS through one ITaskbarList3, created once; the badge and bar given
+// again to each new button the shell makes), the app identity on
 // every browser window, and the Start-menu shortcut at start-up when the app
 // executable is known. UI thread.
 #pragma once

@@ -127,6 +127,34 @@ TEST(Menus, CommandsByIdSendTheirItemOrPerformTheirRole) {
     app.quit();
 }
 
+// Unclosed submenus by the ten thousand: the reader thread copies the tree to
+// the UI thread, which builds, updates and replaces it. The launcher must
+// still answer and quit.
+TEST(Menus, AFloodOfUnclosedSubmenusLeavesTheLauncherWorking) {
+    MenusApp app;
+    ASSERT_NO_FATAL_FAILURE(app.start());
+    for (const char* begin : {"MENUBEGIN", "CTXBEGIN"}) {
+        SCOPED_TRACE(begin);
+        std::string block = std::string(begin) + "\n";
+        if (std::string_view(begin) == "MENUBEGIN") block += "MENU Deep\n";
+        for (int i = 0; i < 22000; ++i)
+            block += "SUB s" + std::to_string(i) + "\n";
+        block += std::string("ITEM deep\tDeep\n") +
+                 (std::string_view(begin) == "MENUBEGIN" ? "MENUEND" : "CTXEND");
+        ASSERT_NO_FATAL_FAILURE(app.send(block));
+        ASSERT_NO_FATAL_FAILURE(app.send("MENUUPD deep\tDeeper\t1"));
+        ASSERT_NO_FATAL_FAILURE(app.wire_settled());
+        app.barrier();
+    }
+    const std::size_t mark = app.lines.size();
+    app.send("GET q1 item:deep");
+    EXPECT_TRUE(app.lines.wait_for(
+        "GOT q1 {\"exists\":true,\"label\":\"Deeper\",\"checked\":true,\"enabled\":true}", mark))
+        << app.lines.text();
+    app.block({"MENUBEGIN", "MENUEND", "CTXCLEAR"});
+    app.quit();
+}
+
 TEST(Menus, KeyboardNavigationOfTheBarChoosesAnItem) {
     MenusApp app;
     ASSERT_NO_FATAL_FAILURE(app.start());

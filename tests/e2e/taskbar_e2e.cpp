@@ -183,6 +183,53 @@ TEST(Taskbar, BadgesAndProgressReachTheMainWindowsButton) {
     a.quit();
 }
 
+// The shell sends "TaskbarButtonCreated" whenever it makes a window's button:
+// at its first show, after a hide and show, after Explorer restarted. The
+// button starts bare, so what BADGE and PROGRESS set must be given again.
+TEST(Taskbar, ANewButtonGetsTheBadgeAndProgressAgain) {
+    TaskbarServer server;
+    ASSERT_TRUE(server.ready());
+    App a("taskbar-button-created");
+    ASSERT_NO_FATAL_FAILURE(a.start(true));
+    HWND main = a.launcher->wait_window(nullptr, L"Taskbar test");
+    ASSERT_NE(main, nullptr);
+    HWND sync = a.wait_secondary(L"sync");
+    ASSERT_NE(sync, nullptr);
+    const std::string window = hwnd_text(main);
+    const UINT created = RegisterWindowMessageW(L"TaskbarButtonCreated");
+    ASSERT_NE(created, 0u);
+
+    SendMessageW(main, created, 0, 0);
+    EXPECT_TRUE(a.recorded().empty()) << "nothing set, nothing to give again";
+
+    a.send("BADGE 7");
+    a.send("PROGRESS 0.25");
+    const auto set = a.recorded();
+    ASSERT_EQ(set.size(), 5u) << read_file(a.record);
+    const std::string overlay = set[2];
+    ASSERT_TRUE(overlay_of(overlay)) << overlay.substr(0, 80);
+    const std::vector<std::string> again = {overlay, "SetProgressState " + window + " 2",
+                                            "SetProgressValue " + window + " 250 1000"};
+
+    SendMessageW(sync, created, 0, 0);
+    EXPECT_EQ(a.recorded().size(), 5u) << "only the main window's button is badged";
+    for (int button = 1; button <= 2; ++button) {
+        SCOPED_TRACE(button);
+        const std::size_t mark = a.recorded().size();
+        SendMessageW(main, created, 0, 0);
+        const auto lines = a.recorded();
+        ASSERT_EQ(lines.size(), mark + again.size()) << read_file(a.record);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + mark, lines.end()), again);
+    }
+
+    a.send("BADGE");
+    a.send("PROGRESS -1");
+    const std::size_t cleared = a.recorded().size();
+    SendMessageW(main, created, 0, 0);
+    EXPECT_EQ(a.recorded().size(), cleared) << "a cleared badge and bar stay off the new button";
+    a.quit();
+}
+
 TEST(Taskbar, NothingWithoutAMainWindow) {
     TaskbarServer server;
     ASSERT_TRUE(server.ready());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 
@@ -385,6 +386,78 @@ TEST(PrefixWideTray, EmojiIconFollowsTheTaskbarThemeAndNeedsItsFont) {
         << "default icon's " << drawn_count(reference) << " drawn, " << dark_count(reference)
         << " dark";
     b.quit();
+}
+
+// The icon (uID 1) of the owner window as another program sees it in the
+// notification area: the test stands for a shell that lost or refused it.
+bool shell_icon(DWORD message, HWND owner) {
+    NOTIFYICONDATAW record{};
+    record.cbSize = sizeof record;
+    record.hWnd = owner;
+    record.uID = 1;
+    record.uFlags = NIF_ICON;
+    record.hIcon = LoadIconW(nullptr, IDI_WARNING);
+    return Shell_NotifyIconW(message, &record) != FALSE;
+}
+
+// What Explorer broadcasts once a new taskbar and notification area exist.
+void taskbar_created() {
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+}
+
+TEST(PrefixWideTray, AnIconTheShellLostOrRefusedComesBack) {
+    const std::string block = "TRAYBEGIN App\temoji:\xe2\x98\xba\t1\tRunning";
+    enum class Loss { lost, refused };
+    enum class Back { taskbar_created, next_block };
+    const struct {
+        const char* what;
+        Loss loss;
+        Back back;
+    } cases[] = {
+        {"lost when the shell restarted, re-added on TaskbarCreated", Loss::lost,
+         Back::taskbar_created},
+        {"refused when first added, added on TaskbarCreated", Loss::refused, Back::taskbar_created},
+        {"refused when first added, added by the next block", Loss::refused, Back::next_block},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tray a;
+        ASSERT_NO_FATAL_FAILURE(a.start());
+        std::vector<std::uint32_t> shown;
+        if (c.loss == Loss::lost) {
+            ASSERT_NO_FATAL_FAILURE(a.block({block, "ITEM open\tOpen", "TRAYEND"}));
+            ASSERT_NE(wait_cell(), nullptr);
+            ASSERT_TRUE(wait_until([&] {
+                const auto before = cell_pixels();
+                shown = cell_pixels();
+                return painted(shown) && drawn_count(shown) > 0 && shown == before;
+            })) << "the block's icon never showed";
+            ASSERT_TRUE(shell_icon(NIM_DELETE, a.owner));
+        } else {
+            // The shell already has an icon of that identity: adding fails.
+            ASSERT_TRUE(shell_icon(NIM_ADD, a.owner));
+            ASSERT_NE(wait_cell(), nullptr);
+            ASSERT_NO_FATAL_FAILURE(a.block({block, "ITEM open\tOpen", "TRAYEND"}));
+            ASSERT_NO_FATAL_FAILURE(a.ui_barrier());
+            ASSERT_TRUE(shell_icon(NIM_DELETE, a.owner));
+        }
+        ASSERT_TRUE(wait_until([] { return first_cell() == nullptr; }));
+
+        if (c.back == Back::taskbar_created) {
+            taskbar_created();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(a.block({block, "ITEM open\tOpen", "TRAYEND"}));
+        }
+        ASSERT_NE(wait_cell(), nullptr) << "the icon never came back";
+        EXPECT_TRUE(wait_until([&] {
+            const auto pixels = cell_pixels();
+            return painted(pixels) && drawn_count(pixels) > 0 && (shown.empty() || pixels == shown);
+        })) << "the icon shown again is not the block's";
+        ASSERT_NO_FATAL_FAILURE(a.ui_barrier());
+        ASSERT_NO_FATAL_FAILURE(a.expect_menu_then_cancel(true));
+        a.quit();
+        ASSERT_TRUE(wait_until([] { return first_cell() == nullptr; })) << "the icon goes at exit";
+    }
 }
 
 } // namespace

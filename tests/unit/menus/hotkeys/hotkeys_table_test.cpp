@@ -98,6 +98,48 @@ TEST(HotkeyTable, OnlyAttemptsPastTheKeyReaderUseIdsUp) {
     EXPECT_EQ(table.name_of(2), "good");
 }
 
+// RegisterHotKey takes application ids from 0x0000 to 0xBFFF only.
+class RangeCheckingSystem final : public HotkeySystem {
+  public:
+    std::set<int> live;
+    std::vector<int> out_of_range;
+    int registered = 0;
+
+    std::optional<menus::ComboKeys> keys_of(std::string_view combination) override {
+        return menus::combination_to_keys(combination, [](char32_t) -> std::int16_t { return -1; });
+    }
+    bool register_hotkey(int id, unsigned, std::uint16_t) override {
+        if (id < 0 || id > 0xBFFF || live.contains(id)) {
+            out_of_range.push_back(id);
+            return false;
+        }
+        live.insert(id);
+        ++registered;
+        return true;
+    }
+    void unregister_hotkey(int id) override { live.erase(id); }
+};
+
+TEST(HotkeyTable, PastTheApplicationRangeFreedIdsAreTakenAgain) {
+    HotkeyTable table;
+    RangeCheckingSystem system;
+    ASSERT_EQ(table.apply({"kept", "ctrl+1", "r"}, system).reply, kOk);
+    ASSERT_EQ(table.name_of(1), "kept");
+    // Registering one name again and again frees an id each time.
+    const int rounds = 0xBFFF + 100;
+    int refused = 0;
+    for (int round = 0; round < rounds; ++round)
+        if (table.apply({"again", "ctrl+2", "r"}, system).reply != kOk) ++refused;
+    EXPECT_EQ(refused, 0);
+    EXPECT_TRUE(system.out_of_range.empty())
+        << system.out_of_range.size() << " ids outside the range or live, the first "
+        << system.out_of_range.front();
+    EXPECT_EQ(system.registered, rounds + 1);
+    EXPECT_EQ(table.name_of(1), "kept") << "a live id is never handed out again";
+    EXPECT_EQ(table.size(), 2u);
+    EXPECT_EQ(system.live.size(), 2u);
+}
+
 TEST(HotkeyTable, AFailedRegistrationStillRemovesTheOldOne) {
     HotkeyTable table;
     RecordingSystem system;

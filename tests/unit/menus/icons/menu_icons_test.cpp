@@ -1,7 +1,13 @@
 // The plain side of menu icons: which icon texts draw, the cache key, the
-// width that keeps the aspect ratio, the badge geometry and the colour form.
+// width that keeps the aspect ratio, the badge geometry and the colour form,
+// and the cache's order of removal.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
+#include "menus/icons/icon_cache.h"
 #include "menus/icons/icon_spec.h"
 
 namespace {
@@ -87,6 +93,68 @@ TEST(MenuIconSpec, SystemColoursBecomeOpaqueArgb) {
     EXPECT_EQ(opaque_argb(0x00000000), 0xFF000000u);
     EXPECT_EQ(opaque_argb(0x00FF8040), 0xFF4080FFu); // 0x00BBGGRR
     EXPECT_EQ(opaque_argb(0x00D77800), 0xFF0078D7u);
+}
+
+TEST(MenuIconCache, RemovesTheLeastRecentlyUsedThatNoMenuShows) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> steps; // "+k" inserts k (value: its index), "?k" finds it
+        std::set<int> shown;            // values a live menu still shows
+        std::vector<int> removed;
+        std::vector<std::string> left; // most recently used first
+    };
+    const Case cases[] = {
+        {"within capacity nothing goes", {"+a", "+b", "+c"}, {}, {}, {"c", "b", "a"}},
+        {"the oldest goes first", {"+a", "+b", "+c", "+d", "+e"}, {}, {0, 1}, {"e", "d", "c"}},
+        {"a found entry is young again", {"+a", "+b", "+c", "?a", "+d"}, {}, {1}, {"d", "a", "c"}},
+        {"a shown entry stays, the next oldest goes",
+         {"+a", "+b", "+c", "+d"},
+         {0},
+         {1},
+         {"d", "c", "a"}},
+        {"more shown than capacity: all of them stay",
+         {"+a", "+b", "+c", "+d", "+e"},
+         {0, 1, 2, 3},
+         {},
+         {"e", "d", "c", "b", "a"}},
+        {"the newest stays even when all else is shown",
+         {"+a", "+b", "+c", "+d"},
+         {0, 1, 2},
+         {},
+         {"d", "c", "b", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IconCache<int> cache(3);
+        std::vector<int> removed;
+        for (const std::string& step : c.steps) {
+            const std::string key = step.substr(1);
+            if (step[0] == '?') {
+                ASSERT_NE(cache.find(key), nullptr) << key;
+                continue;
+            }
+            ASSERT_EQ(cache.find(key), nullptr) << key;
+            cache.insert(key, key[0] - 'a');
+            if (!cache.over_capacity()) continue;
+            for (int value : cache.trim([&](const int& v) { return c.shown.contains(v); }))
+                removed.push_back(value);
+        }
+        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(cache.keys(), c.left);
+        EXPECT_EQ(cache.size(), c.left.size());
+    }
+}
+
+TEST(MenuIconCache, AFoundValueIsTheStoredOne) {
+    IconCache<int> cache(2);
+    cache.insert("x", 7);
+    cache.insert("y", 8);
+    ASSERT_NE(cache.find("x"), nullptr);
+    EXPECT_EQ(*cache.find("x"), 7);
+    cache.insert("z", 9);
+    EXPECT_EQ(cache.trim([](const int&) { return false; }), std::vector<int>{8});
+    EXPECT_EQ(cache.find("y"), nullptr);
+    EXPECT_EQ(*cache.find("z"), 9);
 }
 
 } // namespace

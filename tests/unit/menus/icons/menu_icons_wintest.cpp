@@ -1,7 +1,8 @@
 // Menu icons drawn for real under Wine and read back pixel by pixel: image
 // files through GDI+, emoji through Direct2D and DirectWrite (the test prefix
 // has a stand-in "Segoe UI Emoji" font, as Wine ships none), the check badge,
-// and the process-wide cache of results, failures included.
+// and the process-wide cache of results, failures included, with its bound
+// that spares what live menus show.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,10 +10,12 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/utf8.h"
+#include "menus/icons/icon_cache.h"
 #include "menus/icons/icon_spec.h"
 #include "menus/icons/menu_icons.h"
 #include "menus/kit/menu_block.h"
@@ -228,6 +231,78 @@ TEST(MenuIcons, CheckingAnItemSwapsItsBitmapAndBack) {
         EXPECT_EQ((GetMenuState(popup.get(), 0, MF_BYPOSITION) & MF_CHECKED) != 0, step.checked);
     }
     menus::drop_commands("ctx", nullptr);
+}
+
+// Distinct handles among `bitmaps` that are still live bitmaps. Only the
+// cache makes bitmaps that outlive a render here, so a handle value another
+// bitmap took over after a deletion is one of the cache's too.
+std::size_t live_bitmaps(const std::vector<HBITMAP>& bitmaps) {
+    std::set<HBITMAP> live;
+    for (HBITMAP bitmap : bitmaps)
+        if (bitmap && GetObjectType(bitmap) == OBJ_BITMAP) live.insert(bitmap);
+    return live.size();
+}
+
+// `count` emoji icon texts no other test draws, from `first` on.
+std::vector<std::string> fresh_specs(int first, int count) {
+    std::vector<std::string> specs;
+    for (int i = first; i < first + count; ++i)
+        specs.push_back("emoji:" + std::to_string(i));
+    return specs;
+}
+
+TEST(MenuIcons, TheCacheFreesTheLeastRecentlyUsedBitmaps) {
+    std::vector<HBITMAP> drawn;
+    for (const std::string& spec : fresh_specs(100000, static_cast<int>(2 * kIconCacheSize))) {
+        drawn.push_back(render_menu_icon(spec, false));
+        ASSERT_NE(drawn.back(), nullptr) << spec;
+        ASSERT_EQ(GetObjectType(drawn.back()), static_cast<DWORD>(OBJ_BITMAP)) << spec;
+    }
+    EXPECT_LE(live_bitmaps(drawn), kIconCacheSize);
+    // The most recent ones are still the cache's.
+    EXPECT_EQ(render_menu_icon("emoji:" + std::to_string(100000 + 2 * kIconCacheSize - 1), false),
+              drawn.back());
+}
+
+TEST(MenuIcons, BitmapsALiveMenuShowsStayUntilTheMenuGoes) {
+    zelkor::host::Context& context = test_support::installed_areas();
+    install(context);
+    const int shown_count = static_cast<int>(kIconCacheSize) + 16;
+    std::vector<menus::MenuItem> items;
+    for (const std::string& spec : fresh_specs(200000, shown_count)) {
+        menus::MenuItem item;
+        item.id = spec;
+        item.icon = spec;
+        items.push_back(item);
+    }
+    menus::MenuItem submenu;
+    submenu.id = "sub";
+    submenu.icon = "emoji:sub200000";
+    submenu.children = {items.front()};
+    items.push_back(submenu);
+    zelkor::UniqueMenu popup(CreatePopupMenu());
+    menus::fill_popup(popup.get(), items, "ctx", nullptr);
+    std::vector<HBITMAP> shown;
+    for (int i = 0; i < GetMenuItemCount(popup.get()); ++i)
+        shown.push_back(item_bitmap(popup.get(), static_cast<UINT>(i)));
+    ASSERT_EQ(shown.size(), items.size());
+    EXPECT_EQ(live_bitmaps(shown), items.size()) << "every item shows a bitmap of its own";
+
+    std::vector<HBITMAP> others;
+    for (const std::string& spec : fresh_specs(300000, shown_count))
+        others.push_back(render_menu_icon(spec, false));
+    EXPECT_EQ(live_bitmaps(shown), items.size()) << "a bitmap a live menu shows was freed";
+    for (int i = 0; i < GetMenuItemCount(popup.get()); ++i)
+        EXPECT_EQ(item_bitmap(popup.get(), static_cast<UINT>(i)), shown[static_cast<size_t>(i)]);
+    EXPECT_EQ(render_menu_icon(items.front().icon, false), shown.front()) << "still cached";
+
+    menus::drop_commands("ctx", nullptr);
+    popup.reset();
+    for (const std::string& spec : fresh_specs(400000, shown_count))
+        others.push_back(render_menu_icon(spec, false));
+    std::vector<HBITMAP> all = shown;
+    all.insert(all.end(), others.begin(), others.end());
+    EXPECT_LE(live_bitmaps(all), kIconCacheSize) << "the menu's bitmaps outlived it";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -139,6 +140,103 @@ TEST(MenuBlocks, TheOtherBlocksShareTheItemListsAndTakeThem) {
     describe(taken, 0, out);
     EXPECT_EQ(out, "copyLink|Copy link|||\nmore|more|||\n.deep|deep|||\n");
     EXPECT_TRUE(reader.builder().items().take().empty()) << "taking resets the lists";
+}
+
+// The deepest submenu level of a list, 0 for a flat one; iterative, so that
+// it can look at a tree of any depth.
+std::size_t submenu_depth(const std::vector<MenuItem>& items) {
+    std::size_t deepest = 0;
+    std::vector<std::pair<const std::vector<MenuItem>*, std::size_t>> pending{{&items, 0}};
+    while (!pending.empty()) {
+        const auto [list, depth] = pending.back();
+        pending.pop_back();
+        for (const MenuItem& item : *list)
+            if (!item.children.empty()) {
+                deepest = std::max(deepest, depth + 1);
+                pending.push_back({&item.children, depth + 1});
+            }
+    }
+    return deepest;
+}
+
+// The path of submenu ids down to the item with the id, "" when absent.
+bool path_to(const std::vector<MenuItem>& items, const std::string& id, std::string& path) {
+    for (const MenuItem& item : items) {
+        if (item.id == id) return true;
+        if (item.children.empty()) continue;
+        const std::size_t mark = path.size();
+        path += item.id + "/";
+        if (path_to(item.children, id, path)) return true;
+        path.resize(mark);
+    }
+    return false;
+}
+
+TEST(MenuBlocks, SubmenusNestAtMostTheBoundAndDeeperLinesJoinTheDeepest) {
+    constexpr std::size_t over = 6;
+    BlockLineReader reader;
+    std::vector<MenuApply> applied;
+    auto feed_line = [&](const std::string& line) {
+        for (MenuApply& a : reader.feed(line))
+            applied.push_back(std::move(a));
+    };
+    feed_line("MENUBEGIN");
+    feed_line("MENU A");
+    for (std::size_t level = 1; level <= kMaxSubmenuDepth + over; ++level)
+        feed_line("SUB s" + std::to_string(level));
+    feed_line("ITEM deep");
+    // The SUBENDs of the levels past the bound are ignored with their SUBs,
+    // so the ones after them close the kept levels from the deepest up.
+    for (std::size_t level = 0; level < over + 1; ++level)
+        feed_line("SUBEND");
+    feed_line("ITEM after");
+    for (std::size_t level = 1; level < kMaxSubmenuDepth; ++level)
+        feed_line("SUBEND");
+    feed_line("ITEM top");
+    feed_line("MENUEND");
+    ASSERT_EQ(applied.size(), 1u);
+    ASSERT_EQ(applied[0].menus.size(), 1u);
+    const std::vector<MenuItem>& items = applied[0].menus[0].items;
+    EXPECT_EQ(submenu_depth(items), kMaxSubmenuDepth);
+
+    std::string kept;
+    for (std::size_t level = 1; level <= kMaxSubmenuDepth; ++level)
+        kept += "s" + std::to_string(level) + "/";
+    std::string path;
+    ASSERT_TRUE(path_to(items, "deep", path));
+    EXPECT_EQ(path, kept) << "the items past the bound are in the deepest kept submenu";
+    path.clear();
+    ASSERT_TRUE(path_to(items, "after", path));
+    EXPECT_EQ(path,
+              kept.substr(0, kept.size() - ("s" + std::to_string(kMaxSubmenuDepth) + "/").size()));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].id, "top");
+}
+
+TEST(MenuBlocks, AFloodOfUnclosedSubmenusStaysWithinTheBoundInEveryBlock) {
+    // Tens of thousands of levels would take a recursive copy or walk of the
+    // tree far past a thread's stack.
+    for (const char* begin : {"MENUBEGIN", "CTXBEGIN", "TRAYBEGIN"}) {
+        SCOPED_TRACE(begin);
+        BlockLineReader reader;
+        reader.feed(begin);
+        if (std::string_view(begin) == "MENUBEGIN") reader.feed("MENU A");
+        for (int i = 0; i < 30000; ++i)
+            reader.feed("SUB s");
+        reader.feed("ITEM deep");
+        std::vector<MenuItem> items;
+        if (std::string_view(begin) == "MENUBEGIN") {
+            const auto applied = reader.feed("MENUEND");
+            ASSERT_EQ(applied.size(), 1u);
+            ASSERT_EQ(applied[0].menus.size(), 1u);
+            items = applied[0].menus[0].items;
+        } else {
+            items = reader.builder().items().take();
+        }
+        ASSERT_EQ(submenu_depth(items), kMaxSubmenuDepth);
+        std::string path;
+        EXPECT_TRUE(path_to(items, "deep", path));
+    }
 }
 
 TEST(MenuTexts, AcceleratorSuffix) {
