@@ -7,6 +7,7 @@
 #include "menus/tray/tray_icon.h"
 #include "menus/tray/tray_position.h"
 #include "windows/screens_win.h"
+#include "windows/window_state.h"
 #include "wire/command_table.h"
 #include "wire/dispatcher.h"
 #include "wire/query_keys.h"
@@ -42,6 +43,12 @@ class TrayArea final : public host::Area {
         });
         context.seams.on_message([this](HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
             return icon_.on_message(window, message, wparam, lparam);
+        });
+        // An elevated launcher still hears of a new notification area from
+        // the shell, which is not elevated.
+        context.seams.on_started([] {
+            ChangeWindowMessageFilterEx(windows::owner_window(), taskbar_created_message(),
+                                        MSGFLT_ALLOW, nullptr);
         });
         context.seams.on_shutdown([this] { icon_.remove_at_exit(); });
         serve_notifications(context.seams, icon_);

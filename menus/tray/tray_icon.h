@@ -18,6 +18,9 @@
 
 namespace zelkor::tray {
 
+// The shell's broadcast that a new notification area exists.
+UINT taskbar_created_message();
+
 class TrayIcon {
   public:
     // The facts give the application title, read when a tip needs it.
