@@ -1,7 +1,6 @@
 #include "services/clipboard/clipboard_read.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstring>
 #include <vector>
@@ -22,9 +21,9 @@ namespace {
 
 void read_files(ReadResult& found) {
     if (!IsClipboardFormatAvailable(CF_HDROP)) return;
-    const auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP));
-    if (!drop) return;
-    found.paths = shell_data::paths_json(shell_data::hdrop_paths(drop));
+    const auto paths = shell_data::hdrop_paths(GetClipboardData(CF_HDROP));
+    if (!paths) return;
+    found.paths = shell_data::paths_json(*paths);
     found.kind = "files";
 }
 

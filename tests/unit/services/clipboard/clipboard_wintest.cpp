@@ -79,6 +79,22 @@ bool put_files(const std::vector<std::wstring>& paths) {
     return put(CF_HDROP, block.data(), block.size());
 }
 
+// A DROPFILES header naming `start` as where the names begin, then `names`
+// as they are: hostile blocks are written byte for byte.
+std::vector<std::uint8_t> drop_block(std::uint32_t start, bool wide,
+                                     const std::vector<std::uint8_t>& names) {
+    std::vector<std::uint8_t> block(20, 0);
+    std::memcpy(block.data(), &start, 4);
+    block[16] = wide ? 1 : 0;
+    block.insert(block.end(), names.begin(), names.end());
+    return block;
+}
+
+std::vector<std::uint8_t> wide_bytes(const std::wstring& units) {
+    const auto* at = reinterpret_cast<const std::uint8_t*>(units.data());
+    return {at, at + units.size() * sizeof(wchar_t)};
+}
+
 std::wstring temp_folder() {
     wchar_t folder[MAX_PATH + 1]{};
     GetTempPathW(MAX_PATH + 1, folder);
@@ -174,6 +190,48 @@ TEST_F(ClipboardReadSeam, TextHtmlFilesAndEmptyTakeTheirKind) {
             << r.name;
         EXPECT_EQ(clipboard_answer(true), "{\"changeCount\":" + std::to_string(sequence) + "}");
     }
+}
+
+// Another program's file list is read within its block: what is well-formed
+// is answered, the rest is left out, and nothing is read outside it.
+TEST_F(ClipboardReadSeam, FileListsAreReadWithinTheirBlock) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> block;
+        std::string paths;
+    } rows[] = {
+        {"names far past the block", drop_block(0x7ffffff0, true, wide_bytes(L"C:\\a\0\0"s)), "[]"},
+        {"names just past the block", drop_block(40, true, wide_bytes(L"C:\\a\0\0"s)), "[]"},
+        {"names inside the header", drop_block(4, true, wide_bytes(L"C:\\a\0\0"s)), "[]"},
+        {"a last name without its terminator",
+         drop_block(20, true, wide_bytes(L"C:\\a\0C:\\unended"s)), "[\"C:\\\\a\"]"},
+        {"no empty name at the end", drop_block(20, true, wide_bytes(L"C:\\a\0D:\\b\0"s)),
+         "[\"C:\\\\a\",\"D:\\\\b\"]"},
+        {"narrow names", drop_block(20, false, {'C', ':', '\\', 'n', 0, 'D', ':', 0, 0}),
+         "[\"C:\\\\n\",\"D:\"]"},
+        {"a header cut short", {20, 0, 0, 0, 0, 0}, "[]"},
+    };
+    for (const auto& r : rows) {
+        const DWORD sequence = offer([&] { return put(CF_HDROP, r.block.data(), r.block.size()); });
+        EXPECT_EQ(clipboard_answer(false),
+                  answer("files", sequence, "null", "null", r.paths, "null", "null"))
+            << r.name;
+    }
+}
+
+// A long list is read whole (one pass over the block, not one per name).
+TEST_F(ClipboardReadSeam, FortyThousandFilesAreReadInTheirOrder) {
+    std::vector<std::wstring> paths;
+    std::string json = "[";
+    for (int i = 0; i < 40000; ++i) {
+        paths.push_back(L"C:\\d\\f" + std::to_wstring(i));
+        json += (i ? ",\"C:\\\\d\\\\f" : "\"C:\\\\d\\\\f") + std::to_string(i) + "\"";
+    }
+    json += "]";
+    const DWORD sequence = offer([&] { return put_files(paths); });
+    EXPECT_EQ(clipboard_answer(false),
+              answer("files", sequence, "null", "null", json, "null", "null"));
 }
 
 TEST_F(ClipboardReadSeam, ImageIsSavedOncePerSequenceAsAPngOfThePixels) {
