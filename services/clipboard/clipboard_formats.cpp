@@ -1,6 +1,7 @@
 #include "services/clipboard/clipboard_formats.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/text_scan.h"
 #include "services/kit/drop_files.h"
@@ -56,22 +57,31 @@ std::optional<std::string_view> html_fragment(std::string_view text) {
     return text.substr(static_cast<std::size_t>(*start), static_cast<std::size_t>(*end - *start));
 }
 
+std::size_t dib_size(std::uint32_t width, std::uint32_t height) {
+    return kDibHeaderSize + std::size_t{width} * 4 * height;
+}
+
+void write_dib(std::uint8_t* out, std::uint32_t width, std::uint32_t height,
+               const std::uint8_t* top, std::ptrdiff_t stride) {
+    std::vector<std::uint8_t> header;
+    put_u32(header, kDibHeaderSize);
+    put_u32(header, width);
+    put_u32(header, height); // positive: the rows run bottom-up
+    put_u16(header, 1);      // planes
+    put_u16(header, 32);     // bits per pixel
+    for (int i = 0; i < 6; ++i)
+        put_u32(header, 0); // BI_RGB, image size, resolution, colour counts
+    std::memcpy(out, header.data(), header.size());
+    out += header.size();
+    const std::size_t row_bytes = std::size_t{width} * 4;
+    for (std::uint32_t row = height; row-- > 0; out += row_bytes)
+        std::memcpy(out, top + static_cast<std::ptrdiff_t>(row) * stride, row_bytes);
+}
+
 std::vector<std::uint8_t> dib_block(std::uint32_t width, std::uint32_t height,
                                     const std::uint8_t* top, std::ptrdiff_t stride) {
-    const std::size_t row_bytes = std::size_t{width} * 4;
-    std::vector<std::uint8_t> block;
-    block.reserve(kDibHeaderSize + row_bytes * height);
-    put_u32(block, kDibHeaderSize);
-    put_u32(block, width);
-    put_u32(block, height); // positive: the rows run bottom-up
-    put_u16(block, 1);      // planes
-    put_u16(block, 32);     // bits per pixel
-    for (int i = 0; i < 6; ++i)
-        put_u32(block, 0); // BI_RGB, image size, resolution, colour counts
-    for (std::uint32_t row = height; row-- > 0;) {
-        const std::uint8_t* line = top + static_cast<std::ptrdiff_t>(row) * stride;
-        block.insert(block.end(), line, line + row_bytes);
-    }
+    std::vector<std::uint8_t> block(dib_size(width, height));
+    write_dib(block.data(), width, height, top, stride);
     return block;
 }
 

@@ -38,6 +38,11 @@ inline constexpr std::size_t kDibHeaderSize = 40;
 // `width` 4-byte pixels, copied as they are (alpha kept).
 std::vector<std::uint8_t> dib_block(std::uint32_t width, std::uint32_t height,
                                     const std::uint8_t* top, std::ptrdiff_t stride);
+// The same block written into `out`, which holds dib_size(width, height)
+// bytes: the clipboard's own block, without a copy in between.
+std::size_t dib_size(std::uint32_t width, std::uint32_t height);
+void write_dib(std::uint8_t* out, std::uint32_t width, std::uint32_t height,
+               const std::uint8_t* top, std::ptrdiff_t stride);
 
 // The Base64 text of an image field: what follows the first comma of a "data:"
 // URL (nothing without a comma), otherwise the whole field.

@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "common/win_handles.h"
 #include "tools/icon_images.h"
 
 namespace zelkor::clipboard {
 
-// Nothing when GDI+ cannot start or the field does not load as an image.
-std::optional<std::vector<std::uint8_t>> dib_of_image_field(const std::string& field);
+// The CF_DIB block of the image an image field names, made in global memory
+// for the clipboard; the field's text is freed once decoded. Empty when GDI+
+// cannot start or the field does not load as an image.
+UniqueGlobal dib_of_image_field(std::string field);
 
 // A clipboard bitmap decoded by GDI+ (no palette), ready to be saved.
 struct DecodedBitmap {

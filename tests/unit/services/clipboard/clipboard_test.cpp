@@ -117,6 +117,21 @@ TEST(ClipboardDib, HeaderIsFortyBytesAndRowsRunBottomUpWithAlphaKept) {
     EXPECT_EQ(wide.size(), 40u + 12u);
 }
 
+TEST(ClipboardImageField, OnlyAFieldAsShortAsAWindowsPathIsTriedAsAFile) {
+    const struct {
+        std::string field;
+        bool file;
+    } rows[] = {
+        {"C:\\img\\a.png", true},
+        {std::string(32767 * 3, 'a'), true}, // 32,767 units of three bytes each
+        {std::string(32767 * 3 + 1, 'a'), false},
+        {"data:image/png;base64," + std::string(1 << 20, 'A'), false},
+        {"", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(may_name_file(r.field), r.file) << r.field.size() << " bytes";
+}
+
 TEST(ClipboardImageField, Base64IsWhatFollowsTheFirstCommaOfADataUrl) {
     const struct {
         std::string_view field, base64;

@@ -3,7 +3,10 @@
 // open it with another window of the test's, as they would the owner window.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <psapi.h>
 #include <shlobj.h>
+#include <wincrypt.h>
 
 #include <cstring>
 #include <filesystem>
@@ -11,6 +14,10 @@
 #include <vector>
 
 #include "services/clipboard/clipboard_read.h"
+#include "services/clipboard/clipboard_text.h"
+#include "services/clipboard/clipboard_write.h"
+#include "wire/command_table.h"
+#include "wire/menu_blocks.h"
 #include "common/json_text.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"
@@ -287,6 +294,117 @@ TEST_F(ClipboardReadSeam, BusyClipboardGivesTheEmptyForm) {
     ASSERT_TRUE(CloseClipboard());
     EXPECT_EQ(clipboard_answer(false),
               answer("text", sequence, "\"held\"", "null", "[]", "null", "null"));
+}
+
+// The CRC of PNG chunks, over `count` bytes of `bytes` and then `repeats`
+// copies of `fill`.
+std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count, std::uint8_t fill = 0,
+                    std::size_t repeats = 0) {
+    std::uint32_t table[256];
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        table[n] = c;
+    }
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 0; i < count + repeats; ++i)
+        crc = table[(crc ^ (i < count ? bytes[i] : fill)) & 0xff] ^ (crc >> 8);
+    return ~crc;
+}
+
+// The PNG file of a width x height ARGB image (pixels top row first).
+std::vector<std::uint8_t> png_of(int width, int height, std::vector<std::uint32_t> pixels) {
+    EXPECT_TRUE(tools::start_gdiplus());
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    EXPECT_EQ(GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB,
+                                        reinterpret_cast<BYTE*>(pixels.data()), &bitmap),
+              Gdiplus::Ok);
+    const tools::UniqueGdipImage image(bitmap);
+    const CLSID* encoder = tools::png_encoder();
+    if (!image || !encoder) return {};
+    return tools::encode_png(image.get(), *encoder).value_or(std::vector<std::uint8_t>{});
+}
+
+std::string base64_of(const std::vector<std::uint8_t>& bytes) {
+    const DWORD flags = CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF;
+    DWORD size = 0;
+    CryptBinaryToStringA(bytes.data(), static_cast<DWORD>(bytes.size()), flags, nullptr, &size);
+    std::string text(size, '\0');
+    CryptBinaryToStringA(bytes.data(), static_cast<DWORD>(bytes.size()), flags, text.data(), &size);
+    text.resize(size);
+    return text;
+}
+
+// `prefix`, then the Base64 of the PNG with a private ancillary chunk of
+// 3 * `triples` + 1 bytes 'Z' after its header chunk, then `suffix`. A decoder
+// skips the chunk, so the text is large while the pixels stay few; it is
+// written straight into one string, so making it peaks at its own size.
+std::string padded_png_text(std::string_view prefix, const std::vector<std::uint8_t>& png,
+                            std::size_t triples, std::string_view suffix) {
+    constexpr std::size_t kAfterHeader = 8 + 25; // signature, IHDR
+    const std::size_t size = 3 * triples + 1;
+    std::vector<std::uint8_t> head(png.begin(), png.begin() + kAfterHeader);
+    const std::uint8_t chunk[] = {static_cast<std::uint8_t>(size >> 24),
+                                  static_cast<std::uint8_t>(size >> 16),
+                                  static_cast<std::uint8_t>(size >> 8),
+                                  static_cast<std::uint8_t>(size),
+                                  'z',
+                                  'k',
+                                  'P',
+                                  'd'};
+    head.insert(head.end(), std::begin(chunk), std::end(chunk));
+    head.push_back('Z'); // 42 bytes: the rest of the chunk is whole triples
+    const std::uint32_t crc = crc32(head.data() + kAfterHeader + 4, 5, 'Z', 3 * triples);
+    std::vector<std::uint8_t> tail;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        tail.push_back(static_cast<std::uint8_t>(crc >> shift));
+    tail.insert(tail.end(), png.begin() + kAfterHeader, png.end());
+    const std::string head_text = base64_of(head), tail_text = base64_of(tail);
+    std::string text;
+    text.reserve(prefix.size() + head_text.size() + 4 * triples + tail_text.size() + suffix.size());
+    text.append(prefix).append(head_text);
+    for (std::size_t i = 0; i < triples; ++i)
+        text.append("Wlpa"); // "ZZZ"
+    text.append(tail_text).append(suffix);
+    return text;
+}
+
+PROCESS_MEMORY_COUNTERS memory_now() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    EXPECT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters));
+    return counters;
+}
+
+// A large image reaches the clipboard without its Base64 text being widened
+// or copied over and over: from the line on, the most held beyond the line
+// is about one more copy of it (the fields the line is cut into). The file's
+// pixels are few, so what is measured is the handling of the text.
+TEST_F(ClipboardReadSeam, ALargeImageLineTakesAboutOneMoreCopyOfItself) {
+    const std::vector<std::uint32_t> pixels = {0xff102030, 0xff405060, 0xff708090, 0xffa0b0c0};
+    std::string line = padded_png_text("CLIPWRITE \t\tdata:image/png;base64,", png_of(2, 2, pixels),
+                                       16u << 20, "\t");
+    const double size = static_cast<double>(line.size());
+    ASSERT_GT(size, 64 << 20);
+
+    const PROCESS_MEMORY_COUNTERS before = memory_now();
+    ASSERT_LE(before.PeakWorkingSetSize, before.WorkingSetSize + (4u << 20))
+        << "an earlier test peaked above this one's line, so the rise cannot be seen";
+    auto args = wire::match_command(line, wire::MenuBuilder{});
+    ASSERT_TRUE(args);
+    std::string().swap(line); // the reader gives the line back once it is cut
+    EXPECT_TRUE(write_clipboard(owner_.get(), write_request_of(std::move(args->fields))));
+    args.reset();
+    const double rise =
+        static_cast<double>(memory_now().PeakWorkingSetSize - before.WorkingSetSize);
+    EXPECT_LT(rise / size, 1.4) << "the most held beyond the line, in lines";
+
+    const DWORD sequence = GetClipboardSequenceNumber();
+    EXPECT_EQ(clipboard_answer(false),
+              answer("image", sequence, "null", "null", "[]", quoted_path(image_path(sequence)),
+                     "{\"width\":2,\"height\":2}"));
+    DeleteFileW(image_path(sequence).c_str());
 }
 
 } // namespace
