@@ -94,11 +94,29 @@ std::optional<DecodedBitmap> decode_bitmap(HBITMAP bitmap) {
     if (!tools::start_gdiplus() || !tools::png_encoder()) return std::nullopt;
     GpBitmap* raw = nullptr;
     const Status status = GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &raw);
-    DecodedBitmap decoded{tools::UniqueGdipImage(raw)};
+    DecodedBitmap decoded{{}, tools::UniqueGdipImage(raw)};
     if (status != Ok) return std::nullopt;
     if (GdipGetImageWidth(raw, &decoded.width) != Ok ||
         GdipGetImageHeight(raw, &decoded.height) != Ok)
         return std::nullopt;
+    return decoded;
+}
+
+std::optional<DecodedBitmap> decode_argb_dib(std::string_view block) {
+    if (!tools::start_gdiplus() || !tools::png_encoder()) return std::nullopt;
+    std::optional<ArgbImage> argb = argb_of_dib(block);
+    if (!argb || argb->width > 0x1fffffff || argb->height > 0x7fffffff) return std::nullopt;
+    DecodedBitmap decoded;
+    decoded.pixels = std::move(argb->pixels);
+    decoded.width = argb->width;
+    decoded.height = argb->height;
+    GpBitmap* raw = nullptr;
+    const Status status =
+        GdipCreateBitmapFromScan0(static_cast<INT>(decoded.width), static_cast<INT>(decoded.height),
+                                  static_cast<INT>(decoded.width * 4), PixelFormat32bppARGB,
+                                  reinterpret_cast<BYTE*>(decoded.pixels.data()), &raw);
+    decoded.image = tools::UniqueGdipImage(raw);
+    if (status != Ok || !decoded.image) return std::nullopt;
     return decoded;
 }
 

@@ -1,7 +1,8 @@
 // Fuzz target for what other programs and the runtime hand the clipboard and
 // drag and drop: a CF_HDROP block (the names must lie inside it, without
 // their terminators, and read back whole), an "HTML Format" text (the
-// fragment lies inside it) and CLIPWRITE's fields with their image field.
+// fragment lies inside it), a CF_DIB block (never more pixels than it holds)
+// and CLIPWRITE's fields with their image field.
 // The first byte picks the reader; the rest is the input.
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,14 @@ void html(std::string_view text) {
         if (!inside(*fragment, text)) __builtin_trap();
 }
 
+void dib(std::string_view block) {
+    if (const auto image = clipboard::argb_of_dib(block)) {
+        const std::size_t count = std::size_t{image->width} * image->height;
+        if (count == 0 || image->pixels.size() != count || count * 4 > block.size())
+            __builtin_trap();
+    }
+}
+
 void clipwrite(std::string_view fields) {
     const clipboard::WriteRequest request = clipboard::write_request_of(wire::split_tabs(fields));
     for (const std::string& path : request.paths)
@@ -54,12 +63,15 @@ void clipwrite(std::string_view fields) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0:
         file_list(input);
         break;
     case 1:
         html(input);
+        break;
+    case 2:
+        dib(input);
         break;
     default:
         clipwrite(input);

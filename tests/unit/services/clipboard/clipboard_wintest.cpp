@@ -72,6 +72,28 @@ bool put_dib(int width, int height, const std::vector<std::uint32_t>& top_down) 
     return put(CF_DIB, block.data(), block.size());
 }
 
+// A 24-bit DIB of the pixels' colours, rows padded to four bytes.
+bool put_dib24(int width, int height, const std::vector<std::uint32_t>& top_down) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    std::vector<std::uint8_t> block(sizeof header);
+    std::memcpy(block.data(), &header, sizeof header);
+    for (int row = height; row-- > 0;) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = top_down[row * width + x];
+            block.insert(block.end(),
+                         {static_cast<std::uint8_t>(pixel), static_cast<std::uint8_t>(pixel >> 8),
+                          static_cast<std::uint8_t>(pixel >> 16)});
+        }
+        block.resize(block.size() + (4 - width * 3 % 4) % 4, 0);
+    }
+    return put(CF_DIB, block.data(), block.size());
+}
+
 bool put_files(const std::vector<std::wstring>& paths) {
     DROPFILES header{};
     header.pFiles = sizeof header;
@@ -283,6 +305,43 @@ TEST_F(ClipboardReadSeam, ImageIsSavedOncePerSequenceAsAPngOfThePixels) {
     clipboard_answer(false);
     EXPECT_EQ(own_image_files(), std::vector<std::wstring>{image_path(two)});
     DeleteFileW(image_path(two).c_str());
+}
+
+// What the saved PNG shows: alpha as the DIB had it, and opaque for a 32-bit
+// DIB without alpha (as GDI writes them) and for other depths.
+TEST_F(ClipboardReadSeam, ImagesKeepTheirAlpha) {
+    const std::vector<std::uint32_t> translucent = {0x00000000, 0x80ff0000, 0x40102030,
+                                                    0xff405060, 0x01020304, 0xc0a0b0c0};
+    std::vector<std::uint32_t> no_alpha = translucent, opaque = translucent;
+    for (std::uint32_t& pixel : no_alpha)
+        pixel &= 0xffffff;
+    for (std::uint32_t& pixel : opaque)
+        pixel |= 0xff000000;
+    const struct {
+        const char* name;
+        std::function<bool()> fill;
+        std::vector<std::uint32_t> expected;
+    } rows[] = {
+        {"32 bits with alpha", [&] { return put_dib(3, 2, translucent); }, translucent},
+        {"32 bits, alpha 0 everywhere", [&] { return put_dib(3, 2, no_alpha); }, opaque},
+        {"24 bits", [&] { return put_dib24(3, 2, translucent); }, opaque},
+    };
+    for (const auto& r : rows) {
+        const DWORD sequence = offer(r.fill);
+        EXPECT_EQ(clipboard_answer(false),
+                  answer("image", sequence, "null", "null", "[]", quoted_path(image_path(sequence)),
+                         "{\"width\":3,\"height\":2}"))
+            << r.name;
+        const tools::UniqueGdipImage png = tools::load_image(image_path(sequence));
+        ASSERT_TRUE(png) << r.name;
+        for (int i = 0; i < 6; ++i) {
+            Gdiplus::ARGB pixel = 0;
+            ASSERT_EQ(GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(png.get()), i % 3, i / 3,
+                                         &pixel),
+                      Gdiplus::Ok);
+            EXPECT_EQ(pixel, r.expected[i]) << r.name << ", pixel " << i;
+        }
+    }
 }
 
 TEST_F(ClipboardReadSeam, BusyClipboardGivesTheEmptyForm) {
