@@ -57,11 +57,16 @@ void cut_reply_optional(std::string_view after, CommandArgs& a) {
     }
 }
 
+// Each field is unescaped straight from the line: a field of many megabytes
+// (a CLIPWRITE image) is copied once.
 std::vector<std::string> unescaped_fields(std::string_view text) {
-    auto fields = split_tabs(text);
-    for (auto& f : fields)
-        f = wire_unescape(f);
-    return fields;
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = text.find('\t', start);
+        fields.push_back(wire_unescape(text.substr(start, tab == text.npos ? tab : tab - start)));
+        if (tab == text.npos) return fields;
+        start = tab + 1;
+    }
 }
 
 // Rules that take the text after the keyword as one piece.

@@ -32,7 +32,7 @@ class ClipboardArea final : public host::Area {
     HWND owner() const { return context_.facts.owner_window; }
 
     void write(wire::CommandArgs& args) {
-        if (write_clipboard(owner(), write_request_of(args.fields)))
+        if (write_clipboard(owner(), write_request_of(std::move(args.fields))))
             own_write_ = GetClipboardSequenceNumber();
     }
 

@@ -38,6 +38,25 @@ inline constexpr std::size_t kDibHeaderSize = 40;
 // `width` 4-byte pixels, copied as they are (alpha kept).
 std::vector<std::uint8_t> dib_block(std::uint32_t width, std::uint32_t height,
                                     const std::uint8_t* top, std::ptrdiff_t stride);
+// The same block written into `out`, which holds dib_size(width, height)
+// bytes: the clipboard's own block, without a copy in between.
+std::size_t dib_size(std::uint32_t width, std::uint32_t height);
+void write_dib(std::uint8_t* out, std::uint32_t width, std::uint32_t height,
+               const std::uint8_t* top, std::ptrdiff_t stride);
+
+// An image as 0xAARRGGBB pixels (straight alpha), top row first.
+struct ArgbImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// The pixels of a CF_DIB or CF_DIBV5 block from another program, read within
+// its size: nothing unless it holds an uncompressed 32-bit image (BI_RGB, or
+// BI_BITFIELDS with the masks 0xff0000, 0xff00, 0xff), rows bottom-up or top-down
+// (negative height). Alpha is kept, except that an image whose alpha is 0
+// everywhere, as GDI leaves it, is opaque.
+std::optional<ArgbImage> argb_of_dib(std::string_view block);
 
 // The Base64 text of an image field: what follows the first comma of a "data:"
 // URL (nothing without a comma), otherwise the whole field.

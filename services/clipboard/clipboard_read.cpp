@@ -1,7 +1,6 @@
 #include "services/clipboard/clipboard_read.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstring>
 #include <vector>
@@ -22,9 +21,9 @@ namespace {
 
 void read_files(ReadResult& found) {
     if (!IsClipboardFormatAvailable(CF_HDROP)) return;
-    const auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP));
-    if (!drop) return;
-    found.paths = shell_data::paths_json(shell_data::hdrop_paths(drop));
+    const auto paths = shell_data::hdrop_paths(GetClipboardData(CF_HDROP));
+    if (!paths) return;
+    found.paths = shell_data::paths_json(*paths);
     found.kind = "files";
 }
 
@@ -48,17 +47,30 @@ void read_html(ReadResult& found) {
     if (const auto fragment = html_fragment(text)) found.html = json_string(*fragment);
 }
 
+// A 32-bit DIB is read from its bytes, so its alpha is kept; any other image
+// through the bitmap handle the system makes of it.
+std::optional<DecodedBitmap> clipboard_image() {
+    for (const UINT format : {UINT(CF_DIBV5), UINT(CF_DIB)}) {
+        if (!IsClipboardFormatAvailable(format)) continue;
+        const LockedGlobal block(GetClipboardData(format));
+        if (!block.data()) continue;
+        if (auto decoded = decode_argb_dib({static_cast<const char*>(block.data()), block.size()}))
+            return decoded;
+    }
+    if (!IsClipboardFormatAvailable(CF_BITMAP)) return std::nullopt;
+    const auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    if (!bitmap) return std::nullopt;
+    return decode_bitmap(bitmap);
+}
+
 } // namespace
 
 void ClipboardReads::read_image(std::uint32_t sequence, ReadResult& found) {
-    if (!IsClipboardFormatAvailable(CF_BITMAP)) return;
-    const auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
-    if (!bitmap) return;
     wchar_t folder[MAX_PATH + 1]{};
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH) return;
     const std::wstring path = folder + to_utf16(image_file_name(GetCurrentProcessId(), sequence));
-    const auto decoded = decode_bitmap(bitmap);
+    const auto decoded = clipboard_image();
     if (!decoded) return;
     if (path != last_image_file_ || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
         if (!last_image_file_.empty() && last_image_file_ != path &&

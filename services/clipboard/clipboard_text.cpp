@@ -5,16 +5,23 @@
 
 namespace zelkor::clipboard {
 
-WriteRequest write_request_of(const std::vector<std::string>& fields) {
+WriteRequest write_request_of(std::vector<std::string> fields) {
     WriteRequest request;
-    auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string(); };
+    auto field = [&](std::size_t i) {
+        return i < fields.size() ? std::move(fields[i]) : std::string();
+    };
     request.text = field(0);
     request.html = field(1);
     request.image = field(2);
     request.color = field(3);
     for (std::size_t i = 4; i < fields.size(); ++i)
-        if (!fields[i].empty()) request.paths.push_back(fields[i]);
+        if (!fields[i].empty()) request.paths.push_back(std::move(fields[i]));
     return request;
+}
+
+bool may_name_file(std::string_view image_field) {
+    constexpr std::size_t kLongestPathBytes = 32767 * 3;
+    return !image_field.empty() && image_field.size() <= kLongestPathBytes;
 }
 
 std::string count_answer(std::uint32_t sequence) {

@@ -12,7 +12,8 @@
 
 namespace zelkor::clipboard {
 
-// The fields of a CLIPWRITE line, already unescaped. Missing fields are empty.
+// The fields of a CLIPWRITE line, already unescaped, moved in (an image field
+// may be many megabytes). Missing fields are empty.
 struct WriteRequest {
     std::string text;
     std::string html;
@@ -23,7 +24,12 @@ struct WriteRequest {
     // The plain text to put: the text, or the colour when there is no text.
     const std::string& plain_text() const { return text.empty() ? color : text; }
 };
-WriteRequest write_request_of(const std::vector<std::string>& fields);
+WriteRequest write_request_of(std::vector<std::string> fields);
+
+// Whether an image field is short enough to name a file: a Windows path has
+// at most 32,767 UTF-16 units, each at most 3 bytes of UTF-8. A longer one
+// is only ever Base64.
+bool may_name_file(std::string_view image_field);
 
 // What a read found; the texts are JSON already ("null" when absent).
 struct ReadResult {

@@ -57,13 +57,17 @@ void put_files(const std::vector<std::string>& paths) {
 
 } // namespace
 
-bool write_clipboard(HWND owner, const WriteRequest& request) {
+bool write_clipboard(HWND owner, WriteRequest request) {
     const OpenedClipboard opened = open_clipboard(owner);
     if (!opened) return false;
     if (!EmptyClipboard()) log_win32_failure(GetLastError(), "EmptyClipboard");
-    if (!request.image.empty())
-        if (const auto dib = dib_of_image_field(request.image))
-            put_block(CF_DIB, dib->data(), dib->size(), "SetClipboardData(CF_DIB)");
+    if (!request.image.empty()) {
+        UniqueGlobal dib = dib_of_image_field(std::move(request.image));
+        if (dib && SetClipboardData(CF_DIB, dib.get()))
+            dib.release();
+        else if (dib)
+            log_win32_failure(GetLastError(), "SetClipboardData(CF_DIB)");
+    }
     if (!request.plain_text().empty()) put_text(request.plain_text());
     if (!request.html.empty()) put_html(request.html);
     if (!request.paths.empty()) put_files(request.paths);

@@ -9,6 +9,7 @@
 namespace zelkor::clipboard {
 
 // False when the clipboard could not be opened: then nothing was written.
-bool write_clipboard(HWND owner, const WriteRequest& request);
+// The request is moved in, so its image text is freed once decoded.
+bool write_clipboard(HWND owner, WriteRequest request);
 
 } // namespace zelkor::clipboard

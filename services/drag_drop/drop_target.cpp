@@ -82,9 +82,9 @@ HRESULT STDMETHODCALLTYPE DropTarget::Drop(IDataObject* data, DWORD, POINTL, DWO
     guarded("a drop onto the window", [&] {
         OwnedMedium medium;
         if (!take_hdrop(data, medium)) return;
-        const LockedGlobal block(medium.get().hGlobal);
-        if (!block.data()) return;
-        wire::send_line(drop_line(shell_data::hdrop_paths(static_cast<HDROP>(block.data()))));
+        const auto paths = shell_data::hdrop_paths(medium.get().hGlobal);
+        if (!paths) return;
+        wire::send_line(drop_line(*paths));
         *effect = DROPEFFECT_COPY;
     });
     return S_OK;

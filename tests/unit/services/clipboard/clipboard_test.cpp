@@ -3,7 +3,11 @@
 // answers and the watch.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "services/clipboard/clipboard_formats.h"
 #include "services/clipboard/clipboard_text.h"
@@ -115,6 +119,89 @@ TEST(ClipboardDib, HeaderIsFortyBytesAndRowsRunBottomUpWithAlphaKept) {
     EXPECT_EQ(u32_at(wide, 4), 3u);
     EXPECT_EQ(u32_at(wide, 8), 1u);
     EXPECT_EQ(wide.size(), 40u + 12u);
+}
+
+// A DIB header (40 bytes, or `header` bytes holding the usual masks after the
+// first 40) and the words after it.
+std::string dib_of(std::int32_t width, std::int32_t height, std::uint16_t bits,
+                   std::uint32_t compression, std::vector<std::uint32_t> after,
+                   std::uint32_t header = 40, std::uint32_t colours = 0) {
+    std::vector<std::uint8_t> block;
+    shell_data::put_u32(block, header);
+    shell_data::put_u32(block, static_cast<std::uint32_t>(width));
+    shell_data::put_u32(block, static_cast<std::uint32_t>(height));
+    shell_data::put_u16(block, 1);
+    shell_data::put_u16(block, bits);
+    shell_data::put_u32(block, compression);
+    for (int i = 0; i < 3; ++i)
+        shell_data::put_u32(block, 0);
+    shell_data::put_u32(block, colours);
+    shell_data::put_u32(block, 0);
+    block.resize(header > 40 ? header : 40, 0);
+    if (compression == 3 && header >= 52) { // a V4 or V5 header holds the masks
+        const std::uint32_t masks[] = {0xff0000, 0xff00, 0xff};
+        std::memcpy(block.data() + 40, masks, sizeof masks);
+    }
+    for (std::uint32_t word : after)
+        shell_data::put_u32(block, word);
+    return {block.begin(), block.end()};
+}
+
+TEST(ClipboardDib, ThirtyTwoBitImagesAreReadWithinTheBlockAlphaKept) {
+    using P = std::vector<std::uint32_t>;
+    const P masks = {0xff0000, 0xff00, 0xff};
+    auto header_says = [](std::string block, std::uint32_t size) {
+        std::memcpy(block.data(), &size, 4);
+        return block;
+    };
+    auto with = [](P head, const P& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const struct {
+        const char* name;
+        std::string block;
+        std::optional<P> pixels; // top row first
+    } rows[] = {
+        {"bottom-up rows", dib_of(2, 2, 32, 0, {1, 0x80000002, 3, 4}), P{3, 4, 1, 0x80000002}},
+        {"top-down rows", dib_of(2, -2, 32, 0, {0x10000001, 2, 3, 4}), P{0x10000001, 2, 3, 4}},
+        {"no alpha anywhere is opaque", dib_of(1, 2, 32, 0, {1, 2}), P{0xff000002, 0xff000001}},
+        {"masks after the header", dib_of(1, 1, 32, 3, with(masks, {0x7f000005})), P{0x7f000005}},
+        {"masks inside a V5 header", dib_of(1, 1, 32, 3, {0x40000006}, 124), P{0x40000006}},
+        {"a colour table first", dib_of(1, 1, 32, 0, {0xdead, 0x20000007}, 40, 1), P{0x20000007}},
+        {"other masks", dib_of(1, 1, 32, 3, {0xff, 0xff00, 0xff0000, 1}), std::nullopt},
+        {"24 bits", dib_of(1, 1, 24, 0, {1}), std::nullopt},
+        {"compressed", dib_of(1, 1, 32, 1, {1}), std::nullopt},
+        {"rows past the block", dib_of(2, 2, 32, 0, {1, 2, 3}), std::nullopt},
+        {"a colour table past the block", dib_of(1, 1, 32, 0, {1}, 40, 0x40000000), std::nullopt},
+        {"a header past the block", header_says(dib_of(1, 1, 32, 0, {1}), 0x1000), std::nullopt},
+        {"a short header", dib_of(1, 1, 32, 0, {1}, 12), std::nullopt},
+        {"no width", dib_of(0, 1, 32, 0, {}), std::nullopt},
+        {"the lowest height", dib_of(1, INT32_MIN, 32, 0, {1}), std::nullopt},
+        {"a block shorter than a header", std::string(39, '\0'), std::nullopt},
+    };
+    for (const auto& r : rows) {
+        const auto image = argb_of_dib(r.block);
+        ASSERT_EQ(image.has_value(), r.pixels.has_value()) << r.name;
+        if (!image) continue;
+        EXPECT_EQ(image->pixels, *r.pixels) << r.name;
+        EXPECT_EQ(std::size_t{image->width} * image->height, r.pixels->size()) << r.name;
+    }
+}
+
+TEST(ClipboardImageField, OnlyAFieldAsShortAsAWindowsPathIsTriedAsAFile) {
+    const struct {
+        std::string field;
+        bool file;
+    } rows[] = {
+        {"C:\\img\\a.png", true},
+        {std::string(32767 * 3, 'a'), true}, // 32,767 units of three bytes each
+        {std::string(32767 * 3 + 1, 'a'), false},
+        {"data:image/png;base64," + std::string(1 << 20, 'A'), false},
+        {"", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(may_name_file(r.field), r.file) << r.field.size() << " bytes";
 }
 
 TEST(ClipboardImageField, Base64IsWhatFollowsTheFirstCommaOfADataUrl) {

@@ -3,7 +3,10 @@
 // open it with another window of the test's, as they would the owner window.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <psapi.h>
 #include <shlobj.h>
+#include <wincrypt.h>
 
 #include <cstring>
 #include <filesystem>
@@ -11,6 +14,10 @@
 #include <vector>
 
 #include "services/clipboard/clipboard_read.h"
+#include "services/clipboard/clipboard_text.h"
+#include "services/clipboard/clipboard_write.h"
+#include "wire/command_table.h"
+#include "wire/menu_blocks.h"
 #include "common/json_text.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"
@@ -65,6 +72,28 @@ bool put_dib(int width, int height, const std::vector<std::uint32_t>& top_down) 
     return put(CF_DIB, block.data(), block.size());
 }
 
+// A 24-bit DIB of the pixels' colours, rows padded to four bytes.
+bool put_dib24(int width, int height, const std::vector<std::uint32_t>& top_down) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    std::vector<std::uint8_t> block(sizeof header);
+    std::memcpy(block.data(), &header, sizeof header);
+    for (int row = height; row-- > 0;) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = top_down[row * width + x];
+            block.insert(block.end(),
+                         {static_cast<std::uint8_t>(pixel), static_cast<std::uint8_t>(pixel >> 8),
+                          static_cast<std::uint8_t>(pixel >> 16)});
+        }
+        block.resize(block.size() + (4 - width * 3 % 4) % 4, 0);
+    }
+    return put(CF_DIB, block.data(), block.size());
+}
+
 bool put_files(const std::vector<std::wstring>& paths) {
     DROPFILES header{};
     header.pFiles = sizeof header;
@@ -77,6 +106,22 @@ bool put_files(const std::vector<std::wstring>& paths) {
     }
     block.insert(block.end(), {0, 0});
     return put(CF_HDROP, block.data(), block.size());
+}
+
+// A DROPFILES header naming `start` as where the names begin, then `names`
+// as they are: hostile blocks are written byte for byte.
+std::vector<std::uint8_t> drop_block(std::uint32_t start, bool wide,
+                                     const std::vector<std::uint8_t>& names) {
+    std::vector<std::uint8_t> block(20, 0);
+    std::memcpy(block.data(), &start, 4);
+    block[16] = wide ? 1 : 0;
+    block.insert(block.end(), names.begin(), names.end());
+    return block;
+}
+
+std::vector<std::uint8_t> wide_bytes(const std::wstring& units) {
+    const auto* at = reinterpret_cast<const std::uint8_t*>(units.data());
+    return {at, at + units.size() * sizeof(wchar_t)};
 }
 
 std::wstring temp_folder() {
@@ -176,6 +221,48 @@ TEST_F(ClipboardReadSeam, TextHtmlFilesAndEmptyTakeTheirKind) {
     }
 }
 
+// Another program's file list is read within its block: what is well-formed
+// is answered, the rest is left out, and nothing is read outside it.
+TEST_F(ClipboardReadSeam, FileListsAreReadWithinTheirBlock) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> block;
+        std::string paths;
+    } rows[] = {
+        {"names far past the block", drop_block(0x7ffffff0, true, wide_bytes(L"C:\\a\0\0"s)), "[]"},
+        {"names just past the block", drop_block(40, true, wide_bytes(L"C:\\a\0\0"s)), "[]"},
+        {"names inside the header", drop_block(4, true, wide_bytes(L"C:\\a\0\0"s)), "[]"},
+        {"a last name without its terminator",
+         drop_block(20, true, wide_bytes(L"C:\\a\0C:\\unended"s)), "[\"C:\\\\a\"]"},
+        {"no empty name at the end", drop_block(20, true, wide_bytes(L"C:\\a\0D:\\b\0"s)),
+         "[\"C:\\\\a\",\"D:\\\\b\"]"},
+        {"narrow names", drop_block(20, false, {'C', ':', '\\', 'n', 0, 'D', ':', 0, 0}),
+         "[\"C:\\\\n\",\"D:\"]"},
+        {"a header cut short", {20, 0, 0, 0, 0, 0}, "[]"},
+    };
+    for (const auto& r : rows) {
+        const DWORD sequence = offer([&] { return put(CF_HDROP, r.block.data(), r.block.size()); });
+        EXPECT_EQ(clipboard_answer(false),
+                  answer("files", sequence, "null", "null", r.paths, "null", "null"))
+            << r.name;
+    }
+}
+
+// A long list is read whole (one pass over the block, not one per name).
+TEST_F(ClipboardReadSeam, FortyThousandFilesAreReadInTheirOrder) {
+    std::vector<std::wstring> paths;
+    std::string json = "[";
+    for (int i = 0; i < 40000; ++i) {
+        paths.push_back(L"C:\\d\\f" + std::to_wstring(i));
+        json += (i ? ",\"C:\\\\d\\\\f" : "\"C:\\\\d\\\\f") + std::to_string(i) + "\"";
+    }
+    json += "]";
+    const DWORD sequence = offer([&] { return put_files(paths); });
+    EXPECT_EQ(clipboard_answer(false),
+              answer("files", sequence, "null", "null", json, "null", "null"));
+}
+
 TEST_F(ClipboardReadSeam, ImageIsSavedOncePerSequenceAsAPngOfThePixels) {
     for (const std::wstring& stale : own_image_files())
         DeleteFileW(stale.c_str());
@@ -220,6 +307,43 @@ TEST_F(ClipboardReadSeam, ImageIsSavedOncePerSequenceAsAPngOfThePixels) {
     DeleteFileW(image_path(two).c_str());
 }
 
+// What the saved PNG shows: alpha as the DIB had it, and opaque for a 32-bit
+// DIB without alpha (as GDI writes them) and for other depths.
+TEST_F(ClipboardReadSeam, ImagesKeepTheirAlpha) {
+    const std::vector<std::uint32_t> translucent = {0x00000000, 0x80ff0000, 0x40102030,
+                                                    0xff405060, 0x01020304, 0xc0a0b0c0};
+    std::vector<std::uint32_t> no_alpha = translucent, opaque = translucent;
+    for (std::uint32_t& pixel : no_alpha)
+        pixel &= 0xffffff;
+    for (std::uint32_t& pixel : opaque)
+        pixel |= 0xff000000;
+    const struct {
+        const char* name;
+        std::function<bool()> fill;
+        std::vector<std::uint32_t> expected;
+    } rows[] = {
+        {"32 bits with alpha", [&] { return put_dib(3, 2, translucent); }, translucent},
+        {"32 bits, alpha 0 everywhere", [&] { return put_dib(3, 2, no_alpha); }, opaque},
+        {"24 bits", [&] { return put_dib24(3, 2, translucent); }, opaque},
+    };
+    for (const auto& r : rows) {
+        const DWORD sequence = offer(r.fill);
+        EXPECT_EQ(clipboard_answer(false),
+                  answer("image", sequence, "null", "null", "[]", quoted_path(image_path(sequence)),
+                         "{\"width\":3,\"height\":2}"))
+            << r.name;
+        const tools::UniqueGdipImage png = tools::load_image(image_path(sequence));
+        ASSERT_TRUE(png) << r.name;
+        for (int i = 0; i < 6; ++i) {
+            Gdiplus::ARGB pixel = 0;
+            ASSERT_EQ(GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(png.get()), i % 3, i / 3,
+                                         &pixel),
+                      Gdiplus::Ok);
+            EXPECT_EQ(pixel, r.expected[i]) << r.name << ", pixel " << i;
+        }
+    }
+}
+
 TEST_F(ClipboardReadSeam, BusyClipboardGivesTheEmptyForm) {
     const DWORD sequence = offer([] { return put_text(L"held"); });
     ASSERT_TRUE(OpenClipboard(test_side_.get()));
@@ -229,6 +353,117 @@ TEST_F(ClipboardReadSeam, BusyClipboardGivesTheEmptyForm) {
     ASSERT_TRUE(CloseClipboard());
     EXPECT_EQ(clipboard_answer(false),
               answer("text", sequence, "\"held\"", "null", "[]", "null", "null"));
+}
+
+// The CRC of PNG chunks, over `count` bytes of `bytes` and then `repeats`
+// copies of `fill`.
+std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count, std::uint8_t fill = 0,
+                    std::size_t repeats = 0) {
+    std::uint32_t table[256];
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        table[n] = c;
+    }
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 0; i < count + repeats; ++i)
+        crc = table[(crc ^ (i < count ? bytes[i] : fill)) & 0xff] ^ (crc >> 8);
+    return ~crc;
+}
+
+// The PNG file of a width x height ARGB image (pixels top row first).
+std::vector<std::uint8_t> png_of(int width, int height, std::vector<std::uint32_t> pixels) {
+    EXPECT_TRUE(tools::start_gdiplus());
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    EXPECT_EQ(GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB,
+                                        reinterpret_cast<BYTE*>(pixels.data()), &bitmap),
+              Gdiplus::Ok);
+    const tools::UniqueGdipImage image(bitmap);
+    const CLSID* encoder = tools::png_encoder();
+    if (!image || !encoder) return {};
+    return tools::encode_png(image.get(), *encoder).value_or(std::vector<std::uint8_t>{});
+}
+
+std::string base64_of(const std::vector<std::uint8_t>& bytes) {
+    const DWORD flags = CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF;
+    DWORD size = 0;
+    CryptBinaryToStringA(bytes.data(), static_cast<DWORD>(bytes.size()), flags, nullptr, &size);
+    std::string text(size, '\0');
+    CryptBinaryToStringA(bytes.data(), static_cast<DWORD>(bytes.size()), flags, text.data(), &size);
+    text.resize(size);
+    return text;
+}
+
+// `prefix`, then the Base64 of the PNG with a private ancillary chunk of
+// 3 * `triples` + 1 bytes 'Z' after its header chunk, then `suffix`. A decoder
+// skips the chunk, so the text is large while the pixels stay few; it is
+// written straight into one string, so making it peaks at its own size.
+std::string padded_png_text(std::string_view prefix, const std::vector<std::uint8_t>& png,
+                            std::size_t triples, std::string_view suffix) {
+    constexpr std::size_t kAfterHeader = 8 + 25; // signature, IHDR
+    const std::size_t size = 3 * triples + 1;
+    std::vector<std::uint8_t> head(png.begin(), png.begin() + kAfterHeader);
+    const std::uint8_t chunk[] = {static_cast<std::uint8_t>(size >> 24),
+                                  static_cast<std::uint8_t>(size >> 16),
+                                  static_cast<std::uint8_t>(size >> 8),
+                                  static_cast<std::uint8_t>(size),
+                                  'z',
+                                  'k',
+                                  'P',
+                                  'd'};
+    head.insert(head.end(), std::begin(chunk), std::end(chunk));
+    head.push_back('Z'); // 42 bytes: the rest of the chunk is whole triples
+    const std::uint32_t crc = crc32(head.data() + kAfterHeader + 4, 5, 'Z', 3 * triples);
+    std::vector<std::uint8_t> tail;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        tail.push_back(static_cast<std::uint8_t>(crc >> shift));
+    tail.insert(tail.end(), png.begin() + kAfterHeader, png.end());
+    const std::string head_text = base64_of(head), tail_text = base64_of(tail);
+    std::string text;
+    text.reserve(prefix.size() + head_text.size() + 4 * triples + tail_text.size() + suffix.size());
+    text.append(prefix).append(head_text);
+    for (std::size_t i = 0; i < triples; ++i)
+        text.append("Wlpa"); // "ZZZ"
+    text.append(tail_text).append(suffix);
+    return text;
+}
+
+PROCESS_MEMORY_COUNTERS memory_now() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    EXPECT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters));
+    return counters;
+}
+
+// A large image reaches the clipboard without its Base64 text being widened
+// or copied over and over: from the line on, the most held beyond the line
+// is about one more copy of it (the fields the line is cut into). The file's
+// pixels are few, so what is measured is the handling of the text.
+TEST_F(ClipboardReadSeam, ALargeImageLineTakesAboutOneMoreCopyOfItself) {
+    const std::vector<std::uint32_t> pixels = {0xff102030, 0xff405060, 0xff708090, 0xffa0b0c0};
+    std::string line = padded_png_text("CLIPWRITE \t\tdata:image/png;base64,", png_of(2, 2, pixels),
+                                       16u << 20, "\t");
+    const double size = static_cast<double>(line.size());
+    ASSERT_GT(size, 64 << 20);
+
+    const PROCESS_MEMORY_COUNTERS before = memory_now();
+    ASSERT_LE(before.PeakWorkingSetSize, before.WorkingSetSize + (4u << 20))
+        << "an earlier test peaked above this one's line, so the rise cannot be seen";
+    auto args = wire::match_command(line, wire::MenuBuilder{});
+    ASSERT_TRUE(args);
+    std::string().swap(line); // the reader gives the line back once it is cut
+    EXPECT_TRUE(write_clipboard(owner_.get(), write_request_of(std::move(args->fields))));
+    args.reset();
+    const double rise =
+        static_cast<double>(memory_now().PeakWorkingSetSize - before.WorkingSetSize);
+    EXPECT_LT(rise / size, 1.4) << "the most held beyond the line, in lines";
+
+    const DWORD sequence = GetClipboardSequenceNumber();
+    EXPECT_EQ(clipboard_answer(false),
+              answer("image", sequence, "null", "null", "[]", quoted_path(image_path(sequence)),
+                     "{\"width\":2,\"height\":2}"));
+    DeleteFileW(image_path(sequence).c_str());
 }
 
 } // namespace

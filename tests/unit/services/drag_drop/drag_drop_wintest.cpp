@@ -238,6 +238,23 @@ TEST(DropTarget, ADropWithoutReadableFilesTakesNothing) {
     }
 }
 
+// Another program's list whose names start past its block is still a drop
+// of files (of none), read without touching memory outside the block.
+TEST(DropTarget, AFileListPointingPastItsBlockIsADropOfNoFiles) {
+    const auto target = make_com<DropTarget>("main");
+    std::vector<std::uint8_t> block(20, 0);
+    block[3] = 0x7f; // the names start 2 GB on
+    block[16] = 1;
+    block.insert(block.end(), {'C', 0, ':', 0, 0, 0, 0, 0});
+    const auto files = make_com<peer::OneFormatData>(CF_HDROP, block);
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(target->DragEnter(files.get(), MK_LBUTTON, {}, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+    effect = DROPEFFECT_NONE;
+    EXPECT_EQ(target->Drop(files.get(), 0, {}, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+}
+
 TEST(DropSource, EscCancelsAReleasedButtonDropsTheCursorIsTheSystemsOwn) {
     ASSERT_FALSE(GetAsyncKeyState(VK_LBUTTON) & 0x8000) << "the left button is held";
     ASSERT_FALSE(GetAsyncKeyState(VK_ESCAPE) & 0x8000) << "Esc is held";
