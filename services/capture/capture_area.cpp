@@ -76,7 +76,7 @@ std::string capture_reply(std::string_view index_text) {
     }
     const UniqueGdiObject bitmap = copy_of_screen(info.rcMonitor);
     if (!bitmap) return std::string(kCaptureFailed);
-    const SavedPng png = save_bitmap_png(static_cast<HBITMAP>(bitmap.get()));
+    const SavedPng png = save_bitmap_png(static_cast<HBITMAP>(bitmap.get()), BitmapAlpha::none);
     if (png.path.empty()) return std::string(kCaptureFailed);
     return png_reply(png.path, png.width, png.height);
 }
@@ -95,7 +95,7 @@ std::string thumb_reply(const ThumbRequest& request) {
     const UniqueGdiObject bitmap(raw);
     if (!check_hr(got, "IShellItemImageFactory::GetImage") || !bitmap)
         return std::string(kNoThumbnail);
-    const SavedPng png = save_bitmap_png(raw);
+    const SavedPng png = save_bitmap_png(raw, BitmapAlpha::premultiplied);
     if (png.path.empty()) return std::string(kNoThumbnail);
     return png_reply(png.path, png.width, png.height);
 }

@@ -1,10 +1,12 @@
 #include "services/capture/png_file.h"
 
+#include "services/capture/pixel_alpha.h"
 #include "common/diagnostics.h"
 #include "common/utf8.h"
 #include "common/win_handles.h"
 #include "tools/icon_images.h"
 
+#include <optional>
 #include <vector>
 
 namespace zelkor::capture {
@@ -18,6 +20,56 @@ namespace {
 // deleted at once: a name that comes round again would overwrite a PNG the
 // runtime still owns. Such a name's ".tmp" is kept until a free ".png" is found.
 constexpr int kNameAttempts = 64;
+
+// Keeps GDI+'s INT stride and the pixel count far from overflow; no display or
+// thumbnail comes near it.
+constexpr LONG kLargestSide = 0x7fff;
+
+struct Pixels {
+    std::vector<std::uint32_t> argb; // row by row from the top
+    UINT width = 0;
+    UINT height = 0;
+    bool alpha = false;
+};
+
+// Only a 32-bit DIB section has alpha bytes of its own, and GetDIBits copies
+// them when it converts to its own 32-bit layout. It also turns rows stored
+// either way to top-down, which GetObject does not tell (its biHeight is always
+// positive).
+std::optional<Pixels> pixels_of(HBITMAP bitmap, BitmapAlpha alpha) {
+    DIBSECTION section{};
+    const int described = GetObjectW(bitmap, sizeof section, &section);
+    if (described < static_cast<int>(sizeof(BITMAP))) return std::nullopt;
+    const BITMAP& shape = section.dsBm;
+    const LONG width = shape.bmWidth,
+               height = shape.bmHeight < 0 ? -shape.bmHeight : shape.bmHeight;
+    if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
+        return std::nullopt;
+    Pixels pixels;
+    pixels.width = static_cast<UINT>(width);
+    pixels.height = static_cast<UINT>(height);
+    pixels.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    pixels.alpha = alpha == BitmapAlpha::premultiplied &&
+                   described == static_cast<int>(sizeof section) && shape.bmBitsPixel == 32;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    if (!dc || GetDIBits(dc.get(), bitmap, 0, static_cast<UINT>(height), pixels.argb.data(), &info,
+                         DIB_RGB_COLORS) != height) {
+        log_win32_failure(GetLastError(), "GetDIBits");
+        return std::nullopt;
+    }
+    if (pixels.alpha)
+        straighten_premultiplied(pixels.argb);
+    else
+        make_opaque(pixels.argb);
+    return pixels;
+}
 
 } // namespace
 
@@ -47,22 +99,27 @@ std::wstring new_png_temp_path() {
     return png;
 }
 
-SavedPng save_bitmap_png(HBITMAP bitmap) {
+SavedPng save_bitmap_png(HBITMAP bitmap, BitmapAlpha alpha) {
     SavedPng saved;
-    if (!tools::start_gdiplus()) return saved;
+    if (!bitmap || !tools::start_gdiplus()) return saved;
     const CLSID* encoder = tools::png_encoder();
     if (!encoder) return saved;
+    std::optional<Pixels> pixels = pixels_of(bitmap, alpha);
+    if (!pixels) return saved;
+    // GdipCreateBitmapFromHBITMAP would read any bitmap as 32bppRGB and drop
+    // the alpha.
     GpBitmap* raw = nullptr;
-    const Status created = GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &raw);
+    const Status created =
+        GdipCreateBitmapFromScan0(static_cast<INT>(pixels->width), static_cast<INT>(pixels->height),
+                                  static_cast<INT>(pixels->width * 4),
+                                  pixels->alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB,
+                                  reinterpret_cast<BYTE*>(pixels->argb.data()), &raw);
     const tools::UniqueGdipImage image(raw);
     if (created != Ok || !image) return saved;
     const std::wstring path = new_png_temp_path();
     if (path.empty()) return saved;
-    UINT width = 0, height = 0;
-    GdipGetImageWidth(raw, &width);
-    GdipGetImageHeight(raw, &height);
-    saved.width = width;
-    saved.height = height;
+    saved.width = pixels->width;
+    saved.height = pixels->height;
     if (GdipSaveImageToFile(raw, path.c_str(), encoder, nullptr) == Ok)
         saved.path = to_utf8(path);
     else if (!DeleteFileW(path.c_str()))

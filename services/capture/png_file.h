@@ -16,7 +16,14 @@ struct SavedPng {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };
-SavedPng save_bitmap_png(HBITMAP bitmap);
+// What the bitmap's alpha bytes hold. Only a 32-bit DIB section carries alpha
+// of its own; any other bitmap is saved opaque either way.
+enum class BitmapAlpha {
+    none,          // a screen copy: opaque, whatever the bytes hold
+    premultiplied, // the shell's images (see straighten_premultiplied)
+};
+// The bitmap must not be selected into a device context.
+SavedPng save_bitmap_png(HBITMAP bitmap, BitmapAlpha alpha);
 
 // A fresh "zkp" temporary name with ".png" appended, made as an empty file so
 // that no other request takes it; empty on failure. The empty files

@@ -1,8 +1,13 @@
 // CAPTURE and THUMB on their plain side: whole lines through the command
-// table into the display index and the thumbnail request, and the reply text.
+// table into the display index and the thumbnail request, the reply text, and
+// the saved pixels' alpha.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "services/capture/capture_text.h"
+#include "services/capture/pixel_alpha.h"
 #include "wire/command_table.h"
 #include "wire/menu_blocks.h"
 
@@ -94,6 +99,37 @@ TEST(Capture, TheReplyCarriesThePathAsAJsonStringAndTheSize) {
         "{\"ok\":true,\"path\":\"C:\\\\caf\xc3\xa9 \\\"q\\\"\\t.png\",\"width\":1,\"height\":1}");
     EXPECT_EQ(png_reply("", 4294967295u, 0),
               "{\"ok\":true,\"path\":\"\",\"width\":4294967295,\"height\":0}");
+}
+
+// One image of every kind of pixel, so that no pixel's result depends on
+// being alone.
+TEST(Capture, PremultipliedPixelsAreMadeStraight) {
+    const struct {
+        std::uint32_t premultiplied;
+        std::uint32_t straight;
+    } rows[] = {
+        {0x00000000u, 0x00000000u}, {0x00123456u, 0x00000000u}, // clear, whatever colour
+        {0xff123456u, 0xff123456u}, {0x80800000u, 0x80ff0000u}, // opaque; half red
+        {0x80404040u, 0x80808080u}, {0x33110033u, 0x335500ffu}, // rounded; faint purple
+        {0x10ff2000u, 0x10ffff00u}, {0x01010101u, 0x01ffffffu}, // clamped; faintest
+    };
+    std::vector<std::uint32_t> pixels;
+    for (const auto& r : rows)
+        pixels.push_back(r.premultiplied);
+    straighten_premultiplied(pixels);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        EXPECT_EQ(pixels[i], rows[i].straight)
+            << std::hex << rows[i].premultiplied << " gave " << pixels[i];
+}
+
+TEST(Capture, ABitmapWithoutAnyAlphaIsOpaque) {
+    std::vector<std::uint32_t> drawn = {0x00102030u, 0x00000000u, 0x00ffffffu};
+    straighten_premultiplied(drawn);
+    EXPECT_EQ(drawn, (std::vector<std::uint32_t>{0xff102030u, 0xff000000u, 0xffffffffu}));
+
+    std::vector<std::uint32_t> screen = {0x00102030u, 0x7f000000u, 0x01ffffffu};
+    make_opaque(screen);
+    EXPECT_EQ(screen, (std::vector<std::uint32_t>{0xff102030u, 0xff000000u, 0xffffffffu}));
 }
 
 } // namespace
