@@ -753,9 +753,10 @@ TEST(Readme, CapabilityTableNamesEveryCommandAndEvent) {
         const bool wire_like = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
             return (c >= 'A' && c <= 'Z') || c == ' ';
         });
-        if (wire_like)
+        if (wire_like) {
             EXPECT_TRUE(known.count(word)) << "the README's capability table names " << word
                                            << ", which is neither a command nor an event";
+        }
     }
 }
 
