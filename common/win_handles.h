@@ -152,4 +152,17 @@ inline UniqueWindowClass register_window_class(const WNDCLASSEXW& wc) noexcept {
     return UniqueWindowClass(WindowClass{atom, wc.hInstance});
 }
 
+// The format of a 32-bit top-down DIB of the size: rows run from the top, each
+// pixel one BGRA word.
+inline BITMAPINFO top_down_argb_format(int width, int height) noexcept {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 } // namespace zelkor

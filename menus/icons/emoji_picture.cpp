@@ -88,13 +88,7 @@ bool draw_text(HDC dc, std::wstring_view text, int size) {
 } // namespace
 
 UniqueGdiObject top_down_dib(int width, int height, void** bits) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = top_down_argb_format(width, height);
     *bits = nullptr;
     UniqueGdiObject dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0));
     if (!dib || !*bits) return {};

@@ -51,13 +51,7 @@ std::optional<Pixels> pixels_of(HBITMAP bitmap, BitmapAlpha alpha) {
     pixels.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     pixels.alpha = alpha == BitmapAlpha::premultiplied &&
                    described == static_cast<int>(sizeof section) && shape.bmBitsPixel == 32;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = top_down_argb_format(width, height);
     const UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
     if (!dc || GetDIBits(dc.get(), bitmap, 0, static_cast<UINT>(height), pixels.argb.data(), &info,
                          DIB_RGB_COLORS) != height) {

@@ -22,13 +22,7 @@ UniqueIcon draw_badge(const BadgePlan& plan) {
     const UniqueWindowDc screen(WindowDc{nullptr, GetDC(nullptr)});
     const UniqueMemoryDc dc(CreateCompatibleDC(screen.get().dc));
     if (!dc) return {};
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = plan.size;
-    format.bmiHeader.biHeight = -plan.size; // top-down
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO format = top_down_argb_format(plan.size, plan.size);
     void* bits = nullptr;
     UniqueGdiObject colour(CreateDIBSection(dc.get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!colour || !bits) return {};
