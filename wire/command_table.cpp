@@ -20,8 +20,9 @@ constexpr CommandPattern unused{};
 using Id = CommandId;
 
 constexpr CommandRow kTable[] = {
-#define ZELKOR_COMMAND(id, first, second, scope, cut, thread, purpose)                             \
-    {Id::id, {first, second}, BlockScope::scope, CutRule::cut, CommandThread::thread, purpose},
+#define ZELKOR_COMMAND(id, first, second, scope, cut, thread, reply, purpose)                      \
+    {Id::id,           {first, second}, BlockScope::scope, CutRule::cut, CommandThread::thread,    \
+     ReplyRule::reply, purpose},
 #include "wire/commands.def"
 #include "area_commands.inc"
 #undef ZELKOR_COMMAND
@@ -361,35 +362,7 @@ std::optional<std::string> immediate_reply(const CommandArgs& args) {
 }
 
 ReplyRule reply_rule_of(CommandId id) {
-    switch (id) {
-    case Id::get:
-    case Id::keystroke:
-    case Id::perm:
-    case Id::shell:
-    case Id::power:
-    case Id::sound:
-    case Id::secret:
-    case Id::cookies:
-    case Id::login:
-    case Id::voices:
-    case Id::say:
-    case Id::pdf:
-    case Id::pdf_at:
-    case Id::capture:
-    case Id::thumb:
-    case Id::auth:
-    case Id::osa_ocr:
-    case Id::record:
-    case Id::winctrl:
-    case Id::pickcolor_spotlight:
-    case Id::ai:
-    case Id::audiotap:
-        return ReplyRule::got;
-    case Id::hkreg:
-        return ReplyRule::got_with_id;
-    default:
-        return ReplyRule::none;
-    }
+    return row_of(id).reply;
 }
 
 bool owes_got(const CommandArgs& args) {

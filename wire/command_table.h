@@ -97,12 +97,18 @@ struct CommandPattern {
     bool exact = false;
 };
 
+// Whether a row's requests are answered with one GOT for their reply id: always
+// (an empty id included), only when the id is not empty, or never (rows that
+// answer through a call id, or answer nothing).
+enum class ReplyRule { none, got, got_with_id };
+
 struct CommandRow {
     CommandId id;
     std::array<CommandPattern, 2> patterns; // a second empty pattern is unused
     BlockScope scope;
     CutRule cut;
     CommandThread thread;
+    ReplyRule reply;
     std::string_view purpose; // a few words, for diagnostics and the protocol document
 };
 
@@ -145,10 +151,6 @@ struct CommandRoute {
 };
 CommandRoute route_of(const CommandArgs& args);
 
-// Whether a row's requests are answered with one GOT for their reply id: always
-// (an empty id included), only when the id is not empty, or never (rows that
-// answer through a call id, or answer nothing).
-enum class ReplyRule { none, got, got_with_id };
 ReplyRule reply_rule_of(CommandId id);
 // True when the matched request is owed exactly one GOT.
 bool owes_got(const CommandArgs& args);
